@@ -1,0 +1,16 @@
+# Writes OUT: every non-empty line of IN as a C string literal followed by a
+# comma.  Entries hold letters, digits and underscores only, which is checked.
+file(STRINGS ${IN} lines)
+set(body "")
+foreach(line IN LISTS lines)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  if(NOT line MATCHES "^[A-Za-z0-9_]+$")
+    message(FATAL_ERROR "${IN}: entry '${line}' has characters other than letters, digits and underscores")
+  endif()
+  string(APPEND body "\"${line}\",\n")
+endforeach()
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

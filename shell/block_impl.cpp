@@ -1,0 +1,134 @@
+#include "shell/block_impl.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "kolv/records.h"
+#include "shell/strings.h"
+
+namespace {
+
+// "%s.%s" of the block name and the upper-cased local name into the record's
+// name field; false when it does not fit (nothing is written then).
+bool full_name(const char* blockName, const char* localName, char (&field)[kRecordNameSize]) {
+  const std::string local = to_upper(localName ? localName : "");
+  const std::string block = blockName ? blockName : "";
+  const std::size_t length = block.size() + 1 + local.size();
+  if (length + 1 > kRecordNameSize) return false;
+  std::memcpy(field, block.data(), block.size());
+  field[block.size()] = '.';
+  std::memcpy(field + block.size() + 1, local.data(), local.size());
+  field[length] = '\0';
+  return true;
+}
+
+}  // namespace
+
+BlockImpl::BlockImpl(const char* blockName) : ZELEOBlockImpl(blockName) {}
+BlockImpl::~BlockImpl() = default;
+
+void* BlockImpl::operator new(std::size_t size) {
+  void* p = ::operator new(size);
+  std::memset(p, 0, size);
+  return p;
+}
+
+void BlockImpl::operator delete(void* p) noexcept { ::operator delete(p); }
+
+void BlockImpl::res(int, long long& status) { status = 1; }
+
+void BlockImpl::define_var(const char* name, double lower, double upper, int index, const char* unit,
+                           long long& status, double value, std::string statusWord) {
+  status = 0;
+  vxvarlst_t* variables = nullptr;
+  vxattrdict_t* equations = nullptr;
+  vx_jac_t* jacobian = nullptr;
+  inq_matrix(variables, equations, jacobian);
+  if (!variables) {
+    status = 1;
+    return;
+  }
+  vex_var_record record;
+  std::memset(&record, 0, sizeof record);
+  if (!full_name(this->name(), name, record.name)) {
+    status = 1;
+    return;
+  }
+  record.tag = kVarRecordTag;
+  record.value = value;
+  record.value_again = value;
+  record.lower = lower;
+  record.upper = upper;
+  const int position = vstart() + index - 1;
+  vexvarlst_initialize_var(variables, position, &record, true);
+
+  int physicalType = 0, unitId = 0;
+  vexuom_locate(unit, &physicalType, &unitId);
+  long long flags = vexvarlst_inq_var_status(variables, position);
+  varSetPhysicalType(&flags, physicalType);
+  vexvarlst_set_var_baseuom(variables, position, unitId);
+  vexvarlst_set_var_status(variables, position, flags);
+  physicalType = 0;
+  unitId = 0;
+  vexuom_locate(unit, &physicalType, &unitId);
+  vexvarlst_set_var_uom(variables, position, unitId);
+
+  if (statusWord == "CONST")
+    vexvarlst_fix_var(variables, position);
+  else if (statusWord == "CALC")
+    vexvarlst_free_var(variables, position);
+  else
+    status = 1;
+  ++definedVariables_;
+}
+
+void BlockImpl::define_eqn(const char* name, int index, long long& status, int k) {
+  status = 0;
+  vxvarlst_t* variables = nullptr;
+  vxattrdict_t* equations = nullptr;
+  vx_jac_t* jacobian = nullptr;
+  inq_matrix(variables, equations, jacobian);
+  if (!equations) {
+    status = 1;
+    return;
+  }
+  vex_eqn_record record;
+  std::memset(&record, 0, sizeof record);
+  if (!full_name(this->name(), name, record.name)) {
+    status = 1;
+    return;
+  }
+  record.tag = kEqnRecordTag;
+  record.scale = 1e35;
+  record.k = static_cast<double>(k);
+  u3rpmt_c(record.real_param, 0);
+  record.first_equation = estart();
+  record.block = static_cast<ZELEOBlock*>(this);
+  vexeqnlst_initialize_eqn(equations, estart() + index - 1, &record);
+  ++definedEquations_;
+}
+
+int BlockImpl::define_port(long long& status, const char* name, int direction) {
+  status = 0;
+  zel_port* port = zelport_create(to_upper(name ? name : "").c_str(), 0, direction == 0 ? 1 : 2, 0);
+  port_add(port);
+  return port->var_resize(0);
+}
+
+void BlockImpl::port_add_var(zel_port* port, int index) {
+  if (!port) return;
+  const int n = port->var_count();
+  port->var_resize(n + 1);
+  port->var_set(n, vstart() + index - 1);
+}
+
+// Default bodies: an empty body leaves its out-arguments as the host passed
+// them.
+void BlockImpl::user_dim(int&, int&, int&, long long&) {}
+void BlockImpl::user_ini(long long&) {}
+void BlockImpl::user_init(long long&) {}
+void BlockImpl::user_pat(vx_jac_t*, long long& status) { status = 0; }
+void BlockImpl::user_res(long long&) {}
+void BlockImpl::user_jac(int, long long& status) { status = 1; }
+void BlockImpl::user_jac(long long&) {}

@@ -1,0 +1,18 @@
+// Byte-string helpers shared by every part that reads text or builds names.
+// No locale is involved: letters are the bytes 'a' to 'z', white space the
+// bytes 9 to 13 and 32.
+#pragma once
+#include <string>
+#include <vector>
+
+std::string to_upper(std::string text);
+// The non-empty pieces between non-overlapping occurrences of the delimiter,
+// left to right.  An empty delimiter gives the whole text as one piece (or
+// none, for an empty text).
+std::vector<std::string> split(const std::string& text, const std::string& delimiter);
+std::string& replace_all(std::string& text, const std::string& pattern, const std::string& replacement);
+std::string& trim_left(std::string& text);
+std::string& trim_right(std::string& text);
+
+// The white space of the two trims.
+inline bool is_blank_byte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
