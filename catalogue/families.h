@@ -1,0 +1,14 @@
+// The 21 reaction families.  A family's code is its position in this table
+// and in the reactor block's familyNames.
+#pragma once
+
+struct FamilyInfo {
+  const char* name;      // "Sat6HTh", ..., "ARConden"
+  int siteType;          // 0 metal, 1 acid, 2 desulfurisation, 3 denitrogenation
+  double sitePower;      // exponent of the site term in the rate
+  int reversible;        // 1: equilibrium constant and backward term
+  int hydrogen;          // coefficient of "H2": > 0 consumed, < 0 produced
+};
+
+constexpr int kFamilyCount = 21;
+extern const FamilyInfo familyTable[kFamilyCount];
