@@ -1,0 +1,161 @@
+"""Aromatic condensation (ARConden): two aromatic species, or two molecules
+of one species, join into one larger species and release 2 H2.
+
+    cross condensation:  X + W -> 2 H2 + Y
+    self-condensation:   2 X -> 2 H2 + Y   (twice Y + 2 H2, as listed)
+
+The product core: A6 and A4 counts summed, N = 1, Ph = sum + 2, ET, HT, BN
+and NN summed, with ET merged into HT where both occur; the alternative
+product has A6 raised by 2 and A4 lowered by 2.  Its carbon number is the
+sum of the reactants'.
+
+- data/arconden_self.txt: the self-condensation rows as written (their
+  product order is data); each product is checked against the rule;
+- data/arconden_cross.txt: per first reactant X its second reactants W by
+  core and carbon number, "/alt" for the alternative product only and
+  "/both" for two rows, main product then alternative.
+
+Block 2 repeats block-1 rows with core fragments: a self-condensation row
+as 2 CR_X -> ... CR_Y; a cross row as CR_X + W -> 2 H2 + CR_Y, then as
+X + CR_W -> 2 H2 + CR_Y, each where the CR_ forms exist.
+"""
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from rows import Row, collation_key, split_species  # noqa: E402
+from tables import carbon_list, read_table  # noqa: E402
+
+FAMILY = "ARConden"
+# Increments of a product name, in the order they are written.
+PRODUCT_ORDER = ("A6_", "A4_", "N", "Ph", "ET", "HT", "BN", "NN")
+_INCREMENT = re.compile(r"(A6_|A4_|Ph|ET|HT|BN|NN|SS|SN|N)(\d+)")
+
+
+def increments(core):
+    """Counts of a core's increments: "A6_1A4_2BN1" -> {"A6_": 1, "A4_": 2, "BN": 1}."""
+    counts, pos = {}, 0
+    for m in _INCREMENT.finditer(core):
+        if m.start() != pos or m.group(1) in counts:
+            break
+        counts[m.group(1)] = int(m.group(2))
+        pos = m.end()
+    if pos != len(core) or not core:
+        raise ValueError(f"{core!r} is not a core of increments")
+    return counts
+
+
+def products(x, w):
+    """(main, alternative) product names of condensing x with w."""
+    (cx, nx, kx), (cw, nw, kw) = split_species(x), split_species(w)
+    if kx != "lump" or kw != "lump":
+        raise ValueError(f"condensing species must be molecular lumps: {x}, {w}")
+    a, b = increments(cx), increments(cw)
+    for inc in ("N", "SS", "SN"):
+        if inc in a or inc in b:
+            raise ValueError(f"a condensing core holds {inc}: {x}, {w}")
+    total = {inc: a.get(inc, 0) + b.get(inc, 0) for inc in PRODUCT_ORDER}
+    total["N"] = 1
+    total["Ph"] += 2
+    if total["ET"] and total["HT"]:
+        total["HT"] += total["ET"]
+        total["ET"] = 0
+    alt = dict(total)
+    alt["A6_"] += 2
+    alt["A4_"] -= 2
+    carbons = nx + nw
+
+    def name(counts):
+        return "".join(f"{inc}{counts[inc]}" for inc in PRODUCT_ORDER if counts[inc]) + f"_C{carbons}"
+
+    return name(total), (name(alt) if alt["A4_"] >= 0 else None)
+
+
+def _parse_side(text):
+    out = []
+    for term in text.split(" + "):
+        coef, _, name = term.rpartition(" ")
+        out.append((int(coef) if coef else 1, name))
+    return tuple(out)
+
+
+def self_rows():
+    """The self-condensation rows as listed, each checked against the rule."""
+    out = []
+    for number, (_, text) in read_table("arconden_self.txt"):
+        left, right = text.split(" -> ")
+        reactants, prods = _parse_side(left), _parse_side(right)
+        if len(reactants) != 1 or reactants[0][0] != 2:
+            raise ValueError(f"arconden_self.txt:{number}: not a self-condensation")
+        x = reactants[0][1]
+        main, _ = products(x, x)
+        if sorted(prods) != sorted(((2, "H2"), (1, main))):
+            raise ValueError(f"arconden_self.txt:{number}: product should be 2 H2 and {main}")
+        out.append(Row(FAMILY, 1, reactants, prods))
+    return out
+
+
+def cross_rows():
+    """The cross-condensation rows of the first-reactant table."""
+    out = []
+    for number, (x, partners, count, _) in read_table("arconden_cross.txt"):
+        made = []
+        for group in partners.split(";"):
+            core, _, items = group.partition(":")
+            for item in items.split(","):
+                carbons, _, flag = item.strip().partition("/")
+                for n in carbon_list(carbons, dots="-"):
+                    w = f"{core.strip()}_C{n}"
+                    main, alt = products(x, w)
+                    chosen = {"": [main], "alt": [alt], "both": [main, alt]}[flag]
+                    if None in chosen:
+                        raise ValueError(f"arconden_cross.txt:{number}: {x} + {w} has no alternative")
+                    made += [Row(FAMILY, 1, ((1, x), (1, w)), ((2, "H2"), (1, y))) for y in chosen]
+        if len(made) != int(count):
+            raise ValueError(f"arconden_cross.txt:{number}: {len(made)} rows, {count} expected")
+        out += made
+    return out
+
+
+def rows(species):
+    """All ARConden rows, block 1 in table order, then block 2 in table order."""
+    known = set(species)
+    block1 = self_rows() + cross_rows()
+    block1.sort(key=lambda r: collation_key(r.notation()))
+    for a, b in zip(block1, block1[1:]):
+        if a.notation() == b.notation():
+            raise ValueError(f"condensation row given twice: {a.notation()}")
+
+    block2 = []
+    for r in block1:
+        prods = list(r.products)
+        at = next(i for i, (_, p) in enumerate(prods) if p != "H2")
+        y = prods[at][1]
+        if "CR_" + y not in known:
+            continue
+        prods[at] = (1, "CR_" + y)
+        if len(r.reactants) == 1:
+            (coef, x), = r.reactants
+            if "CR_" + x in known:
+                block2.append(Row(FAMILY, 2, ((coef, "CR_" + x),), tuple(prods)))
+            continue
+        (_, x), (_, w) = r.reactants
+        if "CR_" + x in known:
+            block2.append(Row(FAMILY, 2, ((1, "CR_" + x), (1, w)), tuple(prods)))
+        if "CR_" + w in known:
+            block2.append(Row(FAMILY, 2, ((1, x), (1, "CR_" + w)), tuple(prods)))
+
+    out = block1 + block2
+    for r in out:
+        for _, name in r.reactants + r.products:
+            if name not in known:
+                raise ValueError(f"{r.notation()}: {name} is not a species")
+    return out
+
+
+if __name__ == "__main__":
+    from rows import load_species
+    for r in rows(load_species()):
+        print(r.block, r.notation(), sep="\t")
