@@ -1,0 +1,27 @@
+// The reaction table: one ReactionRecord per row of the network, record K
+// at position K.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reactions/reaction_record.h"
+
+using ReactionTable = std::vector<std::unique_ptr<ReactionRecord>>;
+
+// Builds the reactionCount records of the network in table order.  Throws
+// std::length_error when reactionCount is not the network's row count, and
+// lets an allocation failure through; either way nothing is left allocated.
+ReactionTable build_reaction_table(int reactionCount);
+
+// The record written as a row: "3 H2 + A6_1N1Ph1SS1_C14 -> N2Ph1SS1_C14",
+// species named from speciesNames by index, a coefficient other than 1
+// before its species.
+std::string reaction_row_text(const ReactionRecord& record, const char* const* speciesNames);
+
+// Positions in the parameter list: the first KAds_ entry of site 0 and the
+// length of one site's section (its custom factor and one entry per species).
+constexpr int kKadsParamBase = 48;
+constexpr int kSiteParamStride = 2932;
+// Positions in the activity list: the first reaction's own activity.
+constexpr int kReactionActivityBase = 22;
