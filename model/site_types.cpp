@@ -1,15 +1,16 @@
 #include "model/site_types.h"
 
+const char* const siteTypeNames[kSiteTypeCount] = {"Met_ADS", "Acid_ADS", "HDS_ADS", "HDN_ADS"};
+
 KZEORXRInterface::KZEORXRInterface() { init_site_types(); }
 KZEORXRInterface::~KZEORXRInterface() = default;
 
 void KZEORXRInterface::init_site_types() {
-  static const char* const kNames[] = {"Met_ADS", "Acid_ADS", "HDS_ADS", "HDN_ADS"};
-  siteCount = 4;
+  siteCount = kSiteTypeCount;
   siteCodes = std::make_unique<int[]>(static_cast<std::size_t>(siteCount));
   siteNames = std::make_unique<std::string[]>(static_cast<std::size_t>(siteCount));
   for (int i = 0; i < siteCount; ++i) {
     siteCodes[i] = i;
-    siteNames[i] = kNames[i];
+    siteNames[i] = siteTypeNames[i];
   }
 }

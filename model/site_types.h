@@ -5,6 +5,11 @@
 #include <memory>
 #include <string>
 
+// The four site-type names by code, held once for the site-type table and
+// the catalogue names built on them.
+constexpr int kSiteTypeCount = 4;
+extern const char* const siteTypeNames[kSiteTypeCount];
+
 class KZEORXRInterface {
  public:
   KZEORXRInterface();
