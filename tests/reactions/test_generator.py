@@ -26,6 +26,7 @@ def row(family, block, text):
 SPECIES = load_species()
 CATALOGUE = names.Catalogue(SPECIES)
 FAMILIES = generate.load_families()
+ROWS = generate.collect(SPECIES)
 
 
 class NameGrammar(unittest.TestCase):
@@ -152,19 +153,23 @@ class Layout(unittest.TestCase):
             "PCR", "ISOM", "ILCR", "HSHDS", "HPRYL", "HDSTH8H", "HDSTH6H", "HDSTH", "HDSSS", "HDN", "DEALK",
             "ARConden"])
 
-    def test_missing_families_leave_empty_runs_and_mark_the_table(self):
-        rows, missing = generate.collect(SPECIES, ["cracking"])
-        self.assertEqual({r.family for r in rows}, {"PCR", "HPRYL"})
-        runs = generate.layout(rows, SPECIES, FAMILIES, missing)
-        self.assertEqual([(b, f, len(r)) for b, f, r in runs if r], [(1, "PCR", 162), (1, "HPRYL", 6)])
-        text = generate.emit(runs, SPECIES, FAMILIES, missing)
-        self.assertIn("const bool kReactionTableComplete = false;", text)
-        self.assertIn("const int reactionRowCount = 168;", text)
-        self.assertIn("{9, 2, 1, {{1, 0}, {1, 41}}, {{2, 8}}},  // 77 PCR78: H2 + SBP_C10 -> 2 NP_C5", text)
+    def test_the_whole_network_is_laid_out_and_written(self):
+        runs = generate.layout(ROWS, SPECIES, FAMILIES)
+        self.assertEqual(len(runs), 36)
+        self.assertEqual(sum(len(r) for _, _, r in runs), 6527)
+        text = generate.emit(runs, SPECIES, FAMILIES)
+        self.assertIn("const int reactionRowCount = 6527;", text)
+        self.assertIn("    // block 1, PCR: K 1425-1586, 162 rows\n", text)
+        self.assertIn("{9, 2, 1, {{1, 0}, {1, 41}}, {{2, 8}}},  // 1502 PCR78: H2 + SBP_C10 -> 2 NP_C5", text)
+        self.assertIn("    // block 2, HDSTH8H: K 5912, 1 row\n", text)
 
-    def test_a_run_short_of_rows_is_refused(self):
-        rows, missing = generate.collect(SPECIES, ["cracking"])
-        self.assertRaises(names.DataError, generate.layout, rows[1:], SPECIES, FAMILIES, missing)
+    def test_a_run_with_a_row_too_few_or_too_many_is_refused(self):
+        pcr = [i for i, r in enumerate(ROWS) if r.family == "PCR"]
+        short = ROWS[:pcr[0]] + ROWS[pcr[0] + 1:]
+        extra = ROWS + [row("PCR", 1, "H2 + SBP_C10 -> NP_C6 + LE_C4")]
+        for rows in (short, extra):
+            with self.subTest(rows=len(rows)):
+                self.assertRaisesRegex(names.DataError, "PCR block 1", generate.layout, rows, SPECIES, FAMILIES)
 
 
 if __name__ == "__main__":
