@@ -13,14 +13,7 @@ from rows import Row, load_species  # noqa: E402
 
 def row(family, block, text):
     """A Row from its written form, "3 H2 + X -> Y"."""
-    def side(part):
-        out = []
-        for term in part.split(" + "):
-            coef, _, name = term.rpartition(" ")
-            out.append((int(coef) if coef else 1, name))
-        return tuple(out)
-    left, right = text.split(" -> ")
-    return Row(family, block, side(left), side(right))
+    return Row.parse(family, block, text)
 
 
 SPECIES = load_species()
@@ -42,23 +35,31 @@ class NameGrammar(unittest.TestCase):
             (names.without, ("A6_1N1Ph1SN1", "SN"), "A6_1N1Ph1"),
             (names.without, ("SS1", "SS"), ""),
             (names.numbers, ("18, 23-25",), [18, 23, 24, 25]),
+            (names.numbers, ("17..19, 21",), [17, 18, 19, 21]),
+            (names.numbers, ("13 to 15",), [13, 14, 15]),
             (names.numbers, ("",), []),
             (names.elements, ("CR_A6_2Ph1HT1_C14",), (14, 1, 0)),
             (names.elements, ("A6_1A4_1N1Ph1SN1_C18",), (18, 0, 1)),
             (names.elements, ("HS_C9",), (9, 1, 0)),
             (names.elements, ("SC_C3",), (3, 0, 0)),
             (names.elements, ("NH3",), (0, 0, 1)),
+            (names.rings, ("A6_2A4_1Ph1HT1_C18",), (4, 0)),
+            (names.rings, ("CR_A6_1A4_1N1Ph1SN1_C18",), (2, 2)),
+            (names.rings, ("A6_3A4_1N1Ph3NN1_C26",), (5, 1)),
+            (names.rings, ("SBP_C9",), (0, 0)),
+            (names.rings, ("SC_C3",), (0, 0)),
         ]
         for fn, args, expected in cases:
             with self.subTest(fn=fn.__name__, args=args):
                 self.assertEqual(fn(*args), expected)
 
     def test_bad_input_is_refused(self):
-        for fn, args in [(names.increments, ("A6_1X1",)), (names.without, ("A6_1", "SN")),
-                         (names.with_count, ("A6_1", "N", -1)), (names.numbers, ("9-5",)),
-                         (names.numbers, ("5, 5",))]:
+        for fn, args in [(names.increments, ("A6_1X1",)), (names.increments, ("A6_1N1A6_1",)),
+                         (names.without, ("A6_1", "SN")), (names.with_count, ("A6_1", "N", -1)),
+                         (names.numbers, ("9-5",)), (names.numbers, ("5, 5",)), (names.numbers, ("5-7, 6",)),
+                         (names.numbers, ("5 - x",))]:
             with self.subTest(fn=fn.__name__, args=args):
-                self.assertRaises((ValueError, names.DataError), fn, *args)
+                self.assertRaises(names.DataError, fn, *args)
 
 
 class RowChecks(unittest.TestCase):
