@@ -7,8 +7,6 @@
 // reaction index, the reaction name and the row as written.
 #include "reactions/reaction_rows.h"
 
-// Every run of the network is here.
-const bool kReactionTableComplete = true;
 const int reactionRowCount = 6527;
 
 const ReactionRow reactionRows[] = {

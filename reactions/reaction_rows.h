@@ -15,8 +15,6 @@ struct ReactionRow {
   RowTerm products[2];
 };
 
-// False while the runs of some family are still empty; the table then holds
-// fewer rows than the network's 6,527 and no run is padded.
-extern const bool kReactionTableComplete;
+// The number of rows, 6527: every run of the network in full.
 extern const int reactionRowCount;
 extern const ReactionRow reactionRows[];

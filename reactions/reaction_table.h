@@ -15,8 +15,8 @@ using ReactionTable = std::vector<std::unique_ptr<ReactionRecord>>;
 ReactionTable build_reaction_table(int reactionCount);
 
 // The record written as a row: "3 H2 + A6_1N1Ph1SS1_C14 -> N2Ph1SS1_C14",
-// species named from speciesNames by index, a coefficient other than 1
-// before its species.
+// each species named by its index in speciesNames (such as speciesNameTable),
+// a coefficient other than 1 before its species.
 std::string reaction_row_text(const ReactionRecord& record, const char* const* speciesNames);
 
 // Positions in the parameter list: the first KAds_ entry of site 0 and the

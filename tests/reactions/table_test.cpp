@@ -1,25 +1,28 @@
+// The reaction table as built: its layout against the catalogue's run table,
+// named records, shapes and product orders, the cross-links of every record
+// into the catalogue's name lists, balances and duplicate reactions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "catalogue/families.h"
-#include "reactions/network_species.h"
+#include "model/names.h"
 #include "reactions/reaction_rows.h"
 #include "reactions/reaction_table.h"
 
 namespace {
 
-constexpr int kNetworkRows = 6527;
 constexpr int kFirstCoreFragment = 2696;
 constexpr int kFirstSideChain = 2893;
-const char* const kSiteNames[4] = {"Met_ADS", "Acid_ADS", "HDS_ADS", "HDN_ADS"};
 
 // The network's 36 runs in table order: block, family, first K, rows.
 struct TableRun {
@@ -47,62 +50,36 @@ const std::vector<TableRun> kNetworkRuns = {
 };
 
 const ReactionTable& table() {
-  static const ReactionTable t = build_reaction_table(reactionRowCount);
+  static const ReactionTable t = build_reaction_table(kReactionCount);
   return t;
 }
 
-std::string family_of(const ReactionRecord& r) { return familyTable[r.familyCode].name; }
-
-// Reaction names: the family name and the record's ordinal within its family.
+// The catalogue's lists, as a reactor block fills them.
+std::vector<std::string> catalogue_list(void (*fill)(std::string*, int), int count) {
+  std::vector<std::string> names(static_cast<std::size_t>(count));
+  fill(names.data(), count);
+  return names;
+}
 const std::vector<std::string>& reaction_names() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> out;
-    std::map<int, int> ordinal;
-    for (const auto& r : table()) out.push_back(family_of(*r) + std::to_string(++ordinal[r->familyCode]));
-    return out;
-  }();
+  static const auto names = catalogue_list(fill_reaction_names, kReactionCount);
+  return names;
+}
+const std::vector<std::string>& family_names() {
+  static const auto names = catalogue_list(fill_family_names, kFamilyNameCount);
+  return names;
+}
+const std::vector<std::string>& param_names() {
+  static const auto names = catalogue_list(fill_param_names, kParamCount);
+  return names;
+}
+const std::vector<std::string>& activity_names() {
+  static const auto names = catalogue_list(fill_activity_names, kActivityCount);
   return names;
 }
 
-std::string text(const ReactionRecord& r) { return reaction_row_text(r, networkSpeciesNames); }
-
-// Families without any record: those whose rows are still to be written.
-std::set<std::string> absent_families() {
-  std::set<std::string> out;
-  for (int f = 0; f < kFamilyCount; ++f) out.insert(familyTable[f].name);
-  for (const auto& r : table()) out.erase(family_of(*r));
-  return out;
-}
-
-// The network's runs as far as the table holds them: the runs of absent
-// families dropped and K counted again.
-std::vector<TableRun> expected_runs() {
-  const auto absent = absent_families();
-  std::vector<TableRun> out;
-  int k = 0;
-  for (const auto& run : kNetworkRuns) {
-    if (absent.count(run.family)) continue;
-    out.push_back({run.block, run.family, k, run.rows});
-    k += run.rows;
-  }
-  return out;
-}
-
-// Where the network's record K stands in the table built so far.
-int table_k(int networkK) {
-  int k = 0;
-  const auto absent = absent_families();
-  for (const auto& run : kNetworkRuns) {
-    const bool here = networkK >= run.firstK && networkK < run.firstK + run.rows;
-    if (absent.count(run.family)) {
-      if (here) return -1;
-      continue;
-    }
-    if (here) return k + networkK - run.firstK;
-    k += run.rows;
-  }
-  return -1;
-}
+std::string family_of(const ReactionRecord& r) { return familyTable[r.familyCode].name; }
+const std::string& name_of(const ReactionRecord& r) { return reaction_names().at(r.reactionIndex); }
+std::string text(const ReactionRecord& r) { return reaction_row_text(r, speciesNameTable); }
 
 int block_of(const ReactionRecord& r) {
   int block = 1;
@@ -114,19 +91,24 @@ int block_of(const ReactionRecord& r) {
   return block;
 }
 
-TEST(ReactionTable, OnlyTheLaterFamiliesMayStillBeMissing) {
-  const auto absent = absent_families();
-  for (const auto& f : absent) EXPECT_TRUE(f == "DEALK" || f == "ARConden") << f << " has no rows";
-  EXPECT_EQ(kReactionTableComplete, absent.empty());
-  EXPECT_EQ(static_cast<int>(table().size()), reactionRowCount);
-  if (kReactionTableComplete) {
-    EXPECT_EQ(reactionRowCount, kNetworkRows);
+// The core of a species as the dealkylation rows name it: the name before
+// its last "_C", a "CR_" prefix included; "SC" for the side-chain fragments.
+std::string core_of(const std::string& name) { return name.substr(0, name.rfind("_C")); }
+
+TEST(ReactionTable, HoldsEveryRowOfTheNetwork) {
+  EXPECT_EQ(reactionRowCount, 6527);
+  EXPECT_EQ(reactionRowCount, kReactionCount);
+  EXPECT_EQ(static_cast<int>(table().size()), kReactionCount);
+  for (int k = 0; k < kReactionCount; ++k) {
+    ASSERT_NE(table()[k], nullptr) << k;
+    ASSERT_EQ(table()[k]->reactionIndex, k);
   }
 }
 
 TEST(ReactionTable, FirstRecordInFull) {
   const ReactionRecord& r = *table().at(0);
-  EXPECT_EQ(reaction_names()[0], "Sat6HTh1");
+  EXPECT_EQ(name_of(r), "Sat6HTh1");
+  EXPECT_EQ(text(r), "3 H2 + A6_1N1Ph1SS1_C14 -> N2Ph1SS1_C14");
   EXPECT_EQ(r.reactionIndex, 0);
   EXPECT_EQ(r.reactantCount, 2);
   EXPECT_EQ(r.productCount, 1);
@@ -152,6 +134,45 @@ TEST(ReactionTable, FirstRecordInFull) {
   EXPECT_EQ(r.kadsParams[1], 260);
 }
 
+TEST(ReactionTable, LastRecordInFull) {
+  const ReactionRecord& r = *table().at(6526);
+  EXPECT_EQ(name_of(r), "DEALK2888");
+  EXPECT_EQ(text(r), "H2 + SC_C3 -> LE_C3 + SC_C0");
+  EXPECT_EQ(r.reactionIndex, 6526);
+  EXPECT_EQ(r.reactantCount, 2);
+  EXPECT_EQ(r.productCount, 2);
+  EXPECT_EQ(r.activityRefCount, 3);
+  EXPECT_EQ(r.kadsParamCount, 2);
+  EXPECT_EQ(r.reversible, 0);
+  EXPECT_EQ(r.siteType, 1);
+  EXPECT_EQ(r.sitePower, 1.0);
+  EXPECT_EQ(r.familyCode, 17);
+  EXPECT_EQ(r.fwdCustParam, 39);
+  EXPECT_EQ(r.bwdCustParam, 40);
+  EXPECT_EQ(r.reactants[0], 0);
+  EXPECT_EQ(r.reactants[1], 2900);
+  EXPECT_EQ(r.reactantCoefs[0], 1.0);
+  EXPECT_EQ(r.reactantCoefs[1], 1.0);
+  EXPECT_EQ(r.products[0], 5);
+  EXPECT_EQ(r.products[1], 2895);
+  EXPECT_EQ(r.productCoefs[0], 1.0);
+  EXPECT_EQ(r.productCoefs[1], 1.0);
+  EXPECT_EQ(r.activityRefs[0], 0);
+  EXPECT_EQ(r.activityRefs[1], 18);
+  EXPECT_EQ(r.activityRefs[2], 6548);
+  ASSERT_NE(r.kadsParams, nullptr);
+  EXPECT_EQ(r.kadsParams[0], 2980);
+  EXPECT_EQ(r.kadsParams[1], 5880);
+  // The positions name what they should in the catalogue's lists.
+  EXPECT_EQ(param_names()[39], "DEALK_FWDCust");
+  EXPECT_EQ(param_names()[40], "DEALK_BWDCust");
+  EXPECT_EQ(param_names()[2980], "KAds_H2_Acid_ADS");
+  EXPECT_EQ(param_names()[5880], "KAds_SC_C3_Acid_ADS");
+  EXPECT_EQ(activity_names()[18], "DEALK_Act");
+  EXPECT_EQ(activity_names()[6548], "DEALK2888_Act");
+  EXPECT_EQ(activity_names().back(), "DEALK2888_Act");
+}
+
 TEST(ReactionTable, ACountThatDisagreesWithTheRowsFailsCleanly) {
   for (int count : {reactionRowCount - 1, reactionRowCount + 1, 0, -1, INT_MAX}) {
     SCOPED_TRACE(count);
@@ -159,7 +180,8 @@ TEST(ReactionTable, ACountThatDisagreesWithTheRowsFailsCleanly) {
   }
 }
 
-TEST(ReactionTable, RunLayout) {
+// The runs as the records fall: consecutive records of one family and block.
+std::vector<TableRun> runs_of_the_table() {
   std::vector<TableRun> runs;
   for (const auto& r : table()) {
     const int block = block_of(*r);
@@ -168,11 +190,24 @@ TEST(ReactionTable, RunLayout) {
     }
     ++runs.back().rows;
   }
-  EXPECT_EQ(runs, expected_runs());
+  return runs;
+}
+
+TEST(ReactionTable, RunLayout) { EXPECT_EQ(runs_of_the_table(), kNetworkRuns); }
+
+// The catalogue numbers its reaction names by the same runs.
+TEST(ReactionTable, RunLayoutIsTheCataloguesRunTable) {
+  const auto runs = runs_of_the_table();
+  ASSERT_EQ(static_cast<int>(runs.size()), kReactionRunCount);
+  for (int i = 0; i < kReactionRunCount; ++i) {
+    SCOPED_TRACE(runs[i]);
+    EXPECT_EQ(familyTable[reactionRunTable[i].familyCode].name, runs[i].family);
+    EXPECT_EQ(reactionRunTable[i].reactions, runs[i].rows);
+  }
 }
 
 struct NamedRow {
-  int networkK;
+  int k;
   const char* name;
   const char* row;
 };
@@ -263,17 +298,63 @@ TEST(ReactionTable, NamedRows) {
       {5934, "HDN288", "2 H2 + CR_N1SN1_C9 -> CR_N1_C9 + NH3"},
       {5936, "HDN290", "2 H2 + CR_SN1_C5 -> NH3 + CR_SBP_C5"},
       {5937, "HDN291", "2 H2 + CR_SN1_C5 -> CR_NP_C5 + NH3"},
+      {2869, "DEALK1", "H2 + A6_1_C10 -> A6_1_C7 + LE_C3"},
+      {2880, "DEALK12", "H2 + A6_1_C13 -> A6_1_C9 + LE_C4"},
+      {2881, "DEALK13", "H2 + A6_1_C13 -> LE_C4 + A6_1_C9"},
+      {3208, "DEALK340", "H2 + A6_1_C9 -> LE_C3 + A6_1_C6"},
+      {3211, "DEALK343", "H2 + A6_1A4_1_C14 -> LE_C4 + A6_1A4_1_C10"},
+      {3213, "DEALK345", "H2 + A6_1A4_1_C15 -> NP_C5 + A6_1A4_1_C10"},
+      {3444, "DEALK576", "H2 + A6_1A4_1N1Ph1_C41 -> NP_C23 + A6_1A4_1N1Ph1_C18"},
+      {3661, "DEALK793", "H2 + A6_1A4_4_C32 -> NP_C10 + A6_1A4_4_C22"},
+      {3662, "DEALK794", "H2 + A6_1BN1_C10 -> NP_C5 + A6_1BN1_C5"},
+      {3721, "DEALK853", "H2 + A6_1BN1_C8 -> LE_C3 + A6_1BN1_C5"},
+      {3957, "DEALK1089", "H2 + A6_1N1Ph1_C14 -> N1_C7 + A6_1_C7"},
+      {3959, "DEALK1091", "H2 + A6_1N1Ph1_C19 -> A6_1N1Ph1_C14 + NP_C5"},
+      {3960, "DEALK1092", "H2 + A6_1N1Ph1_C19 -> N1_C12 + A6_1_C7"},
+      {3961, "DEALK1093", "H2 + A6_1N1Ph1_C19 -> N1_C7 + A6_1_C12"},
+      {3962, "DEALK1094", "H2 + A6_1N1Ph1_C19 -> NP_C5 + A6_1N1Ph1_C14"},
+      {4496, "DEALK1628", "H2 + A6_1SS1_C39 -> NP_C24 + A6_1SS1_C15"},
+      {4497, "DEALK1629", "H2 + A6_2A4_1Ph1_C23 -> A6_2A4_1Ph1_C18 + NP_C5"},
+      {4648, "DEALK1780", "H2 + A6_2Ph1_C23 -> A6_2Ph1_C14 + NP_C9"},
+      {4649, "DEALK1781", "H2 + A6_2Ph1_C23 -> A6_2Ph1_C14 + SBP_C9"},
+      {4830, "DEALK1962", "H2 + N1_C15 -> NP_C8 + N1_C7"},
+      {4883, "DEALK2015", "H2 + N1_C34 -> N1_C10 + NP_C24"},
+      {4887, "DEALK2019", "H2 + N1_C34 -> NP_C24 + N1_C10"},
+      {4894, "DEALK2026", "H2 + N1_C36 -> N1_C12 + NP_C24"},
+      {4897, "DEALK2029", "H2 + N1_C36 -> NP_C24 + N1_C12"},
+      {4936, "DEALK2068", "H2 + N1_C44 -> NP_C38 + N1_C6"},
+      {5389, "DEALK2521", "H2 + SS1_C9 -> LE_C4 + SS1_C5"},
+      {5390, "ARConden1", "2 A6_1A4_1_C10 -> 2 H2 + A6_2A4_2N1Ph2_C20"},
+      {5391, "ARConden2", "2 A6_1A4_1_C10 -> A6_2A4_2N1Ph2_C20 + 2 H2"},
+      {5401, "ARConden12", "2 A6_2A4_1Ph1_C18 -> 2 H2 + A6_4A4_2N1Ph4_C36"},
+      {5406, "ARConden17", "A6_1A4_1_C10 + A6_1A4_1BN1_C9 -> 2 H2 + A6_2A4_2N1Ph2BN1_C19"},
+      {5679, "ARConden290", "A6_1ET1_C8 + A6_2A4_1Ph1_C18 -> 2 H2 + A6_3A4_1N1Ph3ET1_C26"},
+      {5702, "ARConden313", "A6_1ET1_C9 + A6_1A4_3_C18 -> 2 H2 + A6_2A4_3N1Ph2ET1_C27"},
+      {5772, "ARConden383", "A6_1NN1_C9 + A6_2A4_1Ph1_C18 -> 2 H2 + A6_3A4_1N1Ph3NN1_C27"},
+      {5824, "ARConden435", "A6_2Ph1_C14 + A6_2A4_1Ph1HT1_C18 -> 2 H2 + A6_4A4_1N1Ph4HT1_C32"},
+      {5938, "DEALK2522", "H2 + CR_A6_1_C10 -> CR_A6_1_C7 + LE_C3"},
+      {5942, "DEALK2526", "H2 + CR_A6_1A4_1_C14 -> LE_C4 + CR_A6_1A4_1_C10"},
+      {5953, "DEALK2537", "H2 + CR_A6_1N1Ph1_C14 -> CR_N1_C7 + A6_1_C7"},
+      {5954, "DEALK2538", "H2 + CR_A6_1N1Ph1_C14 -> N1_C7 + CR_A6_1_C7"},
+      {5957, "DEALK2541", "H2 + CR_A6_1N2Ph1_C18 -> CR_A6_1N2Ph1_C13 + NP_C5"},
+      {5965, "ARConden436", "2 CR_A6_1A4_1_C10 -> 2 H2 + CR_A6_2A4_2N1Ph2_C20"},
+      {5966, "ARConden437", "2 CR_A6_1A4_1_C10 -> CR_A6_2A4_2N1Ph2_C20 + 2 H2"},
+      {5973, "ARConden444", "CR_A6_1A4_1_C10 + A6_1A4_1BN1_C9 -> 2 H2 + CR_A6_2A4_2N1Ph2BN1_C19"},
+      {5974, "ARConden445", "A6_1A4_1_C10 + CR_A6_1A4_1BN1_C9 -> 2 H2 + CR_A6_2A4_2N1Ph2BN1_C19"},
+      {6120, "ARConden591", "A6_1ET1_C9 + CR_A6_1A4_3_C18 -> 2 H2 + CR_A6_2A4_3N1Ph2ET1_C27"},
+      {6186, "ARConden657", "A6_2Ph1_C14 + CR_A6_2A4_1Ph1HT1_C18 -> 2 H2 + CR_A6_4A4_1N1Ph4HT1_C32"},
+      {6187, "DEALK2549", "H2 + SC_C4 -> SC_C1 + LE_C3"},
+      {6188, "DEALK2550", "H2 + SC_C4 -> LE_C4 + SC_C0"},
+      {6198, "DEALK2560", "H2 + SC_C7 -> SC_C3 + LE_C4"},
+      {6199, "DEALK2561", "H2 + SC_C7 -> LE_C4 + SC_C3"},
+      {6523, "DEALK2885", "H2 + SC_C37 -> SC_C0 + NP_C37"},
+      {6526, "DEALK2888", "H2 + SC_C3 -> LE_C3 + SC_C0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const int k = table_k(c.networkK);
-    ASSERT_GE(k, 0);
-    if (kReactionTableComplete) {
-      EXPECT_EQ(k, c.networkK);
-    }
-    ASSERT_LT(k, static_cast<int>(table().size()));
-    EXPECT_EQ(reaction_names()[k], c.name);
-    EXPECT_EQ(text(*table()[k]), c.row);
+    const ReactionRecord& r = *table().at(c.k);
+    EXPECT_EQ(name_of(r), c.name);
+    EXPECT_EQ(text(r), c.row);
   }
 }
 
@@ -287,7 +368,7 @@ std::string shape(const ReactionRecord& r) {
       if (i) out += " + ";
       if (coefs[i] != 1.0) out += std::to_string(static_cast<int>(coefs[i])) + " ";
       if (species[i] <= 2) {
-        out += networkSpeciesNames[species[i]];
+        out += speciesNameTable[species[i]];
       } else {
         out += next;
         next = b;
@@ -329,16 +410,71 @@ TEST(ReactionTable, ShapesOfEachFamily) {
     ++got[family_of(*r)][shape(*r)];
     ++counts[{r->reactantCount, r->productCount}];
   }
-  const auto absent = absent_families();
-  for (const auto& [family, shapes] : expected) {
-    if (!absent.count(family)) {
-      EXPECT_EQ(got[family], shapes) << family;
+  EXPECT_EQ(got, expected);
+  // (reactants, products) per record.
+  const std::map<std::pair<int, int>, int> whole = {{{2, 2}, 4930}, {{2, 1}, 1522}, {{1, 1}, 55}, {{1, 2}, 20}};
+  EXPECT_EQ(counts, whole);
+}
+
+// Which species stands first, where the network fixes it by count.  A
+// dealkylation row has its residue (a product of the reactant's own core)
+// or its light species ("LE", "NP" or "SBP") first, or, splitting a linked
+// core into two ring species, its "N1" species.
+TEST(ReactionTable, WhichSpeciesStandsFirst) {
+  auto core = [](int s) { return core_of(speciesNameTable[s]); };
+  auto carbon = [](int s) {
+    const std::string name = speciesNameTable[s];
+    return std::stoi(name.substr(name.rfind("_C") + 2));
+  };
+  auto light = [&](int s) { return core(s) == "LE" || core(s) == "NP" || core(s) == "SBP"; };
+  auto fragment = [](int s) { return s >= kFirstCoreFragment && s < kFirstSideChain; };
+  std::map<std::string, int> got;
+  for (const auto& p : table()) {
+    const ReactionRecord& r = *p;
+    const std::string family = family_of(r);
+    const int block = block_of(r);
+    if (family == "DEALK") {
+      const int x = r.reactants[1], y = r.products[0], z = r.products[1];
+      if (core(y) == core(x) && light(z)) {
+        ++got["DEALK residue first"];
+        ++got["DEALK light species " + core(z)];
+      } else if (core(z) == core(x) && light(y)) {
+        ++got["DEALK light species first"];
+        ++got["DEALK light species " + core(y)];
+      } else if (core(y) == "N1" || core(y) == "CR_N1") {
+        ++got["DEALK split, N1 species first"];
+      } else {
+        ++got["DEALK neither: " + text(r)];
+      }
+    } else if (family == "HDN" && block == 1) {
+      ++got[r.products[0] == 2 ? "HDN block 1, NH3 first" : "HDN block 1, NH3 second"];
+    } else if (family == "HPRYL" && r.productCount == 2) {
+      ++got[carbon(r.products[0]) > carbon(r.products[1]) ? "HPRYL larger piece first" : "HPRYL smaller piece first"];
+    } else if (family == "ILCR" && block == 2) {
+      ++got[fragment(r.products[0]) ? "ILCR block 2, first product the core fragment"
+                                     : "ILCR block 2, second product the core fragment"];
+    } else if (family == "ARConden" && block == 2 && r.reactantCount == 2) {
+      ++got[fragment(r.reactants[0]) ? "ARConden block 2, first reactant the core fragment"
+                                     : "ARConden block 2, second reactant the core fragment"];
     }
   }
-  if (kReactionTableComplete) {
-    const std::map<std::pair<int, int>, int> whole = {{{2, 2}, 4930}, {{2, 1}, 1522}, {{1, 1}, 55}, {{1, 2}, 20}};
-    EXPECT_EQ(counts, whole);
-  }
+  const std::map<std::string, int> expected = {
+      {"DEALK residue first", 1317},
+      {"DEALK light species first", 1477},
+      {"DEALK split, N1 species first", 94},
+      {"DEALK light species LE", 329},
+      {"DEALK light species NP", 2401},
+      {"DEALK light species SBP", 64},
+      {"HDN block 1, NH3 first", 243},
+      {"HDN block 1, NH3 second", 36},
+      {"HPRYL larger piece first", 3},
+      {"HPRYL smaller piece first", 1},
+      {"ILCR block 2, first product the core fragment", 9},
+      {"ILCR block 2, second product the core fragment", 3},
+      {"ARConden block 2, first reactant the core fragment", 106},
+      {"ARConden block 2, second reactant the core fragment", 108},
+  };
+  EXPECT_EQ(got, expected);
 }
 
 // Site, exponent and reversibility of every family as the network fixes them.
@@ -350,52 +486,50 @@ TEST(ReactionTable, FamilyConstantsOfEveryRecord) {
     const int f = r->familyCode;
     ASSERT_TRUE(f >= 0 && f < kFamilyCount);
     const int site = metal.count(f) ? 0 : acid.count(f) ? 1 : sulfur.count(f) ? 2 : 3;
-    ASSERT_EQ(r->siteType, site) << reaction_names()[r->reactionIndex];
-    ASSERT_EQ(r->sitePower, powerOfSite[site]) << reaction_names()[r->reactionIndex];
-    ASSERT_EQ(r->reversible, reversible.count(f) ? 1 : 0) << reaction_names()[r->reactionIndex];
+    ASSERT_EQ(r->siteType, site) << name_of(*r);
+    ASSERT_EQ(r->sitePower, powerOfSite[site]) << name_of(*r);
+    ASSERT_EQ(r->reversible, reversible.count(f) ? 1 : 0) << name_of(*r);
     ASSERT_EQ(r->siteType, familyTable[f].siteType);
     ASSERT_EQ(r->sitePower, familyTable[f].sitePower);
     ASSERT_EQ(r->reversible, familyTable[f].reversible);
   }
 }
 
-// Every record against the name lists its positions point into, the lists
-// built here by their own rules.
-TEST(ReactionTable, CrossLinksToTheNameLists) {
-  std::vector<std::string> params(kSiteNames, kSiteNames + 4);
-  params.push_back("WPCT700P");
-  for (int f = 0; f < kFamilyCount; ++f) {
-    params.push_back(std::string(familyTable[f].name) + "_FWDCust");
-    params.push_back(std::string(familyTable[f].name) + "_BWDCust");
-  }
-  for (const char* site : kSiteNames) {
-    params.push_back(std::string(site) + "_CustFactor");
-    for (const char* species : networkSpeciesNames) params.push_back("KAds_" + std::string(species) + "_" + site);
-  }
-  ASSERT_EQ(params.size(), 11775u);
-  std::vector<std::string> activities = {"Global_Activity"};
-  for (int f = 0; f < kFamilyCount; ++f) activities.push_back(std::string(familyTable[f].name) + "_Act");
-  for (const auto& name : reaction_names()) activities.push_back(name + "_Act");
-
-  int k = 0;
+// Every record against the catalogue's lists, as fill_reaction_names,
+// fill_family_names, fill_param_names and fill_activity_names give them: its
+// name is its family's name and its ordinal within the family, and each
+// position it holds names the parameter or activity it should.
+TEST(ReactionTable, CrossLinksToTheCataloguesLists) {
+  const char* const kSiteNames[4] = {"Met_ADS", "Acid_ADS", "HDS_ADS", "HDN_ADS"};
+  ASSERT_EQ(reaction_names().size(), table().size());
+  std::vector<int> ordinal(kFamilyNameCount, 0);
   for (const auto& r : table()) {
-    const std::string& name = reaction_names()[k];
-    SCOPED_TRACE(name);
-    const std::string family = family_of(*r);
-    ASSERT_EQ(r->reactionIndex, k);
-    ASSERT_EQ(params.at(r->fwdCustParam), family + "_FWDCust");
-    ASSERT_EQ(params.at(r->bwdCustParam), family + "_BWDCust");
+    const std::string& name = name_of(*r);
+    SCOPED_TRACE(name + ": " + text(*r));
+    ASSERT_TRUE(r->familyCode >= 0 && r->familyCode < kFamilyNameCount);
+    const std::string& family = family_names()[r->familyCode];
+    const std::size_t digits = name.find_last_not_of("0123456789") + 1;
+    ASSERT_LT(digits, name.size());
+    ASSERT_NE(name[digits], '0');
+    ASSERT_EQ(name.substr(0, digits), family);
+    ASSERT_EQ(name.substr(digits), std::to_string(++ordinal[r->familyCode]));
+
+    ASSERT_EQ(param_names().at(r->fwdCustParam), family + "_FWDCust");
+    ASSERT_EQ(param_names().at(r->bwdCustParam), family + "_BWDCust");
     ASSERT_EQ(r->activityRefCount, 3);
-    ASSERT_EQ(activities.at(r->activityRefs[0]), "Global_Activity");
-    ASSERT_EQ(activities.at(r->activityRefs[1]), family + "_Act");
-    ASSERT_EQ(activities.at(r->activityRefs[2]), name + "_Act");
+    ASSERT_EQ(activity_names().at(r->activityRefs[0]), "Global_Activity");
+    ASSERT_EQ(activity_names().at(r->activityRefs[1]), family + "_Act");
+    ASSERT_EQ(activity_names().at(r->activityRefs[2]), name + "_Act");
+    ASSERT_TRUE(r->siteType >= 0 && r->siteType < 4);
+    const std::string& site = param_names()[r->siteType];
+    ASSERT_EQ(site, kSiteNames[r->siteType]);
     ASSERT_EQ(r->kadsParamCount, r->reactantCount);
     ASSERT_NE(r->kadsParams, nullptr);
     for (int i = 0; i < r->reactantCount; ++i) {
-      ASSERT_EQ(params.at(r->kadsParams[i]),
-                "KAds_" + std::string(networkSpeciesNames[r->reactants[i]]) + "_" + kSiteNames[r->siteType]);
+      ASSERT_TRUE(r->reactants[i] >= 0 && r->reactants[i] < kSpeciesCount);
+      ASSERT_EQ(param_names().at(r->kadsParams[i]),
+                "KAds_" + std::string(speciesNameTable[r->reactants[i]]) + "_" + site);
     }
-    ++k;
   }
 }
 
@@ -403,14 +537,14 @@ TEST(ReactionTable, CrossLinksToTheNameLists) {
 // no species stands twice in a record.
 TEST(ReactionTable, SpeciesAndCoefficientsOfEveryRecord) {
   for (const auto& r : table()) {
-    SCOPED_TRACE(reaction_names()[r->reactionIndex] + ": " + text(*r));
+    SCOPED_TRACE(name_of(*r) + ": " + text(*r));
     const int h = familyTable[r->familyCode].hydrogen;
     ASSERT_TRUE(r->reactantCount == 1 || r->reactantCount == 2);
     ASSERT_TRUE(r->productCount == 1 || r->productCount == 2);
     std::set<int> seen;
     for (int i = 0; i < r->reactantCount; ++i) {
       const int s = r->reactants[i];
-      ASSERT_TRUE(s >= 0 && s < kNetworkSpeciesCount);
+      ASSERT_TRUE(s >= 0 && s < kSpeciesCount);
       ASSERT_TRUE(seen.insert(s).second);
       ASSERT_NE(s, 1);
       ASSERT_NE(s, 2);
@@ -425,7 +559,7 @@ TEST(ReactionTable, SpeciesAndCoefficientsOfEveryRecord) {
     bool producesHydrogen = false;
     for (int j = 0; j < r->productCount; ++j) {
       const int s = r->products[j];
-      ASSERT_TRUE(s >= 0 && s < kNetworkSpeciesCount);
+      ASSERT_TRUE(s >= 0 && s < kSpeciesCount);
       ASSERT_TRUE(seen.insert(s).second);
       if (s == 0) {
         producesHydrogen = true;
@@ -473,7 +607,7 @@ Atoms atoms_of(const std::string& name) {
 
 TEST(ReactionTable, EveryRowBalancesCarbonSulfurAndNitrogen) {
   std::vector<Atoms> atoms;
-  for (const char* name : networkSpeciesNames) atoms.push_back(atoms_of(name));
+  for (const char* name : speciesNameTable) atoms.push_back(atoms_of(name));
   auto total = [&](int count, const int* species, const double* coefs) {
     Atoms sum;
     for (int i = 0; i < count; ++i) {
@@ -487,7 +621,7 @@ TEST(ReactionTable, EveryRowBalancesCarbonSulfurAndNitrogen) {
   for (const auto& r : table()) {
     EXPECT_TRUE(total(r->reactantCount, r->reactants.get(), r->reactantCoefs.get()) ==
                 total(r->productCount, r->products.get(), r->productCoefs.get()))
-        << reaction_names()[r->reactionIndex] << ": " << text(*r);
+        << name_of(*r) << ": " << text(*r);
   }
 }
 
@@ -507,12 +641,10 @@ TEST(ReactionTable, CoreFragmentRowsMirrorMolecularRows) {
     EXPECT_EQ(fragments, 2) << text(*r);
     std::string plain = text(*r);
     for (std::size_t at; (at = plain.find("CR_")) != std::string::npos;) plain.erase(at, 3);
-    EXPECT_TRUE(molecular.count(family_of(*r) + ": " + plain)) << reaction_names()[r->reactionIndex];
+    EXPECT_TRUE(molecular.count(family_of(*r) + ": " + plain)) << name_of(*r);
     ++mirrored;
   }
-  int expected = 0;
-  for (const auto& run : expected_runs()) expected += run.block == 2 ? run.rows : 0;
-  EXPECT_EQ(mirrored, expected);
+  EXPECT_EQ(mirrored, 6187 - 5825);  // all of block 2
 }
 
 // Records that describe one reaction twice, by kind and family.
@@ -552,15 +684,8 @@ TEST(ReactionTable, DuplicateReactions) {
                                               {"ARConden/ARConden reactants swapped", 20},
                                               {"ARConden/ARConden products swapped", 2},
                                               {"Sat6HTh/Sat6H identical", 4}};
-  std::map<std::string, int> expected;
-  const auto absent = absent_families();
-  for (const auto& [kind, count] : network) {
-    if (!absent.count(kind.substr(0, kind.find('/')))) expected[kind] = count;
-  }
-  EXPECT_EQ(got, expected);
-  const std::vector<std::pair<int, int>> pairs = {
-      {table_k(0), table_k(298)}, {table_k(1), table_k(478)}, {table_k(5825), table_k(5844)},
-      {table_k(5826), table_k(5851)}};
+  EXPECT_EQ(got, network);
+  const std::vector<std::pair<int, int>> pairs = {{0, 298}, {1, 478}, {5825, 5844}, {5826, 5851}};
   EXPECT_EQ(identical.size(), 4u);
   for (const auto& p : pairs) {
     EXPECT_NE(std::find(identical.begin(), identical.end(), p), identical.end()) << p.first << ", " << p.second;

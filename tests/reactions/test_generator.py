@@ -13,19 +13,13 @@ from rows import Row, load_species  # noqa: E402
 
 def row(family, block, text):
     """A Row from its written form, "3 H2 + X -> Y"."""
-    def side(part):
-        out = []
-        for term in part.split(" + "):
-            coef, _, name = term.rpartition(" ")
-            out.append((int(coef) if coef else 1, name))
-        return tuple(out)
-    left, right = text.split(" -> ")
-    return Row(family, block, side(left), side(right))
+    return Row.parse(family, block, text)
 
 
 SPECIES = load_species()
 CATALOGUE = names.Catalogue(SPECIES)
 FAMILIES = generate.load_families()
+ROWS = generate.collect(SPECIES)
 
 
 class NameGrammar(unittest.TestCase):
@@ -41,23 +35,31 @@ class NameGrammar(unittest.TestCase):
             (names.without, ("A6_1N1Ph1SN1", "SN"), "A6_1N1Ph1"),
             (names.without, ("SS1", "SS"), ""),
             (names.numbers, ("18, 23-25",), [18, 23, 24, 25]),
+            (names.numbers, ("17..19, 21",), [17, 18, 19, 21]),
+            (names.numbers, ("13 to 15",), [13, 14, 15]),
             (names.numbers, ("",), []),
             (names.elements, ("CR_A6_2Ph1HT1_C14",), (14, 1, 0)),
             (names.elements, ("A6_1A4_1N1Ph1SN1_C18",), (18, 0, 1)),
             (names.elements, ("HS_C9",), (9, 1, 0)),
             (names.elements, ("SC_C3",), (3, 0, 0)),
             (names.elements, ("NH3",), (0, 0, 1)),
+            (names.rings, ("A6_2A4_1Ph1HT1_C18",), (4, 0)),
+            (names.rings, ("CR_A6_1A4_1N1Ph1SN1_C18",), (2, 2)),
+            (names.rings, ("A6_3A4_1N1Ph3NN1_C26",), (5, 1)),
+            (names.rings, ("SBP_C9",), (0, 0)),
+            (names.rings, ("SC_C3",), (0, 0)),
         ]
         for fn, args, expected in cases:
             with self.subTest(fn=fn.__name__, args=args):
                 self.assertEqual(fn(*args), expected)
 
     def test_bad_input_is_refused(self):
-        for fn, args in [(names.increments, ("A6_1X1",)), (names.without, ("A6_1", "SN")),
-                         (names.with_count, ("A6_1", "N", -1)), (names.numbers, ("9-5",)),
-                         (names.numbers, ("5, 5",))]:
+        for fn, args in [(names.increments, ("A6_1X1",)), (names.increments, ("A6_1N1A6_1",)),
+                         (names.without, ("A6_1", "SN")), (names.with_count, ("A6_1", "N", -1)),
+                         (names.numbers, ("9-5",)), (names.numbers, ("5, 5",)), (names.numbers, ("5-7, 6",)),
+                         (names.numbers, ("5 - x",))]:
             with self.subTest(fn=fn.__name__, args=args):
-                self.assertRaises((ValueError, names.DataError), fn, *args)
+                self.assertRaises(names.DataError, fn, *args)
 
 
 class RowChecks(unittest.TestCase):
@@ -152,19 +154,23 @@ class Layout(unittest.TestCase):
             "PCR", "ISOM", "ILCR", "HSHDS", "HPRYL", "HDSTH8H", "HDSTH6H", "HDSTH", "HDSSS", "HDN", "DEALK",
             "ARConden"])
 
-    def test_missing_families_leave_empty_runs_and_mark_the_table(self):
-        rows, missing = generate.collect(SPECIES, ["cracking"])
-        self.assertEqual({r.family for r in rows}, {"PCR", "HPRYL"})
-        runs = generate.layout(rows, SPECIES, FAMILIES, missing)
-        self.assertEqual([(b, f, len(r)) for b, f, r in runs if r], [(1, "PCR", 162), (1, "HPRYL", 6)])
-        text = generate.emit(runs, SPECIES, FAMILIES, missing)
-        self.assertIn("const bool kReactionTableComplete = false;", text)
-        self.assertIn("const int reactionRowCount = 168;", text)
-        self.assertIn("{9, 2, 1, {{1, 0}, {1, 41}}, {{2, 8}}},  // 77 PCR78: H2 + SBP_C10 -> 2 NP_C5", text)
+    def test_the_whole_network_is_laid_out_and_written(self):
+        runs = generate.layout(ROWS, SPECIES, FAMILIES)
+        self.assertEqual(len(runs), 36)
+        self.assertEqual(sum(len(r) for _, _, r in runs), 6527)
+        text = generate.emit(runs, SPECIES, FAMILIES)
+        self.assertIn("const int reactionRowCount = 6527;", text)
+        self.assertIn("    // block 1, PCR: K 1425-1586, 162 rows\n", text)
+        self.assertIn("{9, 2, 1, {{1, 0}, {1, 41}}, {{2, 8}}},  // 1502 PCR78: H2 + SBP_C10 -> 2 NP_C5", text)
+        self.assertIn("    // block 2, HDSTH8H: K 5912, 1 row\n", text)
 
-    def test_a_run_short_of_rows_is_refused(self):
-        rows, missing = generate.collect(SPECIES, ["cracking"])
-        self.assertRaises(names.DataError, generate.layout, rows[1:], SPECIES, FAMILIES, missing)
+    def test_a_run_with_a_row_too_few_or_too_many_is_refused(self):
+        pcr = [i for i, r in enumerate(ROWS) if r.family == "PCR"]
+        short = ROWS[:pcr[0]] + ROWS[pcr[0] + 1:]
+        extra = ROWS + [row("PCR", 1, "H2 + SBP_C10 -> NP_C6 + LE_C4")]
+        for rows in (short, extra):
+            with self.subTest(rows=len(rows)):
+                self.assertRaisesRegex(names.DataError, "PCR block 1", generate.layout, rows, SPECIES, FAMILIES)
 
 
 if __name__ == "__main__":

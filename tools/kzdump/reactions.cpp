@@ -2,22 +2,20 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/families.h"
+#include "catalogue/catalogue.h"
 #include "kzdump.h"
-#include "reactions/network_species.h"
-#include "reactions/reaction_rows.h"
+#include "model/names.h"
 #include "reactions/reaction_table.h"
 
 namespace {
-// K, the reaction's name (family name and its ordinal within the family in
-// table order) and the row as written.
+// K, the reaction's name from the reactor catalogue and the row as written.
 int dump_reactions(const std::vector<std::string>&) {
-  const ReactionTable table = build_reaction_table(reactionRowCount);
-  std::vector<int> ordinal(kFamilyCount, 0);
+  const ReactionTable table = build_reaction_table(kReactionCount);
+  std::vector<std::string> names(kReactionCount);
+  fill_reaction_names(names.data(), kReactionCount);
   for (const auto& r : table) {
-    const std::string row = reaction_row_text(*r, networkSpeciesNames);
-    std::printf("%d\t%s%d\t%s\n", r->reactionIndex, familyTable[r->familyCode].name, ++ordinal[r->familyCode],
-                row.c_str());
+    const std::string row = reaction_row_text(*r, speciesNameTable);
+    std::printf("%d\t%s\t%s\n", r->reactionIndex, names[r->reactionIndex].c_str(), row.c_str());
   }
   return 0;
 }

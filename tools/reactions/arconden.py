@@ -20,42 +20,32 @@ as 2 CR_X -> ... CR_Y; a cross row as CR_X + W -> 2 H2 + CR_Y, then as
 X + CR_W -> 2 H2 + CR_Y, each where the CR_ forms exist.
 """
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from names import check, increments, numbers, read_table  # noqa: E402
 from rows import Row, collation_key, split_species  # noqa: E402
-from tables import carbon_list, read_table  # noqa: E402
 
 FAMILY = "ARConden"
 # Increments of a product name, in the order they are written.
 PRODUCT_ORDER = ("A6_", "A4_", "N", "Ph", "ET", "HT", "BN", "NN")
-_INCREMENT = re.compile(r"(A6_|A4_|Ph|ET|HT|BN|NN|SS|SN|N)(\d+)")
 
 
-def increments(core):
-    """Counts of a core's increments: "A6_1A4_2BN1" -> {"A6_": 1, "A4_": 2, "BN": 1}."""
-    counts, pos = {}, 0
-    for m in _INCREMENT.finditer(core):
-        if m.start() != pos or m.group(1) in counts:
-            break
-        counts[m.group(1)] = int(m.group(2))
-        pos = m.end()
-    if pos != len(core) or not core:
-        raise ValueError(f"{core!r} is not a core of increments")
-    return counts
+def counts(core):
+    """A core's increment counts: "A6_1A4_2BN1" -> {"A6_": 1, "A4_": 2, "BN": 1}."""
+    parts = increments(core)
+    check(parts, f"{core!r} is not a core of increments")
+    return dict(parts)
 
 
 def products(x, w):
     """(main, alternative) product names of condensing x with w."""
     (cx, nx, kx), (cw, nw, kw) = split_species(x), split_species(w)
-    if kx != "lump" or kw != "lump":
-        raise ValueError(f"condensing species must be molecular lumps: {x}, {w}")
-    a, b = increments(cx), increments(cw)
+    check(kx == "lump" and kw == "lump", f"condensing species must be molecular lumps: {x}, {w}")
+    a, b = counts(cx), counts(cw)
     for inc in ("N", "SS", "SN"):
-        if inc in a or inc in b:
-            raise ValueError(f"a condensing core holds {inc}: {x}, {w}")
+        check(inc not in a and inc not in b, f"a condensing core holds {inc}: {x}, {w}")
     total = {inc: a.get(inc, 0) + b.get(inc, 0) for inc in PRODUCT_ORDER}
     total["N"] = 1
     total["Ph"] += 2
@@ -73,48 +63,37 @@ def products(x, w):
     return name(total), (name(alt) if alt["A4_"] >= 0 else None)
 
 
-def _parse_side(text):
-    out = []
-    for term in text.split(" + "):
-        coef, _, name = term.rpartition(" ")
-        out.append((int(coef) if coef else 1, name))
-    return tuple(out)
-
-
 def self_rows():
     """The self-condensation rows as listed, each checked against the rule."""
     out = []
-    for number, (_, text) in read_table("arconden_self.txt"):
-        left, right = text.split(" -> ")
-        reactants, prods = _parse_side(left), _parse_side(right)
-        if len(reactants) != 1 or reactants[0][0] != 2:
-            raise ValueError(f"arconden_self.txt:{number}: not a self-condensation")
-        x = reactants[0][1]
+    for cells in read_table("arconden_self.txt"):
+        row = Row.parse(FAMILY, 1, cells[1])
+        check(len(row.reactants) == 1 and row.reactants[0][0] == 2, f"{cells.where}: not a self-condensation")
+        x = row.reactants[0][1]
         main, _ = products(x, x)
-        if sorted(prods) != sorted(((2, "H2"), (1, main))):
-            raise ValueError(f"arconden_self.txt:{number}: product should be 2 H2 and {main}")
-        out.append(Row(FAMILY, 1, reactants, prods))
+        check(sorted(row.products) == sorted(((2, "H2"), (1, main))),
+              f"{cells.where}: product should be 2 H2 and {main}")
+        out.append(row)
     return out
 
 
 def cross_rows():
     """The cross-condensation rows of the first-reactant table."""
     out = []
-    for number, (x, partners, count, _) in read_table("arconden_cross.txt"):
+    for cells in read_table("arconden_cross.txt"):
+        x, partners, count, _ = cells
         made = []
         for group in partners.split(";"):
             core, _, items = group.partition(":")
             for item in items.split(","):
                 carbons, _, flag = item.strip().partition("/")
-                for n in carbon_list(carbons, dots="-"):
+                for n in numbers(carbons):
                     w = f"{core.strip()}_C{n}"
                     main, alt = products(x, w)
                     chosen = {"": [main], "alt": [alt], "both": [main, alt]}[flag]
-                    if None in chosen:
-                        raise ValueError(f"arconden_cross.txt:{number}: {x} + {w} has no alternative")
+                    check(None not in chosen, f"{cells.where}: {x} + {w} has no alternative")
                     made += [Row(FAMILY, 1, ((1, x), (1, w)), ((2, "H2"), (1, y))) for y in chosen]
-        if len(made) != int(count):
-            raise ValueError(f"arconden_cross.txt:{number}: {len(made)} rows, {count} expected")
+        check(len(made) == int(count), f"{cells.where}: {len(made)} rows, {count} expected")
         out += made
     return out
 
@@ -125,8 +104,7 @@ def rows(species):
     block1 = self_rows() + cross_rows()
     block1.sort(key=lambda r: collation_key(r.notation()))
     for a, b in zip(block1, block1[1:]):
-        if a.notation() == b.notation():
-            raise ValueError(f"condensation row given twice: {a.notation()}")
+        check(a.notation() != b.notation(), f"condensation row given twice: {a.notation()}")
 
     block2 = []
     for r in block1:
@@ -150,8 +128,7 @@ def rows(species):
     out = block1 + block2
     for r in out:
         for _, name in r.reactants + r.products:
-            if name not in known:
-                raise ValueError(f"{r.notation()}: {name} is not a species")
+            check(name in known, f"{r.notation()}: {name} is not a species")
     return out
 
 

@@ -23,8 +23,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from names import check, is_light, light, numbers, read_table, species_term  # noqa: E402
 from rows import Row, collation_key, split_species  # noqa: E402
-from tables import LIGHT_CLASSES, carbon_list, light, read_table, species_term  # noqa: E402
 
 FAMILY = "DEALK"
 A6_1_BARE = 6  # carbon number of the bare A6_1 species, the ring of a side chain
@@ -44,14 +44,12 @@ def a6_1_listing():
     in table order, each entry the two product names in row order."""
     out = []
     expected_first = 1
-    for number, cells in read_table("dealk_a6_1.txt"):
+    for cells in read_table("dealk_a6_1.txt"):
         n, first, count, products = cells
         n, count = int(n), int(count)
-        if first != f"{FAMILY}{expected_first}":
-            raise ValueError(f"dealk_a6_1.txt:{number}: {first} should be {FAMILY}{expected_first}")
+        check(first == f"{FAMILY}{expected_first}", f"{cells.where}: {first} should be {FAMILY}{expected_first}")
         entries = [e.split(" + ") for e in products.split(";")]
-        if len(entries) != count or any(len(e) != 2 for e in entries):
-            raise ValueError(f"dealk_a6_1.txt:{number}: {count} rows expected")
+        check(len(entries) == count and all(len(e) == 2 for e in entries), f"{cells.where}: {count} rows expected")
         values = _values(n, A6_1_BARE)
         out.append((n, [tuple(species_term(t, "A6_1", values) for t in e) for e in entries]))
         expected_first += count
@@ -62,16 +60,14 @@ def band_rows():
     """The rows of every band line as (reactant, products), line by line."""
     out = []
     core = b = None
-    for number, cells in read_table("dealk_bands.txt"):
+    for cells in read_table("dealk_bands.txt"):
         line_core, line_b, ranges, products = cells
         if line_core:
             core, b = line_core, int(line_b)
-        elif core is None:
-            raise ValueError(f"dealk_bands.txt:{number}: band line without a core")
+        check(core is not None, f"{cells.where}: band line without a core")
         terms = products.split(" + ")
-        if len(terms) != 2:
-            raise ValueError(f"dealk_bands.txt:{number}: two products expected")
-        for n in carbon_list(ranges):
+        check(len(terms) == 2, f"{cells.where}: two products expected")
+        for n in numbers(ranges):
             values = _values(n, b)
             out.append((f"{core}_C{n}", tuple(species_term(t, core, values) for t in terms)))
     return out
@@ -80,23 +76,16 @@ def band_rows():
 def single_rows():
     """The single rows: reactant C(n), residue C(m), light species P(n-m)."""
     out = []
-    for number, cells in read_table("dealk_singles.txt"):
+    for cells in read_table("dealk_singles.txt"):
         core, order, entries, count = cells
-        if order not in ("residue first", "light first"):
-            raise ValueError(f"dealk_singles.txt:{number}: unknown order {order!r}")
+        check(order in ("residue first", "light first"), f"{cells.where}: unknown order {order!r}")
         pairs = [tuple(int(x) for x in e.split(":")) for e in entries.split(",")]
-        if len(pairs) != int(count):
-            raise ValueError(f"dealk_singles.txt:{number}: {count} entries expected")
+        check(len(pairs) == int(count), f"{cells.where}: {count} entries expected")
         for n, m in pairs:
             residue, lightp = f"{core}_C{m}", light(n - m)
             products = (residue, lightp) if order == "residue first" else (lightp, residue)
             out.append((f"{core}_C{n}", products))
     return out
-
-
-def is_light(name):
-    core, _, kind = split_species(name)
-    return kind == "lump" and core in LIGHT_CLASSES
 
 
 def to_side_chain(name):
@@ -117,8 +106,7 @@ def rows(species):
     block1 += [_row(1, x, p) for x, p in band_rows() + single_rows()]
     block1.sort(key=lambda r: collation_key(r.notation()))
     for a, b in zip(block1, block1[1:]):
-        if a == b:
-            raise ValueError(f"dealkylation row given twice: {a.notation()}")
+        check(a != b, f"dealkylation row given twice: {a.notation()}")
 
     block2 = []
     for r in block1:
@@ -137,8 +125,7 @@ def rows(species):
     out = block1 + block2 + block3
     for r in out:
         for _, name in r.reactants + r.products:
-            if name not in known:
-                raise ValueError(f"{r.notation()}: {name} is not a species")
+            check(name in known, f"{r.notation()}: {name} is not a species")
     return out
 
 

@@ -24,9 +24,26 @@ class Row:
         """The row as written: "3 H2 + A6_1N1Ph1SS1_C14 -> N2Ph1SS1_C14"."""
         return side(self.reactants) + " -> " + side(self.products)
 
+    @classmethod
+    def parse(cls, family, block, text):
+        """The row of a family and block from its written form."""
+        left, arrow, right = text.partition(" -> ")
+        if not arrow:
+            raise ValueError(f"not a row: {text!r}")
+        return cls(family, block, parse_side(left), parse_side(right))
+
 
 def side(pairs):
     return " + ".join(name if coef == 1 else f"{coef} {name}" for coef, name in pairs)
+
+
+def parse_side(text):
+    """The (coefficient, species name) pairs of one side as written ("2 H2 + Y")."""
+    out = []
+    for term in text.split(" + "):
+        coef, _, name = term.rpartition(" ")
+        out.append((int(coef) if coef else 1, name))
+    return tuple(out)
 
 
 def load_names(filename):

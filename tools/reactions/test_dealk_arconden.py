@@ -2,10 +2,10 @@
 """Checks of the dealkylation and aromatic-condensation rows: run by hand
 (python3 tools/reactions/test_dealk_arconden.py) or by CTest.
 
-The rows are laid out here as the table builder lays them out (block 1
-sorted by the row-order collation, block 2 by the key without "CR_" and
-then by the positions of the core fragments, block 3 as given), so that
-reaction indices K and reaction names can be checked against known rows.
+The rows of the two modules are checked on their own (counts, balances,
+product classes, duplicates) and at their places in the table that
+generate.py lays out, so that reaction indices K and reaction names can be
+checked against known rows.
 """
 import collections
 import os
@@ -17,92 +17,47 @@ sys.path.insert(0, HERE)
 
 import arconden  # noqa: E402
 import dealk  # noqa: E402
+import generate  # noqa: E402
+import names  # noqa: E402
+from names import is_light, numbers, read_table  # noqa: E402
 from rows import collation_key, load_species, split_species  # noqa: E402
-from tables import read_table  # noqa: E402
 
 SPECIES = load_species()
 DEALK_ROWS = dealk.rows(SPECIES)
 ARC_ROWS = arconden.rows(SPECIES)
 
-# First reaction index of each run of the two families.
-FIRST_K = {("DEALK", 1): 2869, ("ARConden", 1): 5390,
-           ("DEALK", 2): 5938, ("ARConden", 2): 5965, ("DEALK", 3): 6187}
+
+def lay_out():
+    """{K: row} and {K: reaction name} of the whole table, as generate.py
+    lays it out."""
+    runs = generate.layout(generate.collect(SPECIES), SPECIES, generate.load_families())
+    table = [row for _, _, rows in runs for row in rows]
+    ordinal = collections.Counter()
+    at, name = {}, {}
+    for k, row in enumerate(table):
+        ordinal[row.family] += 1
+        at[k], name[k] = row, f"{row.family}{ordinal[row.family]}"
+    return at, name
 
 
-def block2_key(row):
-    names = [n for _, n in row.reactants + row.products]
-    key = collation_key(row.notation().replace("CR_", ""))
-    return key, tuple(i for i, n in enumerate(names) if n.startswith("CR_"))
-
-
-def lay_out(rows):
-    """{K: row} and {K: reaction name} for one family's rows."""
-    by_block = collections.defaultdict(list)
-    for r in rows:
-        by_block[r.block].append(r)
-    placed = {}
-    for block, run in by_block.items():
-        if block == 1:
-            run = sorted(run, key=lambda r: collation_key(r.notation()))
-        elif block == 2:
-            run = sorted(run, key=block2_key)
-        first = FIRST_K[(run[0].family, block)]
-        placed.update((first + i, r) for i, r in enumerate(run))
-    names = {k: f"{placed[k].family}{i + 1}" for i, k in enumerate(sorted(placed))}
-    return placed, names
-
-
-DEALK_AT, DEALK_NAME = lay_out(DEALK_ROWS)
-ARC_AT, ARC_NAME = lay_out(ARC_ROWS)
+TABLE_AT, TABLE_NAME = lay_out()
+DEALK_AT = {k: r for k, r in TABLE_AT.items() if r.family == "DEALK"}
+DEALK_NAME = {k: TABLE_NAME[k] for k in DEALK_AT}
+ARC_AT = {k: r for k, r in TABLE_AT.items() if r.family == "ARConden"}
+ARC_NAME = {k: TABLE_NAME[k] for k in ARC_AT}
 DEALK_K = {name: k for k, name in DEALK_NAME.items()}
 
 
-# ---- atom counts from names ------------------------------------------------
-
-CLASS_CORES = ("NP", "SBP", "MBP", "LE", "HS")
-
-
-def composition(name):
-    """(carbon, sulfur, nitrogen, aromatic rings, naphthenic rings) of a species."""
-    gases = {"H2": (0, 0, 0, 0, 0), "H2S": (0, 1, 0, 0, 0), "NH3": (0, 0, 1, 0, 0)}
-    if name in gases:
-        return gases[name]
-    core, n, kind = split_species(name)
-    if kind == "side chain":
-        return (n, 0, 0, 0, 0)
-    if core in CLASS_CORES:
-        return (n, 1 if core == "HS" else 0, 0, 0, 0)
-    inc = collections.Counter(arconden.increments(core))
-    return (n, inc["ET"] + inc["HT"] + inc["SS"], inc["BN"] + inc["NN"] + inc["SN"],
-            inc["A6_"] + inc["A4_"] + inc["ET"] + inc["HT"] + inc["NN"],
-            inc["N"] + inc["SS"] + inc["SN"])
-
-
 def side_sum(pairs):
-    total = [0] * 5
-    for coef, name in pairs:
-        for i, v in enumerate(composition(name)):
-            total[i] += coef * v
-    return total
-
-
-def parse_row(text):
-    left, right = text.split(" -> ")
-
-    def side(s):
-        out = []
-        for term in s.split(" + "):
-            coef, _, name = term.rpartition(" ")
-            out.append((int(coef) if coef else 1, name))
-        return tuple(out)
-    return side(left), side(right)
+    """(carbon, sulfur, nitrogen, aromatic rings, naphthenic rings) of one side."""
+    return list(names.side_elements(pairs) + names.side_rings(pairs))
 
 
 class Notation(unittest.TestCase):
     """The small notations the data files are written in."""
 
     def test_product_terms(self):
-        from tables import evaluate, species_term
+        from names import evaluate, species_term
         v = {"n": 36, "h": (36 - 10 + 5) // 2}
         cases = [("C(n-h)", "A6_1N1", "A6_1N1_C21"), ("NP_C(h)", "A6_1N1", "NP_C15"),
                  ("P(n-33)", "N1", "LE_C3"), ("P(n-31)", "N1", "NP_C5"),
@@ -178,7 +133,7 @@ class Dealkylation(unittest.TestCase):
                 residue_first += first_is_residue
                 light_first += not first_is_residue
                 lname = z if first_is_residue else y
-                self.assertTrue(dealk.is_light(lname), r.notation())
+                self.assertTrue(is_light(lname), r.notation())
                 light[split_species(lname)[0]] += 1
                 self.assertNotIn(lname, ("LE_C1", "LE_C2"))
                 self.assertGreaterEqual(split_species(lname)[1], 3)
@@ -209,30 +164,25 @@ class Dealkylation(unittest.TestCase):
             if kind == "lump":
                 carbons[core].append(n)
         order = []
-        for _, (core, b, reactants, count, names, lights) in read_table("dealk_cores.txt"):
+        for core, b, reactants, count, named, lights in read_table("dealk_cores.txt"):
             order.append(core)
             self.assertEqual(min(carbons[core]), int(b), core)
-            first, last = (DEALK_K[x.strip()] for x in names.split(" to "))
+            first, last = (DEALK_K[x.strip()] for x in named.split(" to "))
             run = [DEALK_AT[k] for k in range(first, last + 1)]
             self.assertEqual(len(run), int(count), core)
             self.assertEqual({split_species(r.reactants[1][1])[0] for r in run}, {core})
-            want = set()
-            for part in reactants.split(","):
-                lo, _, hi = part.strip().partition(" to ")
-                want.update(range(int(lo), int(hi or lo) + 1))
             got = {split_species(r.reactants[1][1])[1] for r in run}
-            self.assertEqual(got, want, core)
+            self.assertEqual(got, set(numbers(reactants)), core)
             counted = collections.Counter()
             for r in run:
                 for _, p in r.products:
-                    if dealk.is_light(p):
+                    if is_light(p):
                         counted[split_species(p)[0]] += 1
             want_lights = {c.split()[0]: int(c.split()[1]) for c in lights.split(",")}
             self.assertEqual(counted, want_lights, core)
         self.assertEqual(len(order), 60)
         # the cores stand in the order of their table
-        starts = [DEALK_K[names.split(" to ")[0]]
-                  for _, (_, _, _, _, names, _) in read_table("dealk_cores.txt")]
+        starts = [DEALK_K[line[4].split(" to ")[0]] for line in read_table("dealk_cores.txt")]
         self.assertEqual(starts, sorted(starts))
 
     def test_a6_1_listing_is_table_order(self):
@@ -263,14 +213,14 @@ class Dealkylation(unittest.TestCase):
         """Block 2 against its listing, each row traced to its block-1 source."""
         listed = read_table("dealk_fragment_rows.txt")
         self.assertEqual(len(listed), 27)
-        for _, (k, name, text, source) in listed:
+        for k, name, text, source in listed:
             k = int(k)
             self.assertEqual(DEALK_AT[k].notation(), text)
             self.assertEqual(DEALK_NAME[k], name)
             self.assertEqual(DEALK_AT[DEALK_K[source]].notation(), text.replace("CR_", ""))
         self.assertEqual(len({r for r in DEALK_ROWS if r.block == 2}), 27)
         light_fragment = [r for r in DEALK_ROWS if r.block == 2
-                          if any(n.startswith("CR_") and dealk.is_light(n[3:])
+                          if any(n.startswith("CR_") and is_light(n[3:])
                                  for _, n in r.products)]
         self.assertEqual(light_fragment, [])
 
@@ -340,7 +290,7 @@ class Dealkylation(unittest.TestCase):
             got = {r.notation().split(" -> ")[1] for r in DEALK_ROWS if r.reactants[1][1] == x}
             self.assertTrue(set(want) <= got, (x, sorted(got)))
         bare = {}
-        for _, (core, b, *_rest) in read_table("dealk_cores.txt"):
+        for core, b, *_rest in read_table("dealk_cores.txt"):
             bare[core] = int(b)
         bare["A6_1"] = 6
         late = ("A6_1ET1", "A6_1NN1", "ET1", "N1", "N2SN1", "N3", "NN1")
@@ -349,12 +299,12 @@ class Dealkylation(unittest.TestCase):
             if r.block != 1:
                 continue
             core, n, _ = split_species(r.reactants[1][1])
-            names = [p for _, p in r.products]
-            lights = [p for p in names if dealk.is_light(p)]
+            products = [p for _, p in r.products]
+            lights = [p for p in products if is_light(p)]
             if not lights:
                 continue
             (light_name,) = lights
-            (residue,) = [p for p in names if p != light_name]
+            (residue,) = [p for p in products if p != light_name]
             group = ("A6_1A4" if core.startswith("A6_1A4_") else
                      "A6_1 others" if core.startswith("A6_1") and core != "A6_1" else core)
             largest_light[group] = max(largest_light[group], split_species(light_name)[1])
@@ -440,18 +390,16 @@ class Condensation(unittest.TestCase):
 
     def test_block1_against_listings(self):
         """Self-condensation rows at their K; each first reactant's rows at its K range."""
-        for _, (k, text) in read_table("arconden_self.txt"):
+        for k, text in read_table("arconden_self.txt"):
             self.assertEqual(ARC_AT[int(k)].notation(), text)
         condensing = set()
-        for _, (core, carbons) in read_table("arconden_species.txt"):
-            for part in carbons.split(","):
-                lo, _, hi = part.strip().partition("-")
-                condensing.update(f"{core}_C{n}" for n in range(int(lo), int(hi or lo) + 1))
+        for core, carbons in read_table("arconden_species.txt"):
+            condensing.update(f"{core}_C{n}" for n in numbers(carbons))
         self.assertEqual(len(condensing), 38)
-        for _, (x, _, count, ks) in read_table("arconden_cross.txt"):
-            lo, hi = (int(v) for v in ks.split("-"))
-            self.assertEqual(hi - lo + 1, int(count))
-            self.assertEqual({ARC_AT[k].reactants[0][1] for k in range(lo, hi + 1)}, {x})
+        for x, _, count, ks in read_table("arconden_cross.txt"):
+            ks = numbers(ks)
+            self.assertEqual(len(ks), int(count))
+            self.assertEqual({ARC_AT[k].reactants[0][1] for k in ks}, {x})
             self.assertEqual(sum(r.block == 1 and r.reactants == ((1, x), r.reactants[1])
                                  for r in ARC_ROWS if len(r.reactants) == 2),
                              int(count))
@@ -572,8 +520,7 @@ class Data(unittest.TestCase):
             arconden.rows(short)
 
     def test_listed_counts_are_checked(self):
-        import tables
-        saved = tables.DATA
+        saved = names.DATA
         with __import__("tempfile").TemporaryDirectory() as tmp:
             for name in os.listdir(saved):
                 with open(os.path.join(saved, name)) as f:
@@ -585,14 +532,14 @@ class Data(unittest.TestCase):
                                         "2 A6_1A4_1_C11 -> 2 H2 + A6_2A4_2N1Ph2_C21")
                 with open(os.path.join(tmp, name), "w") as f:
                     f.write(text)
-            tables.DATA = tmp
+            names.DATA = tmp
             try:
-                with self.assertRaises(ValueError):
+                with self.assertRaisesRegex(names.DataError, r"^dealk_singles\.txt:\d+: 22 entries expected"):
                     dealk.rows(SPECIES)
-                with self.assertRaises(ValueError):
+                with self.assertRaisesRegex(names.DataError, r"^arconden_self\.txt:\d+: product should be"):
                     arconden.rows(SPECIES)
             finally:
-                tables.DATA = saved
+                names.DATA = saved
 
 
 if __name__ == "__main__":
