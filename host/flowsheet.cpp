@@ -108,11 +108,13 @@ bool Flowsheet::layout(int firstVariable, int firstEquation, int firstNonzero) {
   return laidOut_;
 }
 
+bool Flowsheet::laid_out(const char* step) {
+  if (!laidOut_) errors_.push_back(std::string(step) + ": the flowsheet is not laid out");
+  return laidOut_;
+}
+
 bool Flowsheet::declare() {
-  if (!laidOut_) {
-    errors_.push_back("declare: the flowsheet is not laid out");
-    return false;
-  }
+  if (!laid_out("declare")) return false;
   const std::size_t before = errors_.size();
   for (auto& sp : slots_) {
     BlockSlot& s = *sp;
@@ -144,10 +146,7 @@ bool Flowsheet::declare() {
 }
 
 bool Flowsheet::pattern() {
-  if (!laidOut_) {
-    errors_.push_back("pattern: the flowsheet is not laid out");
-    return false;
-  }
+  if (!laid_out("pattern")) return false;
   const std::size_t before = errors_.size();
   std::fill(storage_.nzEquation.begin(), storage_.nzEquation.end(), 0);
   std::fill(storage_.nzVariable.begin(), storage_.nzVariable.end(), 0);
@@ -192,10 +191,7 @@ bool same_outside(const std::vector<double>& a, const std::vector<double>& b, in
 }  // namespace
 
 bool Flowsheet::run(Hook hook) {
-  if (!laidOut_) {
-    errors_.push_back("the flowsheet is not laid out");
-    return false;
-  }
+  if (!laid_out(hook == Hook::Init ? "user_init" : hook == Hook::Residual ? "user_res" : "user_jac")) return false;
   const std::size_t before = errors_.size();
   for (auto& sp : slots_) {
     BlockSlot& s = *sp;

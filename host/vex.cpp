@@ -40,22 +40,28 @@ bool inside(View* view, int position, const char* what) {
   return false;
 }
 
+// Keeps a copy of the record a block handed over and reads its name; a
+// wrong tag or a name without terminator is a violation.
+template <class Record>
+void take_record(kolv::Storage& storage, int position, const void* from, std::int64_t tag, const char* what,
+                 Record& record, std::string& name) {
+  std::memcpy(&record, from, sizeof record);
+  const std::string at = where(storage) + ": " + what + " record at " + std::to_string(position);
+  if (record.tag != tag) storage.violation(at + " has the wrong tag");
+  if (!std::memchr(record.name, '\0', sizeof record.name)) {
+    storage.violation(at + " has a name without terminator");
+    name.assign(record.name, sizeof record.name);
+  } else {
+    name = record.name;
+  }
+}
+
 }  // namespace
 
 int vexvarlst_initialize_var(vxvarlst_t* list, int position, const void* record, bool) {
   if (!record || !inside(list, position, "variable")) return 1;
   kolv::Variable& v = list->storage->vars[static_cast<std::size_t>(position)];
-  std::memcpy(&v.record, record, sizeof v.record);
-  if (v.record.tag != kVarRecordTag)
-    list->storage->violation(where(*list->storage) + ": variable record at " + std::to_string(position) +
-                             " has the wrong tag");
-  if (!std::memchr(v.record.name, '\0', sizeof v.record.name)) {
-    list->storage->violation(where(*list->storage) + ": variable name at " + std::to_string(position) +
-                             " is not terminated");
-    v.name.assign(v.record.name, sizeof v.record.name);
-  } else {
-    v.name = v.record.name;
-  }
+  take_record(*list->storage, position, record, kVarRecordTag, "variable", v.record, v.name);
   ++v.created;
   v.lower = v.record.lower;
   v.upper = v.record.upper;
@@ -108,17 +114,7 @@ double* vexvarlst_vec_value(vxvarlst_t* list) {
 int vexeqnlst_initialize_eqn(vxattrdict_t* list, int position, const void* record) {
   if (!record || !inside(list, position, "equation")) return 1;
   kolv::Equation& e = list->storage->eqns[static_cast<std::size_t>(position)];
-  std::memcpy(&e.record, record, sizeof e.record);
-  if (e.record.tag != kEqnRecordTag)
-    list->storage->violation(where(*list->storage) + ": equation record at " + std::to_string(position) +
-                             " has the wrong tag");
-  if (!std::memchr(e.record.name, '\0', sizeof e.record.name)) {
-    list->storage->violation(where(*list->storage) + ": equation name at " + std::to_string(position) +
-                             " is not terminated");
-    e.name.assign(e.record.name, sizeof e.record.name);
-  } else {
-    e.name = e.record.name;
-  }
+  take_record(*list->storage, position, record, kEqnRecordTag, "equation", e.record, e.name);
   ++e.created;
   return 0;
 }

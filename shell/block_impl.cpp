@@ -23,7 +23,21 @@ bool full_name(const char* blockName, const char* localName, char (&field)[kReco
   return true;
 }
 
+// Clears a record and writes the full name into it; false when the name
+// does not fit.
+template <class Record>
+bool start_record(Record& record, const char* blockName, const char* localName) {
+  std::memset(&record, 0, sizeof record);
+  return full_name(blockName, localName, record.name);
+}
+
 }  // namespace
+
+BlockImpl::HostLists BlockImpl::host_lists() {
+  HostLists lists;
+  inq_matrix(lists.variables, lists.equations, lists.jacobian);
+  return lists;
+}
 
 BlockImpl::BlockImpl(const char* blockName) : ZELEOBlockImpl(blockName) {}
 BlockImpl::~BlockImpl() = default;
@@ -41,17 +55,9 @@ void BlockImpl::res(int, long long& status) { status = 1; }
 void BlockImpl::define_var(const char* name, double lower, double upper, int index, const char* unit,
                            long long& status, double value, std::string statusWord) {
   status = 0;
-  vxvarlst_t* variables = nullptr;
-  vxattrdict_t* equations = nullptr;
-  vx_jac_t* jacobian = nullptr;
-  inq_matrix(variables, equations, jacobian);
-  if (!variables) {
-    status = 1;
-    return;
-  }
+  vxvarlst_t* variables = host_lists().variables;
   vex_var_record record;
-  std::memset(&record, 0, sizeof record);
-  if (!full_name(this->name(), name, record.name)) {
+  if (!variables || !start_record(record, this->name(), name)) {
     status = 1;
     return;
   }
@@ -85,17 +91,9 @@ void BlockImpl::define_var(const char* name, double lower, double upper, int ind
 
 void BlockImpl::define_eqn(const char* name, int index, long long& status, int k) {
   status = 0;
-  vxvarlst_t* variables = nullptr;
-  vxattrdict_t* equations = nullptr;
-  vx_jac_t* jacobian = nullptr;
-  inq_matrix(variables, equations, jacobian);
-  if (!equations) {
-    status = 1;
-    return;
-  }
+  vxattrdict_t* equations = host_lists().equations;
   vex_eqn_record record;
-  std::memset(&record, 0, sizeof record);
-  if (!full_name(this->name(), name, record.name)) {
+  if (!equations || !start_record(record, this->name(), name)) {
     status = 1;
     return;
   }

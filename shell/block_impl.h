@@ -35,6 +35,14 @@ class BlockImpl : public ZELEOBlockImpl {
   virtual void port_add_var(zel_port* port, int index);
 
  protected:
+  // The host's lists for this block, each null until the host laid it out.
+  struct HostLists {
+    vxvarlst_t* variables = nullptr;
+    vxattrdict_t* equations = nullptr;
+    vx_jac_t* jacobian = nullptr;
+  };
+  HostLists host_lists();
+
   void user_dim(int& variables, int& equations, int& nonzeros, long long& status) override;
   void user_ini(long long& status) override;
   void user_init(long long& status) override;

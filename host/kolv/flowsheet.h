@@ -108,6 +108,7 @@ class KOLV_API Flowsheet {
  private:
   enum class Hook { Init, Pattern, Residual, Jacobian };
   bool run(Hook hook);
+  bool laid_out(const char* step);  // records an error when not
   void collect(const BlockSlot& s, const char* hook, long long status);
 
   ZELFactoryLib& registry_;
