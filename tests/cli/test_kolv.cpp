@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,4 +101,56 @@ TEST(Kzdump, SitesAndUsage) {
   const Outcome unknown = run_tool("kzdump", "nosuchtable");
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("sites"), std::string::npos);
+}
+
+// The parameter block as the driver shows it: its dimensions, its 6,700
+// fixed variables and its five ports.
+TEST(Kolv, ParameterBlockDimsVarsAndPorts) {
+  const Outcome dims = run_kolv("dims kzeorxrpar");
+  EXPECT_EQ(dims.status, 0);
+  EXPECT_EQ(dims.out, "6700\t0\t0\n");
+
+  const Outcome vars = run_kolv("--name PB vars KZEORXRPAR");
+  EXPECT_EQ(vars.status, 0);
+  EXPECT_EQ(vars.err, "");
+  EXPECT_EQ(lines(vars.out), 6700);
+  for (const char* line : {
+           "1\tPB.REACTOR_INLET_ID\t1\t-1e+20\t1e+20\tMETER\tCONST\n",
+           "2\tPB.REACTOR_OUTLET_OD\t1\t-1e+20\t1e+20\tMETER\tCONST\n",
+           "6\tPB.PARTICLE_DENSITY\t1\t-1e+20\t1e+20\tKG/CUM\tCONST\n",
+           "9\tPB.CAT_MOL_MET_ADS\t3.3200000000000001e-05\t-1e+20\t1e+20\t*\tCONST\n",
+           "34\tPB.E0_SAT6HTH\t30\t0\t1e+20\t*\tCONST\n",
+           "55\tPB.ALPHA_SAT6HTH\t0.25\t-1e+20\t1e+20\t*\tCONST\n",
+           "151\tPB.ARCONDEN_FWDHPWR_NDGV\t0\t-1e+20\t1e+20\t*\tCONST\n",
+           "6700\tPB.DEALK2888_ACT\t1\t0\t1e+20\t*\tCONST\n",
+       })
+    EXPECT_NE(vars.out.find(line), std::string::npos) << line;
+  EXPECT_EQ(vars.out.find("CALC"), std::string::npos);
+
+  const Outcome ports = run_kolv("--name PB ports KZEORXRPAR");
+  EXPECT_EQ(ports.status, 0);
+  EXPECT_EQ(ports.err, "");
+  EXPECT_EQ(lines(ports.out), 6721);
+  std::istringstream in(ports.out);
+  std::string line;
+  std::map<std::string, int> sizes;
+  std::vector<std::string> order;
+  while (std::getline(in, line)) {
+    const std::string port = line.substr(0, line.find('\t'));
+    if (sizes.find(port) == sizes.end()) order.push_back(port);
+    ++sizes[port];
+    EXPECT_NE(line.find("\tinlet\t"), std::string::npos) << line;
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"RXRGEOMETRY", "RFACT", "RXNACT", "RXNRTK", "RXNMISC"}));
+  EXPECT_EQ(sizes, (std::map<std::string, int>{
+                       {"RXRGEOMETRY", 12}, {"RFACT", 21}, {"RXNACT", 6549}, {"RXNRTK", 63}, {"RXNMISC", 76}}));
+  for (const char* entry : {
+           "RXRGEOMETRY\tinlet\t4\t6\tPB.PARTICLE_DENSITY\n",
+           "RXRGEOMETRY\tinlet\t12\t12\tPB.CAT_MOL_HDN_ADS\n",
+           "RFACT\tinlet\t1\t153\tPB.SAT6HTH_ACT\n",
+           "RXNACT\tinlet\t6549\t6700\tPB.DEALK2888_ACT\n",
+           "RXNRTK\tinlet\t2\t34\tPB.E0_SAT6HTH\n",
+           "RXNMISC\tinlet\t56\t76\tPB.DELTASCOEFF_SAT6HTH\n",
+       })
+    EXPECT_NE(ports.out.find(entry), std::string::npos) << entry;
 }
