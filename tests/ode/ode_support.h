@@ -28,6 +28,8 @@ class TestIntegrator : public lsodapack {
   Rhs rhs;
   long rhsCalls = 0;
 
+  void prja_for_test(double* y) { prja(y, nullptr); }
+
   using lsodapack::build_method_coefficients;
   using lsodapack::choose_order;
   using lsodapack::daxpy;
