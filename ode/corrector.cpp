@@ -8,6 +8,45 @@
 #include "ode/lsoda_state.h"
 #include "ode/lsodapack.h"
 
+namespace {
+
+// Solves with the factors as dgesl does with job 0, but sums each row's dot
+// products only over the positions where the row can be nonzero.  Adding a
+// product of a zero entry and a finite value changes no sum (the sum starts
+// at +0 and never becomes -0), so the result is the same bit for bit as
+// long as every value involved is finite; that is the case exactly when the
+// result is finite, which is returned.
+bool solve_within_extents(const kz::LsodaState& s, int n, double* b) {
+  double* const* a = s.iterationMatrix.get();
+  const int* ipvt = s.pivotIndices.get();
+  const int* first = s.factorRowFirst.get();
+  const int* last = s.factorRowLast.get();
+  for (int k = 1; k <= n; ++k) {
+    const double* row = a[k];
+    double d = 0.0;
+    for (int j = first[k]; j < k; ++j) d = d + row[j] * b[j];
+    b[k] = (b[k] - d) / row[k];
+  }
+  for (int k = n - 1; k >= 1; --k) {
+    const double* row = a[k];
+    double d = 0.0;
+    for (int j = k + 1; j <= last[k]; ++j) d = d + row[j] * b[j];
+    b[k] = d + b[k];
+    const int l = ipvt[k];
+    if (l != k) {
+      const double t = b[l];
+      b[l] = b[k];
+      b[k] = t;
+    }
+  }
+  for (int k = 1; k <= n; ++k) {
+    if (!std::isfinite(b[k])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void lsodapack::corrector(double* y, int* correctorOutcome, double predictedNorm, double* correctionNorm,
                           double* previousCorrectionNorm, double* stepStartTime, int* correctorFailures,
                           double* stepRatio, int* iteration, void* data) {
@@ -57,13 +96,7 @@ void lsodapack::corrector(double* y, int* correctorOutcome, double predictedNorm
       }
     } else {
       for (int i = 1; i <= n; ++i) y[i] = h * f[i] - (h2[i] + acor[i]);
-      if (s.miter == 2) {
-        dgesl(s.iterationMatrix.get(), n, s.pivotIndices.get(), y, 0);
-      } else {
-        // Only the full finite-difference Jacobian is carried out; the
-        // residual itself then serves as the correction.
-        std::fprintf(stdout, "solsy -- miter != 2\n");
-      }
+      solsy(y);
       *correctionNorm = weighted_max_norm(n, y, ewt);
       for (int i = 1; i <= n; ++i) {
         acor[i] = acor[i] + y[i];
@@ -111,6 +144,24 @@ void lsodapack::corrector(double* y, int* correctorOutcome, double predictedNorm
     *previousCorrectionNorm = *correctionNorm;
     ode_rhs(s.tcur, y + 1, f + 1, data);
   }
+}
+
+// The solve step of the chord iteration: v becomes the solution x of
+// P x = v with the factors prja left.
+void lsodapack::solsy(double* v) {
+  const kz::LsodaState& s = kz::lsodaState;
+  const int n = s.equationCount;
+  if (s.miter != 2) {
+    // Only the full finite-difference Jacobian is carried out; the residual
+    // itself then serves as the correction.
+    std::fprintf(stdout, "solsy -- miter != 2\n");
+    return;
+  }
+  double* saved = s.solveInput.get();
+  for (int i = 1; i <= n; ++i) saved[i] = v[i];
+  if (solve_within_extents(s, n, v)) return;
+  for (int i = 1; i <= n; ++i) v[i] = saved[i];
+  dgesl(s.iterationMatrix.get(), n, s.pivotIndices.get(), v, 0);
 }
 
 void lsodapack::corrector_failed(double* stepStartTime, double* stepRatio, int* correctorFailures,

@@ -41,7 +41,14 @@ bool allocate_work(kz::LsodaState& s) {
   ok = ok && (s.savedRhs = allocate_zeroed<double>(width));
   ok = ok && (s.accumulatedCorrections = allocate_zeroed<double>(width));
   ok = ok && (s.pivotIndices = allocate_zeroed<int>(width));
+  ok = ok && (s.factorRowFirst = allocate_zeroed<int>(width));
+  ok = ok && (s.factorRowLast = allocate_zeroed<int>(width));
+  ok = ok && (s.solveInput = allocate_zeroed<double>(width));
   if (!ok) return false;
+  for (int k = 1; k <= s.allocatedNeq; ++k) {
+    s.factorRowFirst[k] = 1;
+    s.factorRowLast[k] = s.allocatedNeq;
+  }
   for (std::size_t j = 1; j <= historyRows; ++j) s.nordsieckHistory[j] = s.historyBlock.get() + (j - 1) * width;
   for (std::size_t i = 1; i <= matrixRows; ++i) s.iterationMatrix[i] = s.matrixBlock.get() + (i - 1) * width;
   return true;

@@ -45,6 +45,21 @@ void lsodapack::prja(double* y, void* data) {
   int info = 0;
   dgefa(m, n, s.pivotIndices.get(), &info);
   s.matrixFailed = info != 0 ? 1 : 0;
+
+  // Where each factored row holds nonzeros.  Rows of components that
+  // nothing couples to stay rows of the unit matrix and need no work in
+  // the solves that follow.
+  int* first = s.factorRowFirst.get();
+  int* last = s.factorRowLast.get();
+  for (int k = 1; k <= n; ++k) {
+    const double* row = m[k];
+    int j = 1;
+    while (j < k && row[j] == 0.0) ++j;
+    first[k] = j;
+    j = n;
+    while (j > k && row[j] == 0.0) --j;
+    last[k] = j;
+  }
 }
 
 // max over i of w[i] * sum_j |a[i][j]| / w[j], the matrix norm that belongs

@@ -38,6 +38,15 @@ struct LsodaState {
   std::unique_ptr<double[]> savedRhs;
   std::unique_ptr<double[]> accumulatedCorrections;
   std::unique_ptr<int[]> pivotIndices;
+  // For each row k of the factored iteration matrix, the first position
+  // below k and the last position above k that hold a nonzero (k when there
+  // is none): the solve skips the zeros outside, which contribute nothing.
+  // Full extents until a matrix is formed.
+  std::unique_ptr<int[]> factorRowFirst;
+  std::unique_ptr<int[]> factorRowLast;
+  // The right-hand side of a solve, kept for the rare solve that has to be
+  // repeated in full (one with a result that is not finite).
+  std::unique_ptr<double[]> solveInput;
   int allocatedNeq = 0;
   int matrixRowCount = 0;
   int historyRowCount = 0;

@@ -79,6 +79,7 @@ class lsodapack {
                  double* previousCorrectionNorm, double* stepStartTime, int* correctorFailures, double* stepRatio,
                  int* iteration, void* data);
   void corrector_failed(double* stepStartTime, double* stepRatio, int* correctorFailures, int* correctorOutcome);
+  void solsy(double* v);
   void prja(double* y, void* data);
   double weighted_matrix_norm(int n, double** a, const double* w);
   void build_method_coefficients(int meth);

@@ -34,6 +34,9 @@ void lsodapack::free_work() {
   s.savedRhs.reset();
   s.accumulatedCorrections.reset();
   s.pivotIndices.reset();
+  s.factorRowFirst.reset();
+  s.factorRowLast.reset();
+  s.solveInput.reset();
   s.historyRowCount = 0;
   s.matrixRowCount = 0;
 }

@@ -315,20 +315,25 @@ TEST(DriverInput, RepeatedFreshStartsWithToutEqualToT) {
 // array behind, reports on standard output and rejects; the next fresh
 // start allocates again.
 TEST(DriverInput, FailedAllocationReleasesEverything) {
-  for (int failing = 1; failing <= 8; ++failing) {
+  const int arrays = 11;
+  for (int failing = 1; failing <= arrays + 1; ++failing) {
     SCOPED_TRACE(failing);
     TestIntegrator ig(decay2);
     OdeCall c({1.0, 3.0});
     kz::fail_ode_allocation_after(failing);
     const Captured out = capture_streams([&] { c.run(ig); });
     kz::fail_ode_allocation_after(0);
+    if (failing > arrays) {
+      EXPECT_EQ(c.istate, 2);  // every array of the start was allocated
+      continue;
+    }
     EXPECT_EQ(c.istate, -3);
     EXPECT_EQ(out.out, "lsoda -- insufficient memory for your problem\n");
     EXPECT_EQ(out.err, "");
     EXPECT_EQ(ig.rhsCalls, 0);
     const kz::LsodaState& s = ode_state();
     EXPECT_FALSE(s.nordsieckHistory || s.historyBlock || s.iterationMatrix || s.matrixBlock || s.ewt || s.savedRhs ||
-                 s.accumulatedCorrections || s.pivotIndices);
+                 s.accumulatedCorrections || s.pivotIndices || s.factorRowFirst || s.factorRowLast || s.solveInput);
     EXPECT_EQ(s.historyRowCount, 0);
     EXPECT_EQ(s.matrixRowCount, 0);
     c.istate = 1;

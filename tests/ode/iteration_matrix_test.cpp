@@ -1,6 +1,9 @@
 // The iteration matrix P = I - h * leadCoeff * J from forward differences,
 // and its factors.
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <cstring>
 #include <vector>
 
@@ -71,6 +74,64 @@ TEST(IterationMatrix, ZeroPivotIsReported) {
   EXPECT_EQ(kz::lsodaState.matrixFailed, 1);
 }
 
+// The corrector's solve skips the zeros of rows that nothing couples to;
+// it must give what the full solve gives, bit for bit, also when the values
+// overflow or are not numbers.
+TEST(IterationMatrix, SolveStepMatchesTheFullSolveBitForBit) {
+  const int n = 40;
+  const std::vector<int> coupled{2, 3, 11, 17, 18, 30, 39, 40};
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+  for (int i : coupled)
+    for (int j : coupled) a[i - 1][j - 1] = 50.0 * u(gen);
+  TestIntegrator ig([&](double, const double* y, double* d) {
+    for (int i = 0; i < n; ++i) {
+      d[i] = 0.0;
+      for (int j = 0; j < n; ++j) d[i] += a[i][j] * y[j];
+    }
+  });
+  prepare(n, 0.05, 2.0 / 3.0);
+  kz::LsodaState& s = kz::lsodaState;
+  for (int i = 1; i <= n; ++i) s.ewt[i] = 1e8;
+  std::vector<double> y(n + 1);
+  for (int i = 1; i <= n; ++i) y[i] = u(gen);
+  ig.ode_rhs(0.0, y.data() + 1, s.savedRhs.get() + 1, nullptr);
+  ig.prja_for_test(y.data());
+  ASSERT_EQ(s.matrixFailed, 0);
+  for (int k = 1; k <= n; ++k) {
+    if (std::find(coupled.begin(), coupled.end(), k) == coupled.end()) {
+      EXPECT_EQ(s.factorRowFirst[k], k) << k;
+      EXPECT_EQ(s.factorRowLast[k], k) << k;
+    }
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<std::vector<double>> rightHandSides;
+  for (int r = 0; r < 20; ++r) {
+    std::vector<double> b(n + 1, 0.0);
+    for (int i = 1; i <= n; ++i) b[i] = u(gen);
+    rightHandSides.push_back(b);
+  }
+  std::vector<double> special(n + 1, 1.0);
+  special[7] = -0.0;
+  rightHandSides.push_back(special);
+  special[5] = inf;  // an uncoupled component
+  rightHandSides.push_back(special);
+  special[5] = 1.0;
+  special[3] = std::numeric_limits<double>::quiet_NaN();
+  rightHandSides.push_back(special);
+  std::vector<double> huge(n + 1, 1e308);  // overflows during the solve
+  rightHandSides.push_back(huge);
+  for (std::size_t r = 0; r < rightHandSides.size(); ++r) {
+    std::vector<double> viaStep = rightHandSides[r];
+    std::vector<double> full = rightHandSides[r];
+    viaStep[0] = full[0] = 12345.0;
+    ig.solsy(viaStep.data());
+    ig.dgesl(s.iterationMatrix.get(), n, s.pivotIndices.get(), full.data(), 0);
+    EXPECT_EQ(std::memcmp(viaStep.data(), full.data(), full.size() * sizeof(double)), 0) << "right-hand side " << r;
+  }
+}
+
 TEST(IterationMatrix, OtherJacobianTypesAreNotFormed) {
   TestIntegrator ig([](double, const double* y, double* d) { d[0] = y[0]; });
   prepare(1, 1.0, 1.0);
@@ -84,6 +145,11 @@ TEST(IterationMatrix, OtherJacobianTypesAreNotFormed) {
   EXPECT_EQ(kz::lsodaState.iterationMatrix[1][1], 42.0);
   EXPECT_EQ(kz::lsodaState.matrixFailed, 0);
   EXPECT_EQ(kz::lsodaState.jacobianCurrent, 1);
+  // The solve leaves the residual as it is.
+  std::vector<double> v{0.0, 2.5};
+  const Captured solve = capture_streams([&] { ig.solsy(v.data()); });
+  EXPECT_EQ(solve.out, "solsy -- miter != 2\n");
+  EXPECT_EQ(v[1], 2.5);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ class TestIntegrator : public lsodapack {
   long rhsCalls = 0;
 
   void prja_for_test(double* y) { prja(y, nullptr); }
+  using lsodapack::solsy;
 
   using lsodapack::build_method_coefficients;
   using lsodapack::choose_order;
