@@ -1,0 +1,135 @@
+// The integrator's process-wide working state.  Only the integrator's own
+// routines and its tests include this header; users of lsodapack learn
+// everything through the arguments of lsoda.
+//
+// All of the state is zero and every work array empty when the process
+// starts.  Vectors, history rows, matrix rows and tables are addressed from
+// 1; element 0 exists and is not used.
+#pragma once
+#include <cstddef>
+#include <memory>
+
+namespace kz {
+
+// 2^-52 and the multiples of it that the integrator uses (all exact).
+constexpr double kUnitRoundoff = 2.220446049250313e-16;
+constexpr double kTwoRoundoff = 4.440892098500626e-16;
+constexpr double kHundredRoundoff = 2.220446049250313e-14;
+constexpr double kThousandRoundoff = 2.220446049250313e-13;
+constexpr double kOnePlusFourRoundoff = 1.0000000000000009;
+constexpr double kOneMinusFourRoundoff = 0.9999999999999991;
+constexpr double kOnePlusHundredRoundoff = 1.0000000000000222;
+
+// "The larger of a and b" and "the smaller of a and b" as the integrator
+// forms them: b is taken unless a wins the comparison, so a value that is
+// not a number in a gives b, one in b gives b.
+inline double larger(double a, double b) { return a > b ? a : b; }
+inline double smaller(double a, double b) { return a < b ? a : b; }
+
+struct LsodaState {
+  // Work arrays, allocated zero-filled by a fresh start and owned here until
+  // free_work.  The history and the iteration matrix are arrays of row
+  // pointers (slot 0 empty) into one block each.
+  std::unique_ptr<double*[]> nordsieckHistory;
+  std::unique_ptr<double[]> historyBlock;
+  std::unique_ptr<double*[]> iterationMatrix;
+  std::unique_ptr<double[]> matrixBlock;
+  std::unique_ptr<double[]> ewt;
+  std::unique_ptr<double[]> savedRhs;
+  std::unique_ptr<double[]> accumulatedCorrections;
+  std::unique_ptr<int[]> pivotIndices;
+  // For each row k of the factored iteration matrix, the first position
+  // below k and the last position above k that hold a nonzero (k when there
+  // is none): the solve skips the zeros outside, which contribute nothing.
+  // Full extents until a matrix is formed.
+  std::unique_ptr<int[]> factorRowFirst;
+  std::unique_ptr<int[]> factorRowLast;
+  // The right-hand side of a solve, kept for the rare solve that has to be
+  // repeated in full (one with a result that is not finite).
+  std::unique_ptr<double[]> solveInput;
+  int allocatedNeq = 0;
+  int matrixRowCount = 0;
+  int historyRowCount = 0;
+
+  // Call options.
+  int equationCount = 0;
+  int jacobianType = 0;
+  int ixpr = 0;
+  int mxstep = 0;
+  int mxhnil = 0;
+  int mxordn = 0;
+  int mxords = 0;
+  double hmin = 0;
+  double inverseHmax = 0;
+
+  // Step state.
+  double tcur = 0;
+  double h = 0;
+  double hu = 0;
+  double historyStep = 0;
+  double maxStepRatio = 0;
+  int stepStart = 0;
+  int stepResult = 0;
+  int stepsUntilOrderChange = 0;
+  int stepsAtCallStart = 0;
+  int hnilCount = 0;
+  int repeatedStartCount = 0;
+  int illegalInputCount = 0;
+  int initialised = 0;
+
+  // Counter of the problem.
+  int nst = 0;
+
+  // Method and order.
+  int method = 0;
+  int miter = 0;
+  int order = 0;
+  int coeffCount = 0;
+  int maxOrder = 0;
+  int maxCoeffCount = 0;
+  int orderUsed = 0;
+  int methodUsed = 0;
+  double currentCoeffs[14] = {};
+  double leadCoeff = 0;
+  double convergenceConstant = 0;
+  double stepCoeffRatio = 0;
+
+  // Corrector and iteration matrix.
+  double convergenceRate = 0;
+  int jacobianUpdatePending = 0;
+  int jacobianCurrent = 0;
+  int matrixFailed = 0;
+  int stepsAtLastJacobian = 0;
+  double jacobianNorm = 0;
+  double sqrtEta = 0;
+  double rcChangeLimit = 0;
+  int maxCorrectorIterations = 0;
+  int maxStepsBetweenJacobians = 0;
+  int maxCorrectorFailures = 0;
+
+  // Method switching.
+  int switchCountdown = 0;
+  double stiffnessEstimate = 0;
+  double lastStiffnessEstimate = 0;
+  double switchRatio = 0;
+  int stabilityLimited = 0;
+  double adamsErrorConstants[13] = {};
+  double bdfErrorConstants[6] = {};
+
+  // Coefficient tables.
+  double methodCoeffs[13][14] = {};
+  double testCoeffs[13][4] = {};
+  double adamsStepLimits[13] = {};
+  int maxOrders[3] = {};
+};
+
+// The one working state of the process.
+extern LsodaState lsodaState;
+
+// Test hook: makes the count-th allocation of the following fresh starts
+// fail (1 for the first array of a start); 0, the default, lets all
+// allocations succeed.  The count runs over all later allocations until it
+// is reached or reset.
+void fail_ode_allocation_after(int count);
+
+}  // namespace kz

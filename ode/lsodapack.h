@@ -1,0 +1,99 @@
+// lsodapack: the stiff/non-stiff ODE integrator.
+//
+// A class that integrates a system y' = f(t, y) derives from lsodapack,
+// implements ode_rhs and calls lsoda once per output point: the first time
+// with istate 1 (a fresh start), afterwards passing back the same istate.
+// When it is done with a problem it calls release_work.
+//
+// The integrator switches automatically between the non-stiff Adams
+// formulas (orders 1 to 12, functional iteration) and the stiff backward
+// differentiation formulas (orders 1 to 5, chord iteration on a dense
+// finite-difference iteration matrix), keeping the solution as a Nordsieck
+// history.
+//
+// An lsodapack object carries no data.  Everything the integrator keeps
+// (options, step and method state, counters, coefficient tables and work
+// arrays) is one working state shared by the whole process, so only one
+// problem can be integrated at a time, from one thread; constructing any
+// lsodapack object resets part of that state and ends the ability to
+// continue a problem in progress.
+//
+// Every vector, matrix row and table of the integrator is addressed from 1;
+// element 0 exists and is never used.  ode_rhs alone sees the state and the
+// derivative as arrays from 0.
+#pragma once
+
+class lsodapack {
+ public:
+  lsodapack();
+  lsodapack(const lsodapack&) = delete;
+  lsodapack& operator=(const lsodapack&) = delete;
+
+  // The right-hand side f(t, y).  y and ydot point at element 1 of the
+  // integrator's vectors, so components are y[0] .. y[neq - 1]; every one of
+  // the neq components of ydot must be written and y must be left unchanged.
+  // data is the last argument of the running lsoda call.  It must not call
+  // lsoda or release_work nor construct an lsodapack object.
+  virtual void ode_rhs(double t, double* y, double* ydot, void* data) = 0;
+
+  // Advances the solution toward tout.  y, rtol and atol are addressed from
+  // 1 (a scalar tolerance is element 1).  istate on entry: 1 fresh start,
+  // 2 continue, 3 continue with changed inputs; on return: 2 success,
+  // -1 mxstep steps taken, -2 too much accuracy requested, -3 illegal input
+  // or insufficient memory, -4 repeated error-test failures, -5 repeated
+  // corrector failures, -6 an error weight is not positive.  itask: 1 to
+  // tout with interpolation, 2 one step, 3 stop at the first step reaching
+  // tout, 4 and 5 as 1 and 2 without stepping past tcrit.  With iopt 0 the
+  // optional inputs ixpr .. hmin (tcrit excepted) are ignored.
+  void lsoda(int neq, double* y, double* t, double tout, int itol, const double* rtol, const double* atol, int itask,
+             int* istate, int iopt, int jt, int ml, int mu, int ixpr, int mxstep, int mxhnil, int mxordn, int mxords,
+             double tcrit, double initialStep, double hmax, double hmin, void* data);
+
+  // Ends the current problem: releases the work arrays when a step of it has
+  // been accepted, and refuses continuation calls from then on.
+  void release_work();
+
+ protected:
+  // Not virtual: the object holds nothing, so its destruction releases
+  // nothing; work arrays outlive it until the next fresh start or
+  // release_work.  Protected, so that no object is deleted through a
+  // pointer to this base.
+  ~lsodapack();
+
+  // Work arrays.
+  void free_work();
+
+  // Driver.
+  void reject_input(int* istate);
+  void return_success(double* y, double* t, int itask, int hit, double tcrit, int* istate);
+  void return_current(double* y, double* t);
+
+  // One step and what it relies on.
+  void integration_step(double* y, void* data);
+  void finish_step();
+  void choose_order(double* upRatio, double errorNorm, double* stepRatio, int* orderChange);
+  void switch_method(double errorNorm, double predictedNorm, double* stepRatio);
+  void load_coefficients();
+  void rescale_step(double* stepRatio);
+  void corrector(double* y, int* correctorOutcome, double predictedNorm, double* correctionNorm,
+                 double* previousCorrectionNorm, double* stepStartTime, int* correctorFailures, double* stepRatio,
+                 int* iteration, void* data);
+  void corrector_failed(double* stepStartTime, double* stepRatio, int* correctorFailures, int* correctorOutcome);
+  void solsy(double* v);
+  void prja(double* y, void* data);
+  double weighted_matrix_norm(int n, double** a, const double* w);
+  void build_method_coefficients(int meth);
+  void intdy(double t, int k, double* derivativeOut, int* resultFlag);
+
+  // Dense linear algebra on vectors addressed from 1 and matrices of row
+  // pointers (rows 1..n, each addressed from 1).
+  void daxpy(int n, double da, const double* dx, int incx, double* dy, int incy);
+  double ddot(int n, const double* dx, int incx, const double* dy, int incy);
+  void dscal(int n, double da, double* dx, int incx);
+  void dgefa(double** a, int n, int* ipvt, int* info);
+  void dgesl(double** a, int n, const int* ipvt, double* b, int job);
+
+  // Error weights and the weighted max-norm.
+  void set_error_weights(int itol, const double* rtol, const double* atol, const double* solution);
+  double weighted_max_norm(int n, const double* v, const double* w);
+};

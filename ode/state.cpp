@@ -1,0 +1,47 @@
+// The integrator object, its process-wide working state and the release of
+// the work arrays.
+#include "ode/lsoda_state.h"
+#include "ode/lsodapack.h"
+
+namespace kz {
+LsodaState lsodaState;
+}  // namespace kz
+
+using kz::lsodaState;
+
+lsodapack::lsodapack() {
+  static const double kAdamsStepLimits[13] = {0,   0.5, 0.575, 0.55,  0.45, 0.35, 0.25,
+                                              0.2, 0.15, 0.1,  0.075, 0.05, 0.025};
+  for (int q = 0; q <= 12; ++q) lsodaState.adamsStepLimits[q] = kAdamsStepLimits[q];
+  lsodaState.maxOrders[0] = 0;
+  lsodaState.maxOrders[1] = 12;
+  lsodaState.maxOrders[2] = 5;
+  lsodaState.illegalInputCount = 0;
+  lsodaState.initialised = 0;
+  lsodaState.repeatedStartCount = 0;
+  lsodaState.ixpr = 0;
+}
+
+lsodapack::~lsodapack() = default;
+
+void lsodapack::free_work() {
+  kz::LsodaState& s = lsodaState;
+  s.iterationMatrix.reset();
+  s.matrixBlock.reset();
+  s.nordsieckHistory.reset();
+  s.historyBlock.reset();
+  s.ewt.reset();
+  s.savedRhs.reset();
+  s.accumulatedCorrections.reset();
+  s.pivotIndices.reset();
+  s.factorRowFirst.reset();
+  s.factorRowLast.reset();
+  s.solveInput.reset();
+  s.historyRowCount = 0;
+  s.matrixRowCount = 0;
+}
+
+void lsodapack::release_work() {
+  if (lsodaState.initialised != 0) free_work();
+  lsodaState.initialised = 0;
+}
