@@ -170,17 +170,7 @@ void lsodapack::corrector_failed(double* stepStartTime, double* stepRatio, int* 
   ++*correctorFailures;
   s.maxStepRatio = 2.0;
   s.tcur = *stepStartTime;
-  // Undo the prediction.
-  const int n = s.equationCount;
-  const int q = s.order;
-  double* const* yh = s.nordsieckHistory.get();
-  for (int j = q; j >= 1; --j) {
-    for (int r = j; r <= q; ++r) {
-      double* row = yh[r];
-      const double* next = yh[r + 1];
-      for (int i = 1; i <= n; ++i) row[i] = row[i] - next[i];
-    }
-  }
+  kz::shift_history(s, false);  // undo the prediction
   if (std::fabs(s.h) <= 1.00001 * s.hmin || *correctorFailures == s.maxCorrectorFailures) {
     *correctorOutcome = 2;
     return;

@@ -126,6 +126,10 @@ struct LsodaState {
 // The one working state of the process.
 extern LsodaState lsodaState;
 
+// Multiplies the Nordsieck history by the Pascal triangle matrix (predict
+// = true) or by its inverse (predict = false), in place.
+void shift_history(const LsodaState& s, bool predict);
+
 // Test hook: makes the count-th allocation of the following fresh starts
 // fail (1 for the first array of a start); 0, the default, lets all
 // allocations succeed.  The count runs over all later allocations until it

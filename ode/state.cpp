@@ -5,6 +5,25 @@
 
 namespace kz {
 LsodaState lsodaState;
+
+// Multiplies the history by the Pascal triangle matrix (predict = true) or
+// by its inverse (predict = false), in place.
+void shift_history(const LsodaState& s, bool predict) {
+  const int n = s.equationCount;
+  const int q = s.order;
+  double* const* yh = s.nordsieckHistory.get();
+  for (int j = q; j >= 1; --j) {
+    for (int r = j; r <= q; ++r) {
+      double* row = yh[r];
+      const double* next = yh[r + 1];
+      if (predict) {
+        for (int i = 1; i <= n; ++i) row[i] = row[i] + next[i];
+      } else {
+        for (int i = 1; i <= n; ++i) row[i] = row[i] - next[i];
+      }
+    }
+  }
+}
 }  // namespace kz
 
 using kz::lsodaState;

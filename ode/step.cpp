@@ -12,25 +12,6 @@ using kz::smaller;
 
 namespace {
 
-// Multiplies the history by the Pascal triangle matrix (predict = true) or
-// by its inverse (predict = false), in place.
-void shift_history(const kz::LsodaState& s, bool predict) {
-  const int n = s.equationCount;
-  const int q = s.order;
-  double* const* yh = s.nordsieckHistory.get();
-  for (int j = q; j >= 1; --j) {
-    for (int r = j; r <= q; ++r) {
-      double* row = yh[r];
-      const double* next = yh[r + 1];
-      if (predict) {
-        for (int i = 1; i <= n; ++i) row[i] = row[i] + next[i];
-      } else {
-        for (int i = 1; i <= n; ++i) row[i] = row[i] - next[i];
-      }
-    }
-  }
-}
-
 // The ratio by which a failed attempt cuts the step when its error estimate
 // gives no usable ratio (an estimate that is not a finite number).
 constexpr double kBlindCut = 0.1;
@@ -111,7 +92,7 @@ void lsodapack::integration_step(double* y, void* data) {
         s.nst >= s.stepsAtLastJacobian + s.maxStepsBetweenJacobians)
       s.jacobianUpdatePending = s.miter;
     s.tcur = s.tcur + s.h;
-    shift_history(s, true);
+    kz::shift_history(s, true);
     predictedNorm = weighted_max_norm(n, yh[1], ewt);
     corrector(y, &correctorOutcome, predictedNorm, &correctionNorm, &previousCorrectionNorm, &stepStartTime,
               &correctorFailures, &stepRatio, &iteration, data);
@@ -138,7 +119,7 @@ void lsodapack::integration_step(double* y, void* data) {
 
     s.stepResult -= 1;
     s.tcur = stepStartTime;
-    shift_history(s, false);
+    kz::shift_history(s, false);
     s.maxStepRatio = 2.0;
     if (1.00001 * s.hmin >= std::fabs(s.h)) {
       s.historyStep = s.h;
