@@ -24,7 +24,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from names import check, increments, numbers, read_table  # noqa: E402
+from names import check, check_species, increments, numbers, read_table  # noqa: E402
 from rows import Row, collation_key, split_species  # noqa: E402
 
 FAMILY = "ARConden"
@@ -125,11 +125,7 @@ def rows(species):
         if "CR_" + w in known:
             block2.append(Row(FAMILY, 2, ((1, x), (1, "CR_" + w)), tuple(prods)))
 
-    out = block1 + block2
-    for r in out:
-        for _, name in r.reactants + r.products:
-            check(name in known, f"{r.notation()}: {name} is not a species")
-    return out
+    return check_species(block1 + block2, known)
 
 
 if __name__ == "__main__":

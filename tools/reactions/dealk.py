@@ -23,7 +23,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from names import check, is_light, light, numbers, read_table, species_term  # noqa: E402
+from names import check, check_species, is_light, light, numbers, read_table, species_term  # noqa: E402
 from rows import Row, collation_key, split_species  # noqa: E402
 
 FAMILY = "DEALK"
@@ -122,11 +122,7 @@ def rows(species):
     block3 = [_row(3, to_side_chain(f"A6_1_C{n}"), [to_side_chain(s) for s in p])
               for n, entries in listing for p in entries]
 
-    out = block1 + block2 + block3
-    for r in out:
-        for _, name in r.reactants + r.products:
-            check(name in known, f"{r.notation()}: {name} is not a species")
-    return out
+    return check_species(block1 + block2 + block3, known)
 
 
 if __name__ == "__main__":

@@ -36,6 +36,14 @@ def check(condition, message):
         raise DataError(message)
 
 
+def check_species(rows, known):
+    """Every species the rows name is in `known`; answers the rows."""
+    for r in rows:
+        for _, name in r.reactants + r.products:
+            check(name in known, f"{r.notation()}: {name} is not a species")
+    return rows
+
+
 # ---- data tables -------------------------------------------------------------
 
 class Line(list):
