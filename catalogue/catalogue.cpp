@@ -6,8 +6,6 @@
 
 #include "model/site_types.h"
 
-static_assert(kFamilyCount == kFamilyNameCount);
-
 // Three blocks of runs: reactions of molecular species only (21 runs),
 // reactions with a core fragment (14 runs), and the dealkylation of the
 // side-chain fragments (1 run).  Within a block the runs stand in

@@ -1,6 +1,7 @@
 // The 21 reaction families.  A family's code is its position in this table
 // and in the reactor block's familyNames.
 #pragma once
+#include "model/names.h"
 
 struct FamilyInfo {
   const char* name;      // "Sat6HTh", ..., "ARConden"
@@ -10,5 +11,6 @@ struct FamilyInfo {
   int hydrogen;          // coefficient of "H2": > 0 consumed, < 0 produced
 };
 
-constexpr int kFamilyCount = 21;
+// The model base counts the families; the table has one entry each.
+constexpr int kFamilyCount = kFamilyNameCount;
 extern const FamilyInfo familyTable[kFamilyCount];
