@@ -1,6 +1,6 @@
 // The plug-in is the library's static libraries linked together; this
 // reference to the entry points makes the linker take them in.
-#include "shell/entry_points.h"
+#include "plugin/entry_points.h"
 
 namespace {
 [[maybe_unused]] __attribute__((used)) const void* const kEntryPoints[] = {

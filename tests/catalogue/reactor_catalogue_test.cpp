@@ -14,7 +14,7 @@
 #include "catalogue/catalogue.h"
 #include "kolv/zel.h"
 #include "reactor/kzeorxr.h"
-#include "shell/test_factory.h"
+#include "plugin/test_factory.h"
 #include "support/fresh_dir.h"
 
 namespace {

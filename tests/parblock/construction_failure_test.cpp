@@ -12,7 +12,7 @@
 #include <new>
 
 #include "parblock/kzeorxr_par.h"
-#include "shell/test_factory.h"
+#include "plugin/test_factory.h"
 #include "support/fresh_dir.h"
 
 namespace {

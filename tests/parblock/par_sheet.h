@@ -8,7 +8,7 @@
 
 #include "kolv/flowsheet.h"
 #include "parblock/kzeorxr_par.h"
-#include "shell/test_factory.h"
+#include "plugin/test_factory.h"
 
 namespace partest {
 

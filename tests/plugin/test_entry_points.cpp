@@ -5,7 +5,7 @@
 
 #include "kolv/vex.h"
 #include "kolv/zel.h"
-#include "shell/entry_points.h"
+#include "plugin/entry_points.h"
 
 using Messages = std::vector<std::string>;
 

@@ -3,8 +3,8 @@
 
 #include "kolv/vex.h"
 #include "kolv/zel.h"
-#include "shell/entry_points.h"
-#include "shell/test_factory.h"
+#include "plugin/entry_points.h"
+#include "plugin/test_factory.h"
 
 int loadCount = 0;
 

@@ -6,7 +6,7 @@
 
 #include "parblock/kzeorxr_par.h"
 #include "reactor/kzeorxr.h"
-#include "shell/test_factory.h"
+#include "plugin/test_factory.h"
 #include "support/fresh_dir.h"
 
 namespace {

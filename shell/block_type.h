@@ -1,9 +1,8 @@
-// TestFactory: the library's one block factory.  It turns a block type
-// string into a reactor block or a parameter block.
+// Block type strings: what a type string handed to the library's factory
+// asks for.  Pure parsing; the factory itself lives with the plug-in, the
+// one layer that knows both block types.
 #pragma once
 #include <string>
-
-#include "kolv/zel.h"
 
 // The six integers a reactor type string can carry, in this order.
 struct ReactorTypeIntegers {
@@ -32,12 +31,3 @@ BlockTypeRequest parse_block_type(const char* type, int requestKind);
 // with a number).  A value outside the 32-bit range counts as not given:
 // the answer is false and value is untouched.
 bool read_type_integer(const std::string& piece, int& value);
-
-class TestFactory : public ZELBlkFactory {
- public:
-  void destroy_factory() override;
-  ZELEOBlock* create_block(const char* blockName, const block_request* request) override;
-  const char* factory_name() override;
-  const char* error_text() override;
-  void* null_answer() override;
-};
