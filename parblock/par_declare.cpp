@@ -2,6 +2,7 @@
 // ports.
 #include <string>
 
+#include "catalogue/positions.h"
 #include "parblock/kzeorxr_par.h"
 
 namespace {
@@ -112,7 +113,8 @@ void KZEORXRPar::declare_par_ports(int offset, long long& status, ParIndexMap* m
   // The family activities, entries 1 to familyCount; "Global_Activity"
   // (entry 0) is only in "RXNACT".
   if (zel_port* port = create("RFACT"))
-    for (int f = 0; f < familyCount && f + 1 < activityCount; ++f) add(port, map->activityPos[f + 1]);
+    for (int f = 0; f < familyCount && catpos::activity_family(f) < activityCount; ++f)
+      add(port, map->activityPos[catpos::activity_family(f)]);
   if (zel_port* port = create("RXNACT"))
     for (int a = 0; a < activityCount; ++a) add(port, map->activityPos[a]);
   if (zel_port* port = create("RXNRTK")) {

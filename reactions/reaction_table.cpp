@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "catalogue/families.h"
+#include "catalogue/positions.h"
 #include "reactions/reaction_rows.h"
 
 ReactionTable build_reaction_table(int reactionCount) {
@@ -23,20 +24,20 @@ ReactionTable build_reaction_table(int reactionCount) {
     r->siteType = family.siteType;
     r->sitePower = family.sitePower;
     r->reversible = family.reversible;
-    r->fwdCustParam = 2 * row.family + 5;
-    r->bwdCustParam = 2 * row.family + 6;
+    r->fwdCustParam = catpos::param_fwd_cust(row.family);
+    r->bwdCustParam = catpos::param_bwd_cust(row.family);
     for (int i = 0; i < row.reactantCount; ++i) {
       r->reactants[i] = row.reactants[i].species;
       r->reactantCoefs[i] = row.reactants[i].coef;
-      r->kadsParams[i] = kKadsParamBase + kSiteParamStride * family.siteType + row.reactants[i].species;
+      r->kadsParams[i] = catpos::param_kads(family.siteType, row.reactants[i].species);
     }
     for (int j = 0; j < row.productCount; ++j) {
       r->products[j] = row.products[j].species;
       r->productCoefs[j] = row.products[j].coef;
     }
-    r->activityRefs[0] = 0;
-    r->activityRefs[1] = row.family + 1;
-    r->activityRefs[2] = k + kReactionActivityBase;
+    r->activityRefs[0] = catpos::kActivityGlobal;
+    r->activityRefs[1] = catpos::activity_family(row.family);
+    r->activityRefs[2] = catpos::activity_reaction(k);
     table.push_back(std::move(r));
   }
   return table;

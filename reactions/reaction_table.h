@@ -18,10 +18,3 @@ ReactionTable build_reaction_table(int reactionCount);
 // each species named by its index in speciesNames (such as speciesNameTable),
 // a coefficient other than 1 before its species.
 std::string reaction_row_text(const ReactionRecord& record, const char* const* speciesNames);
-
-// Positions in the parameter list: the first KAds_ entry of site 0 and the
-// length of one site's section (its custom factor and one entry per species).
-constexpr int kKadsParamBase = 48;
-constexpr int kSiteParamStride = 2932;
-// Positions in the activity list: the first reaction's own activity.
-constexpr int kReactionActivityBase = 22;
