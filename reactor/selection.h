@@ -14,7 +14,8 @@ struct ExclusionLimits {
   int maxTb = 800;
   int maxDbe = 18;
   const int* excludeSpc = nullptr;   // molecularCount flags, or none
-  const int* excludeCore = nullptr;  // one flag per core, or none
+  const int* excludeCore = nullptr;  // coreCount flags, or none
+  int coreCount = 0;                 // length of excludeCore; a core outside it is not excluded
 };
 
 // speciesExcluded[i] = 1 for every molecular species i (0 .. molecularCount
@@ -32,8 +33,8 @@ void mark_excluded(const SpeciesRows& rows, const SpeciesColumns& columns, int m
 // heaviest species and, when the core has none at MinLumpCarbon - 1, its
 // lightest from MinLumpCarbon on.  The cells of excluded species are
 // cleared to -1 and those species made inactive; every species from
-// molecularCount on (the fragments) is made inactive.  minLumpCarbon and
-// lumpCarbonInterval are at least 1.
+// molecularCount on (the fragments) is made inactive.  A minLumpCarbon or
+// lumpCarbonInterval below 1 is taken as 1.
 void select_lumped(CoreCarbonTable& table, const int* speciesExcluded, int minLumpCarbon, int lumpCarbonInterval,
                    int molecularCount, int speciesCount, int* speciesActive);
 
@@ -62,7 +63,10 @@ struct FragmentSelection {
 
 // The fragment selection: sets speciesActive of every species (molecules
 // carried as themselves, the fragments in use) and returns the flags and
-// lists.  maxCarbonSlots bounds the side-chain lengths that can occur.
+// lists.  speciesExcluded and speciesActive hold speciesCount flags.
+// maxCarbonSlots bounds the side-chain lengths that can occur: a length
+// outside 0 .. maxCarbonSlots - 1 counts as not occurring, and a core
+// outside 0 .. coreCount - 1 as holding no molecule.
 FragmentSelection select_fragments(const SpeciesRows& rows, const SpeciesColumns& columns,
                                    const int* speciesExcluded, int molecularCount, int speciesCount, int coreCount,
                                    int maxCarbonSlots, const FragmentLimits& limits, int* speciesActive);

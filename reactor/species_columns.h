@@ -3,6 +3,9 @@
 // set-up and the thermochemistry take rows and these columns instead of
 // the whole block, so that they can be tried on a handful of made-up rows.
 #pragma once
+#include <cstring>
+#include <string>
+
 #include "model/kz_model.h"
 
 struct SpeciesColumns {
@@ -50,6 +53,56 @@ struct SpeciesColumns {
     c.VisB = model.colVisB;
     c.VisC = model.colVisC;
     c.VisD = model.colVisD;
+    return c;
+  }
+
+  // The columns of a list of count attribute names, such as
+  // attributeNameTable: each column is the position of its attribute's
+  // name, the last one where a name stands twice, -1 where it is missing.
+  static SpeciesColumns by_name(const char* const* names, int count) {
+    return resolve([&](const char* attribute) {
+      int column = -1;
+      for (int j = 0; j < count; ++j)
+        if (names[j] && std::strcmp(names[j], attribute) == 0) column = j;
+      return column;
+    });
+  }
+  static SpeciesColumns by_name(const std::string* names, int count) {
+    return resolve([&](const char* attribute) {
+      int column = -1;
+      for (int j = 0; j < count; ++j)
+        if (names[j] == attribute) column = j;
+      return column;
+    });
+  }
+
+ private:
+  template <class Find>
+  static SpeciesColumns resolve(Find find) {
+    SpeciesColumns c;
+    c.MW = find("MW");
+    c.Tb = find("Tb");
+    c.CarbonNum = find("CarbonNum");
+    c.HydrogenNum = find("HydrogenNum");
+    c.Core = find("Core");
+    c.CoreCarbonNum = find("CoreCarbonNum");
+    c.SPCAtt = find("SPCAtt");
+    c.AromRingNum = find("AromRingNum");
+    c.NaphRingNum = find("NaphRingNum");
+    c.DBE = find("DBE");
+    c.Hform = find("Hform");
+    c.Gform = find("Gform");
+    c.Cp_a = find("Cp_a");
+    c.Cp_b = find("Cp_b");
+    c.Cp_c = find("Cp_c");
+    c.Cp_d = find("Cp_d");
+    c.TotalSulfur = find("TotalSulfur");
+    c.TotalNitrogen = find("TotalNitrogen");
+    c.TotalOxygen = find("TotalOxygen");
+    c.VisA = find("VisA");
+    c.VisB = find("VisB");
+    c.VisC = find("VisC");
+    c.VisD = find("VisD");
     return c;
   }
 };

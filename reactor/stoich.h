@@ -23,5 +23,6 @@ struct StoichMatrix {
 
 // The coefficients of speciesCount species in the active reactions.  A
 // species named twice in one record keeps the coefficient of its last
-// occurrence (products after reactants).
+// occurrence (products after reactants); a species index outside 0 ..
+// speciesCount - 1 gets no entry.
 StoichMatrix build_stoich_matrix(const std::vector<const ReactionRecord*>& activeReactions, int speciesCount);
