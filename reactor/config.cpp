@@ -14,10 +14,27 @@ namespace {
 
 // The keys of the file; a key's position is its code.
 const char* const kKeyTexts[] = {
-    "MinLumpCarbon",    "LumpCarbonInterval", "EnergyMode", "MaxCarbon", "MaxTb", "MaxDBE", "Spline_No",
-    "Spline_Order",     "ReactorType",        "Spline_Prof", "RK4Cell_No", "ARMMode", "ARMMinARORingNum",
-    "ARMMinTotalRingNum", "ARMMinDBE",        "ARMMinSCLength", "RefTemp", "TempDepartureFunctionMode",
-    "ODESolverMode",    "ExcludeCore",        "ExcludeSPC",
+    "MinLumpCarbon",      // 0
+    "LumpCarbonInterval",
+    "EnergyMode",
+    "MaxCarbon",
+    "MaxTb",
+    "MaxDBE",             // 5
+    "Spline_No",
+    "Spline_Order",
+    "ReactorType",
+    "Spline_Prof",
+    "RK4Cell_No",         // 10
+    "ARMMode",
+    "ARMMinARORingNum",
+    "ARMMinTotalRingNum",
+    "ARMMinDBE",
+    "ARMMinSCLength",     // 15
+    "RefTemp",
+    "TempDepartureFunctionMode",
+    "ODESolverMode",
+    "ExcludeCore",
+    "ExcludeSPC",         // 20
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeyTexts / sizeof kKeyTexts[0]);
 static_assert(kKeyCount == 21, "the file has 21 keys");
@@ -143,6 +160,9 @@ void flag_names(const std::vector<std::string>& pieces, const NameMap& map, std:
   }
 }
 
+// Integers follow the grammar of the type strings' integers: white space,
+// a sign, digits up to the first other byte, 0 without digits, and a value
+// beyond 32 bits counts as not given.
 void store_integer(int code, const std::string& piece, ReactorConfig& config) {
   const IntegerKey& key = kIntegerKeys[code];
   int value = 0;
