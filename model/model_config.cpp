@@ -1,18 +1,18 @@
 // "KZModel.cfg": the optional file that sets the working folder and the
 // model folder.  Lines hold a key and a value separated by blanks; keys are
 // case-insensitive; anything else is ignored without a message.
-#include <cstdio>
+#include <cstddef>
 #include <map>
-#include <memory>
 
 #include "model/kz_model.h"
 #include "shell/strings.h"
+#include "shell/text_file.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// The file counts only when it is a regular file, and no more than this
+// much of it is read: two folder names need far less.
+constexpr std::size_t kMaxModelConfigBytes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -22,25 +22,25 @@ void KZModel::read_model_config() {
       {to_upper("modeldir"), &modelDir},
   };
 
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen("KZModel.cfg", "rb"));
-  if (!file) return;
-  std::FILE* in = file.get();
+  std::string text;
+  if (!read_text_file("KZModel.cfg", kMaxModelConfigBytes, text)) return;
+  const std::size_t size = text.size();
 
-  int c = std::getc(in);
-  while (c == '\n') c = std::getc(in);  // line feeds at the very start
+  std::size_t at = 0;
+  while (at < size && text[at] == '\n') ++at;  // line feeds at the very start
 
   std::string line;
-  while (c != EOF) {
+  while (at < size) {
     // A whole line, however long; a carriage return before the line feed
     // belongs to the line end.
-    line.clear();
-    while (c != EOF && c != '\n') {
-      line.push_back(static_cast<char>(c));
-      c = std::getc(in);
-    }
-    if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = size;
+    std::size_t stop = end;
+    if (end < size && stop > at && text[stop - 1] == '\r') --stop;
+    line.assign(text, at, stop - at);
+    at = end;
     // All white space after a line, blank lines included.
-    while (c != EOF && is_blank_byte(static_cast<char>(c))) c = std::getc(in);
+    while (at < size && is_blank_byte(text[at])) ++at;
 
     std::vector<std::string> pieces = split(line, " ");
     if (pieces.size() < 2) continue;

@@ -1,0 +1,281 @@
+#include "reactor/config.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "shell/block_type.h"
+#include "shell/strings.h"
+#include "shell/text_file.h"
+
+namespace {
+
+// The keys of the file; a key's position is its code.
+const char* const kKeyTexts[] = {
+    "MinLumpCarbon",      // 0
+    "LumpCarbonInterval",
+    "EnergyMode",
+    "MaxCarbon",
+    "MaxTb",
+    "MaxDBE",             // 5
+    "Spline_No",
+    "Spline_Order",
+    "ReactorType",
+    "Spline_Prof",
+    "RK4Cell_No",         // 10
+    "ARMMode",
+    "ARMMinARORingNum",
+    "ARMMinTotalRingNum",
+    "ARMMinDBE",
+    "ARMMinSCLength",     // 15
+    "RefTemp",
+    "TempDepartureFunctionMode",
+    "ODESolverMode",
+    "ExcludeCore",
+    "ExcludeSPC",         // 20
+};
+constexpr int kKeyCount = static_cast<int>(sizeof kKeyTexts / sizeof kKeyTexts[0]);
+static_assert(kKeyCount == 21, "the file has 21 keys");
+
+constexpr int kSplineProfCode = 9;
+constexpr int kODESolverModeCode = 18;
+constexpr int kExcludeCoreCode = 19;
+constexpr int kExcludeSPCCode = 20;
+
+// An integer key: its field and the values the block can work with; any
+// other value counts as not given.
+struct IntegerKey {
+  int ReactorConfig::*field;
+  int low;
+  int high;
+};
+constexpr int kAny = INT_MIN;
+constexpr int kMax = INT_MAX;
+// By code; the three list keys have no field.
+const IntegerKey kIntegerKeys[kKeyCount] = {
+    {&ReactorConfig::MinLumpCarbon, 1, kMax},
+    {&ReactorConfig::LumpCarbonInterval, 1, kMax},
+    {&ReactorConfig::EnergyMode, 0, 1},
+    {&ReactorConfig::MaxCarbon, kAny, kMax},
+    {&ReactorConfig::MaxTb, kAny, kMax},
+    {&ReactorConfig::MaxDBE, kAny, kMax},
+    {&ReactorConfig::Spline_No, 1, kMaxZones},
+    {&ReactorConfig::Spline_Order, 1, kMaxSplineOrder},
+    {&ReactorConfig::ReactorType, 0, 1},
+    {nullptr, 0, 0},  // Spline_Prof
+    {&ReactorConfig::RK4Cell_No, 1, kMax},
+    {&ReactorConfig::ARMMode, kAny, kMax},
+    {&ReactorConfig::ARMMinARORingNum, kAny, kMax},
+    {&ReactorConfig::ARMMinTotalRingNum, kAny, kMax},
+    {&ReactorConfig::ARMMinDBE, kAny, kMax},
+    {&ReactorConfig::ARMMinSCLength, kAny, kMax},
+    {&ReactorConfig::RefTemp, 1, kMax},
+    {&ReactorConfig::TempDepartureFunctionMode, kAny, kMax},
+    {&ReactorConfig::ODESolverMode, kAny, kMax},  // a negative value is stored as 1
+    {nullptr, 0, 0},  // ExcludeCore
+    {nullptr, 0, 0},  // ExcludeSPC
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a real from the start of piece, without the locale: white space, an
+// optional sign, digits with an optional decimal point (at least one digit),
+// an optional exponent (e or E, an optional sign, digits).  Reading stops at
+// the first byte that cannot continue the number, so "inf", "nan" and "0x1p3"
+// give 0, 0 and 0 (the leading "0").  A piece that does not begin with a
+// number gives 0.  A magnitude beyond the range of a double gives an
+// infinity of the number's sign, one below it a zero.
+double read_real(const std::string& piece) {
+  const char* p = piece.data();
+  const char* const end = p + piece.size();
+  while (p < end && is_blank_byte(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+
+  const char* const start = p;
+  long long leadingDigits = 0;  // digits before the point, leading zeros left out
+  long long fractionZeros = 0;  // zeros right after the point when no other digit came before
+  bool seenNonZero = false;
+  bool anyDigit = false;
+  for (; p < end && is_digit(*p); ++p) {
+    anyDigit = true;
+    if (*p != '0') seenNonZero = true;
+    if (seenNonZero) ++leadingDigits;
+  }
+  if (p < end && *p == '.') {
+    ++p;
+    for (; p < end && is_digit(*p); ++p) {
+      anyDigit = true;
+      if (*p != '0') seenNonZero = true;
+      if (!seenNonZero) ++fractionZeros;
+    }
+  }
+  if (!anyDigit) return 0.0;
+
+  long long exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    bool negativeExponent = false;
+    if (q < end && (*q == '+' || *q == '-')) negativeExponent = *q++ == '-';
+    if (q < end && is_digit(*q)) {
+      for (; q < end && is_digit(*q); ++q)
+        if (exponent < 1000000000) exponent = exponent * 10 + (*q - '0');
+      if (negativeExponent) exponent = -exponent;
+      p = q;
+    }
+  }
+
+  double value = 0.0;
+  const std::from_chars_result read = std::from_chars(start, p, value, std::chars_format::general);
+  if (read.ec == std::errc::result_out_of_range) {
+    // The decimal order of magnitude tells overflow from underflow; out of
+    // range is only reported far from the boundary between the two.
+    const long long order = exponent + (leadingDigits > 0 ? leadingDigits : -fractionZeros);
+    value = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (read.ec != std::errc()) {
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}
+
+// Upper-cased name to position, for the first count names; where two names
+// are equal after upper-casing, the later position stands.
+using NameMap = std::unordered_map<std::string, int>;
+NameMap make_name_map(const std::string* names, int count) {
+  NameMap map;
+  if (!names) return map;
+  for (int i = 0; i < count; ++i) map[to_upper(names[i])] = i;
+  return map;
+}
+
+// Sets the flag of every value that names an entry of the map.
+void flag_names(const std::vector<std::string>& pieces, const NameMap& map, std::vector<int>& flags) {
+  for (std::size_t k = 1; k < pieces.size(); ++k) {
+    const auto found = map.find(to_upper(pieces[k]));
+    if (found == map.end()) continue;
+    const int position = found->second;
+    if (position >= 0 && static_cast<std::size_t>(position) < flags.size()) flags[position] = 1;
+  }
+}
+
+// Integers follow the grammar of the type strings' integers: white space,
+// a sign, digits up to the first other byte, 0 without digits, and a value
+// beyond 32 bits counts as not given.
+void store_integer(int code, const std::string& piece, ReactorConfig& config) {
+  const IntegerKey& key = kIntegerKeys[code];
+  int value = 0;
+  if (!key.field || !read_type_integer(piece, value)) return;
+  if (code == kODESolverModeCode && value < 0) value = 1;
+  if (value < key.low || value > key.high) return;
+  config.*key.field = value;
+}
+
+// What one call of the parse keeps between lines.
+struct ParseState {
+  const ConfigKeys& keys;
+  const ConfigNames& names;
+  ReactorConfig& config;
+  std::vector<double> fractions;  // every "Spline_Prof" value, in file order
+  // Built at the first exclusion line: most files have none.
+  bool mapsBuilt = false;
+  NameMap coreMap;
+  NameMap speciesMap;
+
+  void handle_line(std::string line);
+};
+
+void ParseState::handle_line(std::string line) {
+  replace_all(line, "\t", " ");
+  replace_all(line, ",", " ");
+  const std::vector<std::string> pieces = split(line, " ");
+  if (pieces.size() < 2) return;
+  std::string key = pieces[0];
+  trim_left(key);
+  trim_right(key);
+  const auto found = keys.find(to_upper(key));
+  if (found == keys.end()) return;
+  const int code = found->second;
+  if (code < 0 || code >= kKeyCount) return;
+
+  if (code == kSplineProfCode) {
+    for (std::size_t k = 1; k < pieces.size(); ++k) fractions.push_back(read_real(pieces[k]));
+  } else if (code == kExcludeCoreCode || code == kExcludeSPCCode) {
+    if (!mapsBuilt) {
+      coreMap = make_name_map(names.coreNames, names.coreCount);
+      speciesMap = make_name_map(names.speciesNames, names.molecularCount);
+      mapsBuilt = true;
+    }
+    if (code == kExcludeCoreCode)
+      flag_names(pieces, coreMap, config.ExcludeCore);
+    else
+      flag_names(pieces, speciesMap, config.ExcludeSPC);
+  } else {
+    store_integer(code, pieces[1], config);
+  }
+}
+
+// Whether the fractions can be the zones' length fractions: one per zone,
+// none zero or not finite, their sum (in file order) 1 within 1e-8.
+bool fractions_usable(const std::vector<double>& fractions, int zoneCount) {
+  if (fractions.empty() || fractions.size() != static_cast<std::size_t>(zoneCount)) return false;
+  double sum = 0.0;
+  for (const double f : fractions) {
+    if (f == 0.0 || !std::isfinite(f)) return false;
+    sum += f;
+  }
+  return std::fabs(sum - 1.0) < 1e-8;
+}
+
+}  // namespace
+
+std::unique_ptr<ReactorConfig> new_reactor_config(int coreCount, int molecularCount) {
+  auto config = std::make_unique<ReactorConfig>();
+  config->ExcludeCore.assign(coreCount > 0 ? coreCount : 0, 0);
+  config->ExcludeSPC.assign(molecularCount > 0 ? molecularCount : 0, 0);
+  set_zone_count(*config, config->Spline_No);
+  return config;
+}
+
+void set_zone_count(ReactorConfig& config, int zoneCount) {
+  if (zoneCount < 0) zoneCount = 0;
+  config.Spline_No = zoneCount;
+  config.Spline_Prof.assign(zoneCount, zoneCount > 0 ? 1.0 / zoneCount : 0.0);
+}
+
+void fill_config_keys(ConfigKeys& keys) {
+  keys.clear();
+  for (int code = 0; code < kKeyCount; ++code) keys.emplace(to_upper(kKeyTexts[code]), code);
+}
+
+void parse_reactor_config(const std::string& text, const ConfigKeys& keys, const ConfigNames& names,
+                          ReactorConfig& config) {
+  ParseState state{keys, names, config, {}, false, {}, {}};
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+    if (end == std::string::npos) end = text.size();
+    // A carriage return before the line feed, or at the very end of the
+    // text, belongs to the line end.
+    std::size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    state.handle_line(text.substr(start, stop - start));
+    start = next;
+  }
+
+  set_zone_count(config, config.Spline_No);
+  if (fractions_usable(state.fractions, config.Spline_No)) config.Spline_Prof = state.fractions;
+}
+
+std::string find_reactor_config(const std::vector<ConfigFolder>& folders) {
+  for (const ConfigFolder& folder : folders) {
+    if (folder.path.empty()) continue;
+    std::string path = folder.path;
+    if (path.back() != '/') path.push_back('/');
+    path += kReactorConfigFile;
+    if (is_regular_file_path(path, folder.ownedOnly)) return path;
+  }
+  return std::string();
+}

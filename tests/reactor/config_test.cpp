@@ -1,0 +1,461 @@
+// The reactor configuration file "KZRXRCfg.dat" (search, reading, parse,
+// refused values) and the configuration-file checks it shares with
+// "KZModel.cfg".
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "parblock/kzeorxr_par.h"
+#include "reactor/config.h"
+#include "shell/text_file.h"
+#include "support/fresh_dir.h"
+
+namespace {
+
+// A small catalogue: the three gases and two molecular lumps, then two
+// fragments, which the exclusion list cannot name; four cores.
+const std::string kSpecies[] = {"H2", "H2S", "NH3", "A6_1_C9", "NP_C10", "CR_A6_1SS1_C9", "CR_N1SS1_C9"};
+constexpr int kMolecularCount = 5;
+const std::string kCores[] = {"H2", "NP", "NN1", "A6_1"};
+constexpr int kCoreCount = 4;
+constexpr int kNH3 = 2, kH2S = 1, kNP_C10 = 4;
+constexpr int kCoreNP = 1, kCoreA6_1 = 3;
+
+// Compares every field, so that a row also shows what did not change.
+void expect_same(const ReactorConfig& got, const ReactorConfig& want) {
+#define KZ_FIELD(f) EXPECT_EQ(got.f, want.f) << #f
+  KZ_FIELD(MinLumpCarbon);
+  KZ_FIELD(LumpCarbonInterval);
+  KZ_FIELD(EnergyMode);
+  KZ_FIELD(MaxCarbon);
+  KZ_FIELD(MaxTb);
+  KZ_FIELD(MaxDBE);
+  KZ_FIELD(Spline_No);
+  KZ_FIELD(Spline_Order);
+  KZ_FIELD(ReactorType);
+  KZ_FIELD(ARMMode);
+  KZ_FIELD(ARMMinARORingNum);
+  KZ_FIELD(ARMMinTotalRingNum);
+  KZ_FIELD(ARMMinDBE);
+  KZ_FIELD(ARMMinSCLength);
+  KZ_FIELD(RefTemp);
+  KZ_FIELD(TempDepartureFunctionMode);
+  KZ_FIELD(ExcludeCore);
+  KZ_FIELD(ExcludeSPC);
+  KZ_FIELD(Spline_Prof);
+  KZ_FIELD(RK4Cell_No);
+  KZ_FIELD(ODESolverMode);
+#undef KZ_FIELD
+}
+
+// Where a row's file lies.
+enum class Place {
+  Work,                // "KZRXRCfg.dat" in the working folder
+  Nowhere,             // no file at all
+  WorkDirectory,       // a folder of that name in the working folder, the file in TMPDIR
+  WorkFifo,            // a FIFO of that name in the working folder
+  WorkLinkToDevZero,   // a symbolic link of that name to /dev/zero
+  Temp,                // the file in TMPDIR, owner-writable only
+  TempGroupWritable,   // ... writable by its group
+  TempOtherWritable,   // ... writable by others
+  TempOtherOwner,      // ... owned by another user (needs root to arrange)
+  TempLink,            // a link in TMPDIR to a file of the current user elsewhere
+};
+
+struct FileCase {
+  const char* label;
+  std::string text;
+  // The settings the reader leaves, as changes to the defaults.
+  std::function<void(ReactorConfig&)> settings;
+  Place place = Place::Work;
+  bool found = true;
+};
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.label; }
+
+using Settings = std::function<void(ReactorConfig&)>;
+const Settings kDefaults = [](ReactorConfig&) {};
+Settings zones(std::vector<double> fractions) {
+  return [fractions](ReactorConfig& c) {
+    c.Spline_No = static_cast<int>(fractions.size());
+    c.Spline_Prof = fractions;
+  };
+}
+Settings equalZones(int n) {
+  return [n](ReactorConfig& c) { set_zone_count(c, n); };
+}
+
+std::string long_exclusion_line() {
+  // About 100 kB of names that match nothing, with real names at the start,
+  // past the first 511 bytes and at the very end.
+  std::string line = "ExcludeSPC h2";
+  for (int i = 0; i < 5000; ++i) {
+    line += " NOSUCH_" + std::to_string(i);
+    if (i == 2500) line += " np_c10";
+  }
+  return line + " NH3\n";
+}
+
+const FileCase kFileCases[] = {
+    // Search.
+    {"no file anywhere", "", kDefaults, Place::Nowhere, false},
+    {"an empty file counts as found", "", kDefaults},
+    {"empty lines alone", "\n\n\r\n\n", kDefaults},
+    {"a folder named like the file is passed over", "MaxTb 700\n", [](ReactorConfig& c) { c.MaxTb = 700; },
+     Place::WorkDirectory},
+    {"a FIFO named like the file is passed over", "", kDefaults, Place::WorkFifo, false},
+    {"a link to /dev/zero is passed over", "", kDefaults, Place::WorkLinkToDevZero, false},
+    {"own file in TMPDIR", "MaxTb 700\n", [](ReactorConfig& c) { c.MaxTb = 700; }, Place::Temp},
+    {"group-writable file in TMPDIR", "MaxTb 700\n", kDefaults, Place::TempGroupWritable, false},
+    {"file in TMPDIR writable by others", "MaxTb 700\n", kDefaults, Place::TempOtherWritable, false},
+    {"file in TMPDIR of another user", "MaxTb 700\n", kDefaults, Place::TempOtherOwner, false},
+    {"link in TMPDIR", "MaxTb 700\n", kDefaults, Place::TempLink, false},
+
+    // Lines and pieces.
+    {"empty lines and leading blanks", "\n\n  MaxTb 700\n\n\t\n   MaxDBE 10\n\n\n",
+     [](ReactorConfig& c) {
+       c.MaxTb = 700;
+       c.MaxDBE = 10;
+     }},
+    {"key in small letters", "spline_no 4\n", equalZones(4)},
+    {"key in mixed letters", "rEfTeMp 700\n", [](ReactorConfig& c) { c.RefTemp = 700; }},
+    {"equals sign joins key and value into one piece", "MaxTb=700\nMaxTb =700\n",
+     [](ReactorConfig& c) { c.MaxTb = 0; }},
+    {"comma and tab separate", "MaxTb,700\nMaxDBE\t10\nMaxCarbon , ,\t30\n",
+     [](ReactorConfig& c) {
+       c.MaxTb = 700;
+       c.MaxDBE = 10;
+       c.MaxCarbon = 30;
+     }},
+    {"key without value", "MaxTb\nMaxDBE  \t,\n", kDefaults},
+    {"line starting with a hash sign", "# MaxTb 700\n#MaxDBE 10\n", kDefaults},
+    {"unknown keys", "MaxTemp 700\nSpline 4\n", kDefaults},
+    {"carriage returns before line feeds", "MaxTb 700\r\nExcludeSPC H2 NH3\r\nMaxDBE 10\r\n",
+     [](ReactorConfig& c) {
+       c.MaxTb = 700;
+       c.MaxDBE = 10;
+       c.ExcludeSPC[0] = c.ExcludeSPC[kNH3] = 1;
+     }},
+    {"carriage return at the end of the last line", "ExcludeSPC NH3\r",
+     [](ReactorConfig& c) { c.ExcludeSPC[kNH3] = 1; }},
+    {"carriage return inside a line stays in its piece", "ExcludeSPC NH3\r H2S\n",
+     [](ReactorConfig& c) { c.ExcludeSPC[kH2S] = 1; }},
+    {"100 kB exclusion line loses no name", long_exclusion_line(),
+     [](ReactorConfig& c) { c.ExcludeSPC[0] = c.ExcludeSPC[kNP_C10] = c.ExcludeSPC[kNH3] = 1; }},
+    {"long comment line hides no key", "#" + std::string(600, ' ') + "MaxTb 700\n", kDefaults},
+
+    // Integers.
+    {"real read as integer", "RefTemp 650.7\n", [](ReactorConfig& c) { c.RefTemp = 650; }},
+    {"not a number gives 0", "MaxTb abc\nMaxDBE 0x10\n",
+     [](ReactorConfig& c) {
+       c.MaxTb = 0;
+       c.MaxDBE = 0;
+     }},
+    {"first value of the line", "MaxCarbon 30 35\n", [](ReactorConfig& c) { c.MaxCarbon = 30; }},
+    {"last line stands", "MaxCarbon 30\nMaxCarbon 35\n", [](ReactorConfig& c) { c.MaxCarbon = 35; }},
+    {"signs and digits up to the first other byte", "MaxTb +700K\nMaxDBE -3\n",
+     [](ReactorConfig& c) {
+       c.MaxTb = 700;
+       c.MaxDBE = -3;
+     }},
+    {"32-bit limits", "MaxTb 2147483647\nMaxDBE -2147483648\n",
+     [](ReactorConfig& c) {
+       c.MaxTb = INT_MAX;
+       c.MaxDBE = INT_MIN;
+     }},
+    {"beyond 32 bits counts as not given", "MaxTb 2147483648\nMaxDBE -2147483649\nMaxCarbon 99999999999999999999\n",
+     kDefaults},
+
+    // Zone fractions.
+    {"fractions over two lines", "Spline_No 3\nSpline_Prof 0.5\nSpline_Prof 0.3 0.2\n", zones({0.5, 0.3, 0.2})},
+    {"fractions before the zone count", "Spline_Prof 0.5\nSpline_Prof 0.3 0.2\nSpline_No 3\n",
+     zones({0.5, 0.3, 0.2})},
+    {"two full lists are one list too long", "Spline_Prof 0.5 0.3 0.2\nSpline_Prof 0.5 0.3 0.2\n", equalZones(3)},
+    {"decimal commas make six values", "Spline_Prof 0,48 0,32 0,2\n", equalZones(3)},
+    {"sum off by 1e-4", "Spline_Prof 0.3333 0.3333 0.3333\n", equalZones(3)},
+    {"exact fractions", "Spline_Prof 0.25 0.25 0.5\n", zones({0.25, 0.25, 0.5})},
+    {"negative fraction", "Spline_No 2\nSpline_Prof 1.5 -0.5\n", zones({1.5, -0.5})},
+    {"count differs from the zones", "Spline_No 2\nSpline_Prof 0.5 0.3 0.2\n", equalZones(2)},
+    {"real forms", "Spline_No 4\nSpline_Prof 25e-2 +.125 1.25E-1x 500e-3\n", zones({0.25, 0.125, 0.125, 0.5})},
+    {"zero fraction refused", "Spline_No 2\nSpline_Prof 1 0\n", equalZones(2)},
+    {"underflow gives a zero fraction", "Spline_No 2\nSpline_Prof 1 1e-400\n", equalZones(2)},
+    {"overflow gives an infinite fraction", "Spline_No 2\nSpline_Prof 1 1e400\n", equalZones(2)},
+    {"inf reads as 0", "Spline_No 2\nSpline_Prof inf 1\n", equalZones(2)},
+    {"nan reads as 0", "Spline_No 2\nSpline_Prof 1 nan\n", equalZones(2)},
+    {"hex fraction reads its leading 0", "Spline_No 2\nSpline_Prof 0x1p-1 1\n", equalZones(2)},
+
+    // Exclusion lists.
+    {"species names in any case", "ExcludeSPC nh3 CR_A6_1SS1_C9 NOSUCH h2s\n",
+     [](ReactorConfig& c) { c.ExcludeSPC[kNH3] = c.ExcludeSPC[kH2S] = 1; }},
+    {"core named twice on two lines", "ExcludeCore np NP\nExcludeCore Np a6_1\n",
+     [](ReactorConfig& c) { c.ExcludeCore[kCoreNP] = c.ExcludeCore[kCoreA6_1] = 1; }},
+    {"a core is not a species", "ExcludeSPC NP NN1\nExcludeCore NP_C10\n", kDefaults},
+
+    // Values the block cannot use count as not given.
+    {"zone counts out of range", "Spline_No 0\nSpline_No -1\nSpline_No 51\n", equalZones(3)},
+    {"largest zone count", "Spline_No 50\n", equalZones(50)},
+    {"refused zone count keeps the earlier line", "Spline_No 4\nSpline_No 0\n", equalZones(4)},
+    {"spline orders out of range", "Spline_Order 0\nSpline_Order 21\n", kDefaults},
+    {"spline order limits", "Spline_Order 20\n", [](ReactorConfig& c) { c.Spline_Order = 20; }},
+    {"lumping steps below 1", "MinLumpCarbon 0\nLumpCarbonInterval 0\nLumpCarbonInterval -4\n", kDefaults},
+    {"lumping steps of 1",
+     "MinLumpCarbon 1\nLumpCarbonInterval 1\n",
+     [](ReactorConfig& c) { c.MinLumpCarbon = c.LumpCarbonInterval = 1; }},
+    {"modes outside 0 and 1", "ReactorType 2\nReactorType -1\nEnergyMode 2\nEnergyMode -1\n", kDefaults},
+    {"modes 1 and 0",
+     "ReactorType 1\nEnergyMode 0\n",
+     [](ReactorConfig& c) {
+       c.ReactorType = 1;
+       c.EnergyMode = 0;
+     }},
+    {"no Runge-Kutta steps", "RK4Cell_No 0\n", kDefaults},
+    {"reference temperature of 0 K or less", "RefTemp 0\nRefTemp -5\n", kDefaults},
+    {"negative solver mode", "ODESolverMode 0\nODESolverMode -3\n", kDefaults},
+    {"solver mode 0", "ODESolverMode 0\n", [](ReactorConfig& c) { c.ODESolverMode = 0; }},
+};
+
+class ReactorConfigFileTest : public FreshDirTest {
+ protected:
+  std::string modelDir() const { return workDir + "/models"; }
+
+  // Places text as the row says; false when the row cannot be arranged here.
+  bool place(const FileCase& c) {
+    const std::string name = kReactorConfigFile;
+    const std::string inTemp = tempDir + "/" + name;
+    switch (c.place) {
+      case Place::Work:
+        write_file(name, c.text);
+        return true;
+      case Place::Nowhere:
+        return true;
+      case Place::WorkDirectory:
+        std::filesystem::create_directory(name);
+        write_owned(inTemp, c.text, 0600);
+        return true;
+      case Place::WorkFifo:
+        return mkfifo(name.c_str(), 0600) == 0;
+      case Place::WorkLinkToDevZero:
+        std::filesystem::create_symlink("/dev/zero", name);
+        return true;
+      case Place::Temp:
+        write_owned(inTemp, c.text, 0644);
+        return true;
+      case Place::TempGroupWritable:
+        write_owned(inTemp, c.text, 0664);
+        return true;
+      case Place::TempOtherWritable:
+        write_owned(inTemp, c.text, 0646);
+        return true;
+      case Place::TempOtherOwner:
+        if (geteuid() != 0) return false;
+        write_owned(inTemp, c.text, 0644);
+        return chown(inTemp.c_str(), 65534, 65534) == 0;  // nobody
+      case Place::TempLink:
+        write_owned("elsewhere.dat", c.text, 0644);
+        std::filesystem::create_symlink(workDir + "/elsewhere.dat", inTemp);
+        return true;
+    }
+    return false;
+  }
+
+  static void write_owned(const std::string& path, const std::string& text, mode_t mode) {
+    write_file(path, text);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+  }
+
+  // What the block does with its folders: search, read and parse.
+  bool read(ReactorConfig& config) {
+    ConfigKeys keys;
+    keys["LEFT OVER"] = 99;
+    fill_config_keys(keys);
+    const std::string path =
+        find_reactor_config({{".", false}, {modelDir(), false}, {tempDir + "/", true}});
+    const bool fromTemp = path.rfind(tempDir + "/", 0) == 0;
+    std::string text;
+    const bool found = !path.empty() && read_text_file(path, kMaxConfigFileBytes, text, fromTemp);
+    if (found) {
+      const ConfigNames names{kCores, kCoreCount, kSpecies, kMolecularCount};
+      parse_reactor_config(text, keys, names, config);
+    }
+    EXPECT_EQ(keys.size(), 21u);
+    EXPECT_EQ(keys.count("LEFT OVER"), 0u);
+    return found;
+  }
+};
+
+class ReactorConfigFileRows : public ReactorConfigFileTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(ReactorConfigFileRows, Settings) {
+  const FileCase& c = GetParam();
+  if (!place(c)) GTEST_SKIP() << "cannot be arranged here (files of another user need root)";
+  std::unique_ptr<ReactorConfig> config = new_reactor_config(kCoreCount, kMolecularCount);
+  EXPECT_EQ(read(*config), c.found);
+  std::unique_ptr<ReactorConfig> want = new_reactor_config(kCoreCount, kMolecularCount);
+  c.settings(*want);
+  expect_same(*config, *want);
+}
+
+std::string row_name(const ::testing::TestParamInfo<FileCase>& info) {
+  std::string name = info.param.label;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReactorConfigFileRows, ::testing::ValuesIn(kFileCases), row_name);
+
+TEST_F(ReactorConfigFileTest, KeysAreTheFileKeysUpperCased) {
+  ConfigKeys keys;
+  fill_config_keys(keys);
+  const char* const expected[] = {"MINLUMPCARBON", "LUMPCARBONINTERVAL", "ENERGYMODE", "MAXCARBON", "MAXTB",
+                                  "MAXDBE", "SPLINE_NO", "SPLINE_ORDER", "REACTORTYPE", "SPLINE_PROF",
+                                  "RK4CELL_NO", "ARMMODE", "ARMMINARORINGNUM", "ARMMINTOTALRINGNUM",
+                                  "ARMMINDBE", "ARMMINSCLENGTH", "REFTEMP", "TEMPDEPARTUREFUNCTIONMODE",
+                                  "ODESOLVERMODE", "EXCLUDECORE", "EXCLUDESPC"};
+  ASSERT_EQ(keys.size(), 21u);
+  for (int code = 0; code < 21; ++code) EXPECT_EQ(keys.at(expected[code]), code) << expected[code];
+}
+
+// Each test folder holds its own setting of MaxTb: 1 working, 2 model,
+// 3 temporary folder.
+TEST_F(ReactorConfigFileTest, SearchOrderIsWorkingThenModelThenTemporaryFolder) {
+  std::filesystem::create_directory(modelDir());
+  struct Order {
+    bool work, model, temp;
+    int maxTb;
+  };
+  const Order orders[] = {
+      {true, true, true, 1}, {false, true, true, 2}, {false, false, true, 3}, {true, false, true, 1},
+      {false, true, false, 2},
+  };
+  for (const Order& o : orders) {
+    SCOPED_TRACE(::testing::Message() << o.work << o.model << o.temp);
+    std::filesystem::remove(kReactorConfigFile);
+    std::filesystem::remove(modelDir() + "/" + kReactorConfigFile);
+    std::filesystem::remove(tempDir + "/" + kReactorConfigFile);
+    if (o.work) write_file(kReactorConfigFile, "MaxTb 1\n");
+    if (o.model) write_file(modelDir() + "/" + kReactorConfigFile, "MaxTb 2\n");
+    if (o.temp) write_owned(tempDir + "/" + kReactorConfigFile, "MaxTb 3\n", 0600);
+    std::unique_ptr<ReactorConfig> config = new_reactor_config(kCoreCount, kMolecularCount);
+    EXPECT_TRUE(read(*config));
+    EXPECT_EQ(config->MaxTb, o.maxTb);
+  }
+}
+
+TEST_F(ReactorConfigFileTest, PathsJoinFolderAndNameWithOneSlash) {
+  write_owned(tempDir + "/" + kReactorConfigFile, "", 0600);
+  const std::string expected = tempDir + "/" + kReactorConfigFile;
+  EXPECT_EQ(find_reactor_config({{"", false}, {tempDir, true}}), expected);
+  EXPECT_EQ(find_reactor_config({{tempDir + "/", false}}), expected);
+  EXPECT_EQ(find_reactor_config({{""}, {"no-such-folder"}}), "");
+}
+
+TEST(ReactorConfigRecord, DefaultsAndZoneCounts) {
+  std::unique_ptr<ReactorConfig> config = new_reactor_config(3, 7);
+  EXPECT_EQ(config->ExcludeCore, std::vector<int>(3, 0));
+  EXPECT_EQ(config->ExcludeSPC, std::vector<int>(7, 0));
+  EXPECT_EQ(config->Spline_No, 3);
+  EXPECT_EQ(config->Spline_Prof, std::vector<double>(3, 1.0 / 3));
+
+  set_zone_count(*config, 5);
+  EXPECT_EQ(config->Spline_Prof, std::vector<double>(5, 0.2));
+  set_zone_count(*config, 0);
+  EXPECT_EQ(config->Spline_No, 0);
+  EXPECT_TRUE(config->Spline_Prof.empty());
+  set_zone_count(*config, -2);
+  EXPECT_EQ(config->Spline_No, 0);
+  EXPECT_TRUE(config->Spline_Prof.empty());
+}
+
+// Where two names are equal after upper-casing, the later one stands; a
+// list shorter than the names (or no names at all) is never written past.
+TEST(ReactorConfigParse, NameListsAndFlagListsOfOtherSizes) {
+  ConfigKeys keys;
+  fill_config_keys(keys);
+  const std::string species[] = {"ab", "AB", "cd"};
+  ReactorConfig config;
+  config.ExcludeSPC.assign(1, 0);
+  parse_reactor_config("ExcludeSPC aB CD\nExcludeCore x\n", keys, ConfigNames{nullptr, 5, species, 3}, config);
+  EXPECT_EQ(config.ExcludeSPC, std::vector<int>{0});
+  EXPECT_TRUE(config.ExcludeCore.empty());
+
+  config.ExcludeSPC.assign(3, 0);
+  parse_reactor_config("ExcludeSPC aB\n", keys, ConfigNames{nullptr, 0, species, 3}, config);
+  EXPECT_EQ(config.ExcludeSPC, (std::vector<int>{0, 1, 0}));
+}
+
+// "KZModel.cfg" counts only as a regular file and is read up to 1 MiB.
+// Each case builds a block in a child process, which a hang (open of a
+// FIFO) or an endless file (/dev/zero) cannot outlast: the alarm and, where
+// no sanitizer reserves address space, a memory limit end it.
+class ModelConfigFileTest : public FreshDirTest {
+ protected:
+  // Builds a block and writes its model folder; ends the process.
+  [[noreturn]] static void build_block_and_exit() {
+    alarm(60);
+#if !defined(__SANITIZE_ADDRESS__)
+    const rlimit limit{rlim_t{4} << 30, rlim_t{4} << 30};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+    {
+      std::unique_ptr<KZEORXRPar> block(new KZEORXRPar("P1"));
+      std::fprintf(stderr, "modelDir=[%s]\n", block->modelDir.c_str());
+    }
+    std::exit(0);
+  }
+
+  // Expects construction to return with the given model folder (a pattern).
+  static void expect_model_dir(const std::string& modelDir) {
+    EXPECT_EXIT(build_block_and_exit(), ::testing::ExitedWithCode(0), "modelDir=\\[" + modelDir + "\\]");
+  }
+};
+
+TEST_F(ModelConfigFileTest, OnlyARegularFileIsReadAndOnlyItsFirstMebibyte) {
+  std::filesystem::create_directory("KZModel.cfg");
+  expect_model_dir("\\.");
+  std::filesystem::remove("KZModel.cfg");
+
+  ASSERT_EQ(mkfifo("KZModel.cfg", 0600), 0);
+  expect_model_dir("\\.");
+  std::filesystem::remove("KZModel.cfg");
+
+  std::filesystem::create_symlink("/dev/zero", "KZModel.cfg");
+  expect_model_dir("\\.");
+  std::filesystem::remove("KZModel.cfg");
+
+  // A link to a regular file is followed.
+  write_file("real.cfg", "modeldir /linked\n");
+  std::filesystem::create_symlink("real.cfg", "KZModel.cfg");
+  expect_model_dir("/linked");
+  std::filesystem::remove("KZModel.cfg");
+
+  const std::string filler = "#" + std::string((std::size_t{1} << 20) - 20, ' ') + "\n";
+  write_file("KZModel.cfg", "modeldir /early\n" + filler + "modeldir /late\n");
+  expect_model_dir("/early");
+}
+
+TEST_F(ModelConfigFileTest, TextIsCutAtTheCap) {
+  write_file("big.txt", std::string(100, 'x'));
+  std::string text;
+  ASSERT_TRUE(read_text_file("big.txt", 64, text));
+  EXPECT_EQ(text, std::string(64, 'x'));
+  ASSERT_TRUE(read_text_file("big.txt", 1000, text));
+  EXPECT_EQ(text.size(), 100u);
+  EXPECT_FALSE(read_text_file("no-such.txt", 1000, text));
+  EXPECT_TRUE(text.empty());
+  EXPECT_FALSE(read_text_file(std::string("big.txt\0x", 9), 1000, text));
+}
+
+}  // namespace
