@@ -1,22 +1,20 @@
+// Construction and destruction of the reactor block.
 #include "reactor/kzeorxr.h"
 
 #include "catalogue/catalogue.h"
+#include "shell/text_file.h"
 
 namespace {
+
 std::unique_ptr<std::string[]> empty_names(int count) {
   return std::make_unique<std::string[]>(static_cast<std::size_t>(count > 0 ? count : 0));
 }
+
 }  // namespace
 
 KZEORXR::KZEORXR(const char* blockName, int MinLumpCarbon, int LumpCarbonInterval, int EnergyMode, int MaxCarbon,
                  int MaxTb, int MaxDBE)
-    : KZModel(blockName),
-      minLumpCarbon(MinLumpCarbon),
-      lumpCarbonInterval(LumpCarbonInterval),
-      energyMode(EnergyMode),
-      maxCarbon(MaxCarbon),
-      maxTb(MaxTb),
-      maxDbe(MaxDBE) {
+    : KZModel(blockName), lsodapack(), KZEORXRInterface() {
   can_supply_derivatives(true);
   can_supply_pattern(true);
   pat_set_ini_type(1);
@@ -27,8 +25,63 @@ KZEORXR::KZEORXR(const char* blockName, int MinLumpCarbon, int LumpCarbonInterva
   familyNames = empty_names(familyCount);
   activityNames = empty_names(activityCount);
   KZEORXR::define_names();
+
+  reactorConfig = new_reactor_config(coreCount, molecularCount);
+  const ReactorConfig& c = *reactorConfig;
+  if (read_reactor_config()) {
+    zoneCount = c.Spline_No;
+    pointsPerZone = c.Spline_Order + 1;
+    energyMode = c.EnergyMode;
+    zoneFractions = c.Spline_Prof;
+    minLumpCarbon = c.MinLumpCarbon;
+    lumpCarbonInterval = c.LumpCarbonInterval;
+    maxCarbon = c.MaxCarbon;
+    maxTb = c.MaxTb;
+    maxDbe = c.MaxDBE;
+    reactorType = c.ReactorType;
+    armMode = c.ARMMode;
+    armMinAroRingNum = c.ARMMinARORingNum;
+    armMinTotalRingNum = c.ARMMinTotalRingNum;
+    armMinDbe = c.ARMMinDBE;
+    armMinScLength = c.ARMMinSCLength;
+    refTemp = c.RefTemp;
+    tempDepartureFunctionMode = c.TempDepartureFunctionMode;
+  } else {
+    // The built-in settings: the record keeps its defaults.  The type
+    // string's energy mode is held to the two modes the block has, as the
+    // file's is.
+    zoneCount = 3;
+    pointsPerZone = 3;
+    energyMode = EnergyMode == 0 || EnergyMode == 1 ? EnergyMode : c.EnergyMode;
+    zoneFractions = {0.48, 0.32, 0.2};
+    minLumpCarbon = MinLumpCarbon;
+    lumpCarbonInterval = LumpCarbonInterval;
+    maxCarbon = MaxCarbon;
+    maxTb = MaxTb;
+    maxDbe = MaxDBE;
+    reactorType = 0;
+    armMode = 0;
+    armMinAroRingNum = 4;
+    armMinTotalRingNum = 4;
+    armMinDbe = 13;
+    armMinScLength = 1;
+    refTemp = 644;
+    tempDepartureFunctionMode = 0;
+  }
+
+  speciesActive.assign(static_cast<std::size_t>(speciesCount), 1);
+  speciesExcluded.assign(static_cast<std::size_t>(speciesCount), 0);
+  for (std::vector<int>* flags : {&fragIndividual, &fragIndividualShort, &fragSideChainUsed, &fragSideChainLong,
+                                  &fragSideChainShort, &fragCoreUsed, &fragCoreMark})
+    flags->assign(static_cast<std::size_t>(speciesCount), 0);
+  coreMaxSideChainLength.assign(static_cast<std::size_t>(coreCount), -1);
+  maxSideChainLength = 0;
+
+  setup_network();
 }
 
+// Every member is a container or an owning pointer: the block releases each
+// once, and a construction that fails part-way releases what it made.
 KZEORXR::~KZEORXR() = default;
 
 void KZEORXR::define_names() {
@@ -45,3 +98,27 @@ void KZEORXR::define_names() {
 void KZEORXR::reserved_hook() {}
 void KZEORXR::row_jacobian(void*, void*, double**, int, int, void*, void*) {}
 void KZEORXR::eval_functions(double*, double*, int, int, int) {}
+
+SpeciesThermo KZEORXR::species_thermo(int species, double T) const {
+  return ::species_thermo(speciesProps[static_cast<std::size_t>(species)].get(), columns, T);
+}
+
+ReactionThermoAt KZEORXR::reaction_thermo_at(int k, double T) const {
+  return ::reaction_thermo_at(*activeReactions[static_cast<std::size_t>(k)], speciesProps, columns, T);
+}
+
+bool KZEORXR::read_reactor_config() {
+  fill_config_keys(configKeys);
+  // The working folder, the model folder, then the temporary folder, where
+  // only the user's own file counts.
+  const ConfigFolder folders[] = {{".", false}, {modelDir, false}, {tempDir, true}};
+  for (const ConfigFolder& folder : folders) {
+    const std::string path = find_reactor_config({folder});
+    std::string text;
+    if (path.empty() || !read_text_file(path, kMaxConfigFileBytes, text, folder.ownedOnly)) continue;
+    const ConfigNames names{coreNames.get(), coreCount, speciesNames.get(), molecularCount};
+    parse_reactor_config(text, configKeys, names, *reactorConfig);
+    return true;
+  }
+  return false;
+}

@@ -1,15 +1,92 @@
-// KZEORXR: the reactor block.  For now it is the model base with the
-// site-type table and the reactor's eight name lists, built with the six
-// integers the type string gave; it declares nothing yet.
+// KZEORXR: the reactor block, a molecule-level kinetic model of a catalytic
+// fixed-bed hydroprocessing reactor, as an equation-oriented block of the
+// host.
+//
+// Life of a block:
+//   1. Construction: the bases (model base, integrator, site-type table),
+//      the name lists, the settings from "KZRXRCfg.dat" or the built-in
+//      ones, and last the network set-up (species selection, active
+//      reactions, index map, thermochemistry, collocation, counts).
+//      Nothing is configured again afterwards.
+//   2. user_dim reports the counts of construction; user_ini declares the
+//      variables, equations and ports and records their positions in
+//      indexMap.
+//   3. user_pat, user_res, user_jac walk the equation groups in one fixed
+//      order; user_init marches initial values from the inlet to the outlet.
+//
+// Every member has its value when construction ends, except the positions
+// in indexMap (user_ini records them).  Everything is owned through
+// containers, so a construction that fails part-way releases what it made.
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/kz_model.h"
 #include "model/site_types.h"
+#include "ode/lsodapack.h"
+#include "reactions/reaction_table.h"
+#include "reactor/collocation.h"
+#include "reactor/config.h"
+#include "reactor/core_carbon.h"
+#include "reactor/counts.h"
+#include "reactor/groups/sinks.h"
+#include "reactor/index_map.h"
+#include "reactor/selection.h"
+#include "reactor/species_columns.h"
+#include "reactor/stoich.h"
+#include "reactor/thermo.h"
 
-class KZEORXR : public KZModel, public KZEORXRInterface {
+// The pattern, Jacobian, residual and count forms of a point group, one line
+// each over the group's walk.  The pattern and count forms pass no values.
+#define KZ_POINT_GROUP_FORMS(name)                                                                           \
+  void res_##name(double* f, const double* x, int pt, const IndexMap& m) const {                            \
+    ResidualSink s{f};                                                                                       \
+    walk_##name(s, x, pt, m);                                                                                \
+  }                                                                                                          \
+  int pat_##name(vx_jac_t* jacobian, int first, int pt, const IndexMap& m) const {                          \
+    PatternSink s{jacobian, first};                                                                          \
+    walk_##name(s, nullptr, pt, m);                                                                          \
+    return s.next;                                                                                           \
+  }                                                                                                          \
+  int jac_##name(double* bj, const double* x, int first, int pt, const IndexMap& m) const {                  \
+    JacobianSink s{bj, first};                                                                               \
+    walk_##name(s, x, pt, m);                                                                                \
+    return s.next;                                                                                           \
+  }                                                                                                          \
+  long long count_##name(int pt, const IndexMap& m) const {                                                  \
+    CountSink s;                                                                                             \
+    walk_##name(s, nullptr, pt, m);                                                                          \
+    return s.entries;                                                                                        \
+  }
+
+// The same for the two global groups, which have no point.
+#define KZ_GLOBAL_GROUP_FORMS(name)                                                                          \
+  void res_##name(double* f, const double* x, const IndexMap& m) const {                                    \
+    ResidualSink s{f};                                                                                       \
+    walk_##name(s, x, m);                                                                                    \
+  }                                                                                                          \
+  int pat_##name(vx_jac_t* jacobian, int first, const IndexMap& m) const {                                  \
+    PatternSink s{jacobian, first};                                                                          \
+    walk_##name(s, nullptr, m);                                                                              \
+    return s.next;                                                                                           \
+  }                                                                                                          \
+  int jac_##name(double* bj, const double* x, int first, const IndexMap& m) const {                         \
+    JacobianSink s{bj, first};                                                                               \
+    walk_##name(s, x, m);                                                                                    \
+    return s.next;                                                                                           \
+  }                                                                                                          \
+  long long count_##name(const IndexMap& m) const {                                                          \
+    CountSink s;                                                                                             \
+    walk_##name(s, nullptr, m);                                                                              \
+    return s.entries;                                                                                        \
+  }
+
+class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
  public:
+  // Builds the whole block from its name and the six integers of its type
+  // string (MinLumpCarbon, LumpCarbonInterval, EnergyMode, MaxCarbon, MaxTb,
+  // MaxDBE), which count only when no "KZRXRCfg.dat" is found.
   KZEORXR(const char* blockName, int MinLumpCarbon, int LumpCarbonInterval, int EnergyMode, int MaxCarbon,
           int MaxTb, int MaxDBE);
   ~KZEORXR() override;
@@ -23,19 +100,215 @@ class KZEORXR : public KZModel, public KZEORXRInterface {
   void row_jacobian(void* c1, void* c2, double** rows, int n, int ld, void* c3, void* c4) override;
   void eval_functions(double* x, double* f, int n, int reservedA, int reservedB) override;
 
-  // The built-in values of the settings of the same names.
+  // The plug-flow right-hand side of the initial-value march.
+  void ode_rhs(double t, double* y, double* ydot, void* data) override;
+
+  // ---- Settings (constructor) -------------------------------------------
+  int zoneCount = 0;
+  int pointsPerZone = 0;
+  std::vector<double> zoneFractions;  // zoneCount fractions of the reactor length
   int minLumpCarbon = 0;
   int lumpCarbonInterval = 0;
-  int energyMode = 0;
   int maxCarbon = 0;
   int maxTb = 0;
   int maxDbe = 0;
+  int energyMode = 0;
+  int reactorType = 0;
+  int armMode = 0;  // 0 lumping mode, any other value fragment mode
+  int armMinAroRingNum = 0;
+  int armMinTotalRingNum = 0;
+  int armMinDbe = 0;
+  int armMinScLength = 0;
+  int refTemp = 0;
+  int tempDepartureFunctionMode = 0;
+  // The record as read (or its defaults); the march reads RK4Cell_No and
+  // ODESolverMode from it, the set-up the exclusion lists.
+  std::unique_ptr<ReactorConfig> reactorConfig;
+  ConfigKeys configKeys;
 
-  // The reactor's own name lists; a name's position is the index by which
-  // the block refers to the thing it names.
+  bool lumping() const { return armMode == 0; }
+
+  // ---- Name lists (constructor) -----------------------------------------
   std::unique_ptr<std::string[]> reactionNames;  // reactionCount: reaction index
   std::unique_ptr<std::string[]> paramNames;     // paramCount: parameter index
   std::unique_ptr<std::string[]> ndgvNames;      // ndgvCount: NDGV index
   std::unique_ptr<std::string[]> familyNames;    // familyCount: family code
   std::unique_ptr<std::string[]> activityNames;  // activityCount: activity index
+
+  // ---- Network (setup_network) ------------------------------------------
+  SpeciesColumns columns;  // the property columns the block reads
+  ReactionTable reactionTable;
+  std::vector<const ReactionRecord*> activeReactions;  // borrowed from reactionTable, table order
+  int activeReactionCount = 0;
+  StoichMatrix stoichMatrix;  // per species, its coefficients by active-reaction ordinal
+
+  std::vector<int> speciesActive;    // 1 = carried at every point
+  std::vector<int> speciesExcluded;  // 1 = molecular species excluded by the limits or the lists
+  std::vector<int> paramActive;      // 1 = the parameter has a variable and an equation at every point
+  std::vector<std::vector<int>> siteSpeciesFlags;  // [site slot][species]: 1 = takes part in an active reaction there
+  std::vector<int> familySiteSlot;   // site slot of each family's reactions, -1 without an active reaction
+
+  CoreCarbonTable coreCarbonTable;
+  int maxCarbonSlots = 0;
+  std::vector<CoreCarbonMap> coreCarbonMaps;  // per core, lumping mode only (empty in the fragment mode)
+
+  // Fragment mode (all 0, or empty, in the lumping mode).  armCoreSampled
+  // of older notes is fragCoreUsed: the two always agree.
+  std::vector<int> fragIndividual;       // armIndividualSpecies
+  std::vector<int> fragIndividualShort;  // armShortChainSpecies
+  std::vector<int> fragSideChainUsed;    // armSideChainInUse
+  std::vector<int> fragSideChainLong;    // armLongSideChain
+  std::vector<int> fragSideChainShort;   // armShortSideChain
+  std::vector<int> fragCoreUsed;         // armCoreInUse
+  std::vector<int> fragCoreMark;         // armCoreFeed
+  std::vector<int> coreMaxSideChainLength;  // per core, -1 without non-excluded molecules
+  int maxSideChainLength = 0;
+  int armCoreFragmentCount = 0;
+  int armSideChainFragmentCount = 0;
+  std::vector<int> armCoreFragments;       // species indices, ascending
+  std::vector<int> armSideChainFragments;  // species indices, ascending ("SC_C4", "SC_C1", "SC_C0", ...)
+
+  ReactionThermo reactionThermo;  // at refTemp
+  CollocationOps collocationOps;
+  int adsorptionNonzeros = 0;  // entries of the adsorption group at one point
+
+  // ---- Network queries ---------------------------------------------------
+  // The name of active reaction k (its ordinal).
+  const char* reaction_name(int k) const;
+  // CarbonNum - CoreCarbonNum of a species, truncated.
+  int side_chain_length(int species) const;
+  // Lumping mode: whether a molecular species is a knot of its core's
+  // outlet spline (a carried species from the core's first lumped position
+  // on), and whether a fixed end knot or an interior one.
+  enum class SplineKnot { None, End, Interior };
+  SplineKnot spline_knot(int species) const;
+
+  // ---- Index maps --------------------------------------------------------
+  IndexMap indexMap;       // host positions; counts at construction, positions at user_ini
+  IndexMap localIndexMap;  // one point, positions from 0: the march's scratch vector
+
+  // ---- Construction steps ------------------------------------------------
+  // Fills configKeys and reads "KZRXRCfg.dat" from the working folder, the
+  // model folder or the temporary folder into reactorConfig; true when a
+  // file was read.
+  bool read_reactor_config();
+  // The network, in its fixed order of steps.
+  void setup_network();
+  // siteSpeciesFlags and familySiteSlot from the active reactions.
+  void assign_site_slots();
+  // nnz, neqn and nvar of indexMap, in this order.
+  void set_counts();
+  // The one-point layout of the march's scratch vector.
+  IndexMap build_local_index_map() const;
+  // The sizes of the network and grid that the closed counts read, and the
+  // counts of what user_ini declares and user_pat registers, in 64 bits.
+  NetworkSizes network_sizes() const;
+  long long count_variables() const;
+  long long count_equations() const;
+  long long count_nonzeros() const;
+
+  // ---- Declarations (user_ini) -------------------------------------------
+  void declare_variables(int offset, long long& status, IndexMap& map);
+  void declare_equations(int offset, long long& status, IndexMap& map);
+  void declare_ports(int offset, long long& status, IndexMap& map);
+
+  // ---- Thermochemistry at a temperature ------------------------------------
+  SpeciesThermo species_thermo(int species, double T) const;
+  // Of active reaction k (its ordinal).
+  ReactionThermoAt reaction_thermo_at(int k, double T) const;
+
+  // ---- Equation groups -------------------------------------------------------
+  // Each group is one walk over its equations (see groups/sinks.h), run by
+  // the pattern, Jacobian, residual and count sinks, and, where its
+  // variables have explicit values, an init_ operation that writes them in
+  // their solved forms.  A walk reads positions only through the map it is
+  // given and values only from the vector it is given; the pattern and
+  // count walks are given no values.  Which entries a walk states never
+  // depends on the values.
+  template <class Sink>
+  void walk_geometry(Sink& out, const double* x, const IndexMap& m) const;
+  void init_geometry(double* x, const IndexMap& m) const;
+  KZ_GLOBAL_GROUP_FORMS(geometry)
+
+  template <class Sink>
+  void walk_inlet_lumps(Sink& out, const double* x, const IndexMap& m) const;
+  void init_inlet_lumps(double* x, const IndexMap& m) const;
+  KZ_GLOBAL_GROUP_FORMS(inlet_lumps)
+
+  // The twelve point groups in the order of the walks.
+  template <class Sink>
+  void walk_kfwd(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  void init_kfwd(double* x, int pt, const IndexMap& m) const;
+  KZ_POINT_GROUP_FORMS(kfwd)
+
+  template <class Sink>
+  void walk_keq(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  void init_keq(double* x, int pt, const IndexMap& m) const;
+  KZ_POINT_GROUP_FORMS(keq)
+
+  template <class Sink>
+  void walk_partial_pressure(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  KZ_POINT_GROUP_FORMS(partial_pressure)
+
+  template <class Sink>
+  void walk_amw(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  void init_amw(double* x, int pt, const IndexMap& m) const;
+  KZ_POINT_GROUP_FORMS(amw)
+
+  template <class Sink>
+  void walk_flow(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  void init_flow(double* x, int pt, const IndexMap& m) const;
+  KZ_POINT_GROUP_FORMS(flow)
+
+  template <class Sink>
+  void walk_viscosity(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  void init_viscosity(double* x, int pt, const IndexMap& m) const;
+  KZ_POINT_GROUP_FORMS(viscosity)
+
+  template <class Sink>
+  void walk_adsorption(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  void init_adsorption(double* x, int pt, const IndexMap& m) const;
+  KZ_POINT_GROUP_FORMS(adsorption)
+  // Construction: clears paramActive of the adsorption constants of species
+  // that do not count on their site, and answers the group's entries per
+  // point.
+  int prune_adsorption_params();
+
+  template <class Sink>
+  void walk_rate(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  void init_rate(double* x, int pt, const IndexMap& m) const;
+  KZ_POINT_GROUP_FORMS(rate)
+
+  template <class Sink>
+  void walk_ngen(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  void init_ngen(double* x, int pt, const IndexMap& m) const;
+  KZ_POINT_GROUP_FORMS(ngen)
+
+  template <class Sink>
+  void walk_mole_balance(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  KZ_POINT_GROUP_FORMS(mole_balance)
+
+  template <class Sink>
+  void walk_energy_balance(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  KZ_POINT_GROUP_FORMS(energy_balance)
+
+  template <class Sink>
+  void walk_pressure_drop(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  KZ_POINT_GROUP_FORMS(pressure_drop)
+
+  // The twelve point groups of one point, in order; and the whole block:
+  // the global groups, then every point.
+  template <class Sink>
+  void walk_point(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  template <class Sink>
+  void walk_block(Sink& out, const double* x, const IndexMap& m) const;
+
+ protected:
+  void user_dim(int& variables, int& equations, int& nonzeros, long long& status) override;
+  void user_ini(long long& status) override;
+  void user_init(long long& status) override;
+  void user_pat(vx_jac_t* pattern, long long& status) override;
+  void user_res(long long& status) override;
+  void user_jac(int equation, long long& status) override;
+  void user_jac(long long& status) override;
 };

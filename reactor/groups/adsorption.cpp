@@ -1,0 +1,233 @@
+// The adsorption group: at every point, the Langmuir-Hinshelwood quantities
+// the rate law reads, as per-point parameter variables with one equation
+// each ("EQN_uddv_<parameter>_[z,j]"):
+//   - the adsorption constant K of each carried species on each site type
+//     where it takes part in an active reaction:
+//         K - exp(E / R / T + C) = 0,
+//     E the heat of adsorption (kcal/mol) and C the log of its
+//     pre-exponential factor: per gas (H2, H2S, NH3) from NDGV parameters of
+//     their own, for every other species C per site and E additive per
+//     aromatic ring (and, on the metal and acid sites, per naphthenic ring);
+//   - the site term S of each site type, the vacant-site factor:
+//         (S * custom factor) * D - 1 = 0,
+//     D = 1 + sqrt(K_H2 P_H2) + sum over the other species of K_j P_j on the
+//     metal, desulfurisation and denitrogenation sites (hydrogen adsorbs
+//     dissociatively), D = P_H2 + sum over the species from 1 on of K_j P_j
+//     on the acid site;
+//   - "WPCT700P" and the four custom factors, pinned at 1;
+//   - the forward hydrogen factor of each family, P_H2 raised to the
+//     family's hydrogen order, and the backward factor equal to it.
+// Partial pressures in atm, temperatures in K, R in kcal/(mol K).
+#include <cmath>
+
+#include "catalogue/positions.h"
+#include "model/numerics.h"
+#include "reactor/kzeorxr.h"
+
+using catpos::param_cust_factor;
+using catpos::param_kads;
+
+// Helpers of the walk live in a named namespace: the walk's lambdas capture
+// them, and the walk is a member of the block.
+namespace adsorption {
+
+// E and C of species j's adsorption constant on a site, with the NDGV
+// positions they come from (-1 where a term is absent).
+struct AdsorptionTerms {
+  int heat[2] = {-1, -1};       // gas heat, or aromatic and naphthenic ring heats
+  double rings[2] = {1.0, 1.0}; // multiplier of each heat (ring counts; 1 for a gas)
+  int constant = -1;
+};
+
+AdsorptionTerms adsorption_terms(int site, int j, const double* row, const SpeciesColumns& col) {
+  AdsorptionTerms t;
+  if (j < 3) {
+    t.heat[0] = catpos::ndgv_gas_heat(site, j);
+    t.constant = catpos::ndgv_gas_const(site, j);
+    return t;
+  }
+  t.constant = catpos::ndgv(site, catpos::kNdgvConst);
+  const double arom = row[col.AromRingNum];
+  const double naph = row[col.NaphRingNum];
+  if (arom > 0.0) {
+    t.heat[0] = catpos::ndgv(site, catpos::kNdgvAromRing);
+    t.rings[0] = arom;
+  }
+  if (catpos::site_has_naphthenic_heat(site) && naph > 0.0) {
+    t.heat[1] = catpos::ndgv(site, catpos::kNdgvNaphRing);
+    t.rings[1] = naph;
+  }
+  return t;
+}
+
+// The heat E of a species' constant from the NDGV values: the sum of its
+// heat terms, each times its multiplier.
+template <class N>
+double adsorption_heat(const AdsorptionTerms& t, N&& ndgv) {
+  double E = 0.0;
+  for (int h = 0; h < 2; ++h)
+    if (t.heat[h] >= 0) E += t.rings[h] * ndgv(t.heat[h]);
+  return E;
+}
+
+// exp((E / R) / T + C), evaluated in this order.
+double adsorption_constant(double E, double C, double T) { return std::exp(E / kGasConstantKcal / T + C); }
+
+}  // namespace adsorption
+
+using adsorption::AdsorptionTerms;
+using adsorption::adsorption_constant;
+using adsorption::adsorption_heat;
+using adsorption::adsorption_terms;
+
+template <class Sink>
+void KZEORXR::walk_adsorption(Sink& out, const double* x, int pt, const IndexMap& m) const {
+  const int* vp = m.var_param.row(pt);
+  const int* ep = m.eqn_uddv.row(pt);
+  const int* pp = m.var_P.row(pt);
+  const int tv = m.var_Temp[pt];
+  const int p0 = pp[0];
+  auto V = [&](int k) { return x[vp[k]]; };
+  auto N = [&](int n) { return x[m.var_NDGV[n]]; };
+  constexpr double R = kGasConstantKcal;
+
+  for (int s = 0; s < siteCount; ++s) {
+    const std::vector<int>& flags = siteSpeciesFlags[s];
+    auto counts = [&](int j) { return speciesActive[j] != 0 && flags[j] > 0; };
+    const bool acid = s == 1;
+
+    // The adsorption constants: (heat entries, constant, T, K).
+    for (int j = 0; j < speciesCount; ++j) {
+      if (!counts(j)) continue;
+      const int a = param_kads(s, j);
+      const int eq = ep[a];
+      const AdsorptionTerms t = adsorption_terms(s, j, speciesProps[j].get(), columns);
+      double E = 0.0, X = 0.0, T = 0.0;
+      if constexpr (Sink::kValues) {
+        T = x[tv];
+        E = adsorption_heat(t, N);
+        X = adsorption_constant(E, N(t.constant), T);
+      }
+      out.residual(eq, [&] { return V(a) - X; });
+      if (j < 3) {
+        out.entry(eq, m.var_NDGV[t.heat[0]], [&] { return -X / R / T; });
+        out.entry(eq, m.var_NDGV[t.constant], [&] { return -X; });
+      } else {
+        out.entry(eq, m.var_NDGV[t.constant], [&] { return -X; });
+        for (int h = 0; h < 2; ++h)
+          if (t.heat[h] >= 0) out.entry(eq, m.var_NDGV[t.heat[h]], [&] { return -t.rings[h] * X / R / T; });
+      }
+      out.entry(eq, tv, [&] { return E * X / R / (T * T); });
+      out.entry(eq, vp[a], [] { return 1.0; });
+    }
+
+    // The site balance: (S * custom factor) * D - 1.
+    const int c = param_cust_factor(s);
+    const int eq = ep[s];
+    double D = 0.0, g = 0.0;
+    if constexpr (Sink::kValues) {
+      D = acid ? std::pow(x[p0], 1.0) : std::pow(x[p0], 0.0);
+      for (int j = 0; j < speciesCount; ++j) {
+        if (!counts(j) || (acid && j == 0)) continue;
+        if (j == 0) {
+          double value = 0.0, slopeU = 0.0, slopeE = 0.0;
+          signed_pow(x[p0] * V(param_kads(s, 0)), 0.5, &value, &slopeU, &slopeE);
+          D += value;
+          g = slopeU;
+        } else {
+          D += x[pp[j]] * V(param_kads(s, j));
+        }
+      }
+    }
+    out.residual(eq, [&] { return V(s) * V(c) * D - 1.0; });
+    out.entry(eq, vp[s], [&] { return D * V(c); });
+    out.entry(eq, vp[c], [&] { return D * V(s); });
+    if (acid) out.entry(eq, p0, [&] { return V(c) * V(s); });
+    for (int j = 0; j < speciesCount; ++j) {
+      if (!counts(j) || (acid && j == 0)) continue;
+      const int a = param_kads(s, j);
+      if (j == 0) {
+        out.entry(eq, p0, [&] { return V(c) * V(s) * V(a) * g; });
+        out.entry(eq, vp[a], [&] { return V(c) * V(s) * x[p0] * g; });
+      } else {
+        out.entry(eq, pp[j], [&] { return V(c) * V(s) * V(a); });
+        out.entry(eq, vp[a], [&] { return V(c) * V(s) * x[pp[j]]; });
+      }
+    }
+  }
+
+  // "WPCT700P", pinned at 1.
+  out.residual(ep[catpos::kParamWpct700p], [&] { return V(catpos::kParamWpct700p) - 1.0; });
+  out.entry(ep[catpos::kParamWpct700p], vp[catpos::kParamWpct700p], [] { return 1.0; });
+
+  // The hydrogen factors of each family.
+  for (int f = 0; f < familyCount; ++f) {
+    const int fwd = catpos::param_fwd_cust(f), bwd = catpos::param_bwd_cust(f);
+    const int order = m.var_NDGV[catpos::ndgv_h_order(f)];
+    double value = 0.0, slopeP = 0.0, slopeOrder = 0.0;
+    if constexpr (Sink::kValues) signed_pow(x[p0], x[order], &value, &slopeP, &slopeOrder);
+    out.residual(ep[fwd], [&] { return V(fwd) - value; });
+    out.entry(ep[fwd], vp[fwd], [] { return 1.0; });
+    out.entry(ep[fwd], p0, [&] { return -slopeP; });
+    out.entry(ep[fwd], order, [&] { return -slopeOrder; });
+    out.residual(ep[bwd], [&] { return V(bwd) - V(fwd); });
+    out.entry(ep[bwd], vp[bwd], [] { return 1.0; });
+    out.entry(ep[bwd], vp[fwd], [] { return -1.0; });
+  }
+
+  // The custom factors, pinned at 1.
+  for (int s = 0; s < siteCount; ++s) {
+    const int c = param_cust_factor(s);
+    out.residual(ep[c], [&] { return V(c) - 1.0; });
+    out.entry(ep[c], vp[c], [] { return 1.0; });
+  }
+}
+
+KZ_INSTANTIATE_WALK(walk_adsorption, const double*, int, const IndexMap&)
+
+// The equations solved for their variables.  The site terms read the custom
+// factors as the vector holds them and the custom factors are set to 1 only
+// at the end, so callers starting from fresh values call this twice.
+void KZEORXR::init_adsorption(double* x, int pt, const IndexMap& m) const {
+  const int* vp = m.var_param.row(pt);
+  const int* pp = m.var_P.row(pt);
+  const double T = x[m.var_Temp[pt]];
+  const double p0 = x[pp[0]];
+  auto N = [&](int n) { return x[m.var_NDGV[n]]; };
+
+  for (int s = 0; s < siteCount; ++s) {
+    const std::vector<int>& flags = siteSpeciesFlags[s];
+    const bool acid = s == 1;
+    for (int j = 0; j < speciesCount; ++j) {
+      if (!speciesActive[j] || flags[j] <= 0) continue;
+      const AdsorptionTerms t = adsorption_terms(s, j, speciesProps[j].get(), columns);
+      x[vp[param_kads(s, j)]] = adsorption_constant(adsorption_heat(t, N), N(t.constant), T);
+    }
+    double value = 0.0, slopeU = 0.0, slopeE = 0.0;
+    signed_pow(p0, acid ? 1.0 : 0.0, &value, &slopeU, &slopeE);
+    double D = value;
+    for (int j = 0; j < speciesCount; ++j) {
+      if (!speciesActive[j] || flags[j] <= 0 || (acid && j == 0)) continue;
+      if (j == 0) {
+        signed_pow(p0 * x[vp[param_kads(s, 0)]], 0.5, &value, &slopeU, &slopeE);
+        D += value;
+      } else {
+        D += x[pp[j]] * x[vp[param_kads(s, j)]];
+      }
+    }
+    x[vp[s]] = 1.0 / x[vp[param_cust_factor(s)]] / D;
+  }
+  x[vp[catpos::kParamWpct700p]] = 1.0;
+  for (int f = 0; f < familyCount; ++f) {
+    x[vp[catpos::param_fwd_cust(f)]] = std::pow(p0, N(catpos::ndgv_h_order(f)));
+    x[vp[catpos::param_bwd_cust(f)]] = x[vp[catpos::param_fwd_cust(f)]];
+  }
+  for (int s = 0; s < siteCount; ++s) x[vp[param_cust_factor(s)]] = 1.0;
+}
+
+int KZEORXR::prune_adsorption_params() {
+  for (int s = 0; s < siteCount; ++s)
+    for (int j = 0; j < speciesCount; ++j)
+      if (!speciesActive[j] || siteSpeciesFlags[s][j] <= 0) paramActive[param_kads(s, j)] = 0;
+  return static_cast<int>(count_adsorption(0, indexMap));
+}

@@ -1,0 +1,286 @@
+// The reactor block as the host sees it: settings, network, index maps,
+// declarations and ports of the default catalogue in both representation
+// modes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "reactor_sheet.h"
+#include "shell/strings.h"
+
+namespace {
+
+using rxtest::ReactorSheet;
+
+class ReactorBlockTest : public FreshDirTest {};
+
+// ---- Settings ------------------------------------------------------------
+
+struct SettingsCase {
+  const char* label;
+  const char* file;  // nullptr: no "KZRXRCfg.dat"
+  const char* type;
+  int zones, points, minLump, interval, energy, maxCarbon, maxTb, maxDbe, armMode, armMinSc;
+  std::vector<double> fractions;
+};
+
+const SettingsCase kSettings[] = {
+    {"no file", nullptr, "KZEORXR", 3, 3, 19, 4, 1, 40, 800, 18, 0, 1, {0.48, 0.32, 0.2}},
+    {"two integers", nullptr, "KZEORXR,25,5", 3, 3, 25, 5, 1, 40, 800, 18, 0, 1, {0.48, 0.32, 0.2}},
+    {"six integers", nullptr, "KZEORXR,19,4,0,30,700,12", 3, 3, 19, 4, 0, 30, 700, 12, 0, 1, {0.48, 0.32, 0.2}},
+    {"energy mode outside the two modes", nullptr, "KZEORXR,19,4,2,30,700,12", 3, 3, 19, 4, 1, 30, 700, 12, 0, 1,
+     {0.48, 0.32, 0.2}},
+    {"a file ignores the integers", "ARMMode 1\n", "KZEORXR,25,5,0,30,700,12", 3, 3, 19, 4, 1, 40, 800, 18, 1, 0,
+     {1.0 / 3, 1.0 / 3, 1.0 / 3}},
+    {"an empty file", "", "KZEORXR", 3, 3, 19, 4, 1, 40, 800, 18, 0, 0, {1.0 / 3, 1.0 / 3, 1.0 / 3}},
+    {"zones and order", "Spline_No 4\nSpline_Order 3\nSpline_Prof 0.5 0.5\n", "KZEORXR", 4, 4, 19, 4, 1, 40, 800, 18,
+     0, 0, {0.25, 0.25, 0.25, 0.25}},
+};
+
+TEST_F(ReactorBlockTest, SettingsComeFromTheFileOrTheBuiltInValues) {
+  for (const SettingsCase& c : kSettings) {
+    SCOPED_TRACE(c.label);
+    std::remove("KZRXRCfg.dat");
+    if (c.file) write_file("KZRXRCfg.dat", c.file);
+    ReactorSheet s(c.type);
+    ASSERT_NE(s.block, nullptr);
+    const KZEORXR& b = *s.block;
+    EXPECT_EQ(b.zoneCount, c.zones);
+    EXPECT_EQ(b.pointsPerZone, c.points);
+    EXPECT_EQ(b.minLumpCarbon, c.minLump);
+    EXPECT_EQ(b.lumpCarbonInterval, c.interval);
+    EXPECT_EQ(b.energyMode, c.energy);
+    EXPECT_EQ(b.maxCarbon, c.maxCarbon);
+    EXPECT_EQ(b.maxTb, c.maxTb);
+    EXPECT_EQ(b.maxDbe, c.maxDbe);
+    EXPECT_EQ(b.armMode, c.armMode);
+    EXPECT_EQ(b.armMinScLength, c.armMinSc);
+    EXPECT_EQ(b.zoneFractions, c.fractions);
+    EXPECT_EQ(b.reactorType, 0);
+    EXPECT_EQ(b.refTemp, 644);
+    EXPECT_EQ(b.configKeys.size(), 21u);
+    // Without a file the record keeps its defaults.
+    if (!c.file) {
+      EXPECT_EQ(b.reactorConfig->ARMMinSCLength, 0);
+      EXPECT_EQ(b.reactorConfig->Spline_Prof, std::vector<double>(3, 1.0 / 3));
+    }
+  }
+}
+
+// ---- Network and maps -----------------------------------------------------
+
+TEST_F(ReactorBlockTest, EachModeFillsItsOwnMembers) {
+  {
+    ReactorSheet s;
+    const KZEORXR& b = *s.block;
+    EXPECT_EQ(b.coreCarbonMaps.size(), static_cast<std::size_t>(b.coreCount));
+    EXPECT_EQ(std::count(b.speciesActive.begin(), b.speciesActive.end(), 1), 604);
+    for (const auto* flags : {&b.fragIndividual, &b.fragSideChainUsed, &b.fragCoreUsed, &b.fragCoreMark})
+      EXPECT_EQ(std::count(flags->begin(), flags->end(), 0), b.speciesCount);
+    EXPECT_EQ(std::count(b.coreMaxSideChainLength.begin(), b.coreMaxSideChainLength.end(), -1), b.coreCount);
+    EXPECT_EQ(b.maxSideChainLength, 0);
+    EXPECT_TRUE(b.armCoreFragments.empty());
+    EXPECT_EQ(b.indexMap.var_TotalCoreMWof.size(), 1u);
+  }
+  write_file("KZRXRCfg.dat", "ARMMode 1\n");
+  ReactorSheet s;
+  const KZEORXR& b = *s.block;
+  EXPECT_TRUE(b.coreCarbonMaps.empty());
+  EXPECT_EQ(std::count(b.speciesActive.begin(), b.speciesActive.end(), 1), 1187);
+  EXPECT_EQ(b.maxSideChainLength, 35);
+  EXPECT_EQ(b.armCoreFragmentCount, 197);
+  EXPECT_EQ(b.armSideChainFragmentCount, 38);
+  EXPECT_EQ(b.indexMap.var_TotalCoreMWof.size(), 36u);
+}
+
+TEST_F(ReactorBlockTest, IndexMapsStartUnassignedAndTheLocalMapIsComplete) {
+  ReactorSheet s;
+  const KZEORXR& b = *s.block;
+  const IndexMap& m = b.indexMap;
+  EXPECT_EQ(m.points(), 9);
+  EXPECT_EQ(m.var_kfwd.extent(), b.activeReactionCount);
+  EXPECT_EQ(m.var_param.extent(), b.paramCount);
+  for (int p : {m.var_REACTOR_SectionArea, m.var_INLET_Moles, m.eqn_OutLET, m.eqn_OutLET_Moles}) EXPECT_EQ(p, -1);
+  for (const std::vector<int>* v : {&m.var_Z, &m.eqn_kfwd, &m.var_INLET, &m.var_activity})
+    EXPECT_EQ(std::count(v->begin(), v->end(), -1), static_cast<long>(v->size()));
+  EXPECT_EQ(m.var_MF.row(8)[0], -1);
+
+  const IndexMap& l = b.localIndexMap;
+  EXPECT_EQ(l.points(), 1);
+  EXPECT_EQ(l.var_REACTOR_INLET_ID, 0);
+  EXPECT_EQ(l.var_LAM_COEF, 8);
+  EXPECT_EQ(l.var_CAT_MOL, (std::vector<int>{9, 10, 11, 12}));
+  EXPECT_EQ(l.var_CPCorr_a, 13);
+  EXPECT_EQ(l.var_CPCorr_b, 14);
+  EXPECT_EQ(l.var_lgA.front(), 15);
+  EXPECT_EQ(l.var_deltaSCoeff.back(), 98);
+  EXPECT_EQ(l.var_NDGV.front(), 99);
+  EXPECT_EQ(l.var_activity.front(), 154);
+  EXPECT_EQ(l.var_activity.back(), 6702);
+  EXPECT_EQ(l.var_MF.row(0)[0], 6703);  // "H2", the first active species
+  const NetworkSizes n = b.network_sizes();
+  EXPECT_EQ(l.nvar, 6711 + 3 * n.A + 2 * n.R + n.V + n.Q);
+  EXPECT_EQ(l.var_viscosity[0], l.nvar - 1);
+  const int* ngen = l.var_ngen.row(0);
+  EXPECT_EQ(l.var_Z[0], *std::max_element(ngen, ngen + b.speciesCount) + 1);
+  EXPECT_EQ(l.neqn, 0);
+  EXPECT_EQ(l.eqn_uddv.row(0)[0], -1);
+}
+
+// ---- Declarations ---------------------------------------------------------
+
+// The equation that determines each calculated variable, by the naming
+// rule and its exceptions: position -> local name of the equation.
+std::map<int, std::string> equations_by_rule(const KZEORXR& b, const kolv::Storage& st) {
+  const IndexMap& m = b.indexMap;
+  std::map<int, std::string> exceptions;
+  auto mark = [&](const PointTable& t, const char* prefix, std::size_t skip) {
+    for (int pt = 0; pt < t.points(); ++pt)
+      for (int k = 0; k < t.extent(); ++k) {
+        const int pos = t.row(pt)[k];
+        if (pos < 0) continue;
+        const std::string& full = st.vars[pos].name;
+        exceptions[pos] = prefix + full.substr(full.find('.') + 1 + skip);
+      }
+  };
+  mark(m.var_param, "EQN_UDDV_", 0);
+  mark(m.var_rate, "EQN_RATE__", 5);
+  mark(m.var_ngen, "EQN_NGEN__", 5);
+  return exceptions;
+}
+
+struct Audit {
+  int variables = 0, equations = 0, fixed = 0;
+};
+
+// Declares the block through the host stand-in (which checks that every
+// position is created once and stays within the block) and checks that
+// variables and equations pair up by name, one to one.
+Audit audit_declarations(ReactorSheet& s) {
+  Audit a;
+  EXPECT_TRUE(s.declare(101, 51, 1)) << s.errors();
+  const KZEORXR& b = *s.block;
+  const kolv::Storage& st = s.st();
+  const std::string prefix = std::string(b.name()) + ".";
+  std::set<std::string> equations, variables;
+  for (int p = b.estart(); p < b.estart() + b.indexMap.neqn; ++p) {
+    EXPECT_TRUE(equations.insert(st.eqns[p].name).second) << st.eqns[p].name;
+    ++a.equations;
+  }
+  std::set<std::string> determined;
+  const std::map<int, std::string> exceptions = equations_by_rule(b, st);
+  for (int p = b.vstart(); p < b.vstart() + b.indexMap.nvar; ++p) {
+    const kolv::Variable& v = st.vars[p];
+    EXPECT_TRUE(variables.insert(v.name).second) << v.name;
+    ++a.variables;
+    if (v.fixed) {
+      ++a.fixed;
+      continue;
+    }
+    const auto exception = exceptions.find(p);
+    const std::string eqn =
+        prefix + (exception != exceptions.end() ? exception->second : "EQN_" + v.name.substr(prefix.size()));
+    EXPECT_TRUE(equations.count(eqn)) << v.name << " has no equation " << eqn;
+    EXPECT_TRUE(determined.insert(eqn).second) << eqn;
+  }
+  EXPECT_EQ(determined.size(), equations.size());
+  EXPECT_EQ(b.defined_variables(), b.indexMap.nvar);
+  EXPECT_EQ(b.defined_equations(), b.indexMap.neqn);
+  EXPECT_EQ(a.variables - a.equations, a.fixed);
+  return a;
+}
+
+TEST_F(ReactorBlockTest, DeclarationsMatchTheCountsAndPairUpByName) {
+  for (const char* config : {"", "ARMMode 1\n"}) {
+    SCOPED_TRACE(config);
+    write_file("KZRXRCfg.dat", config);
+    ReactorSheet s;
+    audit_declarations(s);
+  }
+}
+
+TEST_F(ReactorBlockTest, LandmarkPositions) {
+  {
+    write_file("KZRXRCfg.dat", "ARMMode 1\n");
+    ReactorSheet s;
+    ASSERT_TRUE(s.declare()) << s.errors();
+    const IndexMap& m = s.block->indexMap;
+    EXPECT_EQ(m.var_INLET[0], 4);
+    EXPECT_EQ(s.var_name(4), "B1.INLET_H2");
+    EXPECT_EQ(m.var_OutLET_Moles, 2700);
+    EXPECT_EQ(m.var_OutLET[0], 2703);
+    EXPECT_EQ(m.var_REACTOR_INLET_ID, 5399);
+    EXPECT_EQ(m.var_LAM_COEF, 5407);
+    EXPECT_EQ(m.var_CPCorr_b, 5413);
+    EXPECT_EQ(m.var_NDGV.front(), 5498);
+    EXPECT_EQ(m.var_activity.back(), 12101);
+    EXPECT_EQ(m.var_MF.row(0)[0], 12102);
+    EXPECT_EQ(s.var_name(12102), "B1.H2_MF_[0,0]");
+    EXPECT_EQ(m.eqn_REACTOR_SectionArea, 1);
+    EXPECT_EQ(m.eqn_OutLET_Moles, m.neqn);
+    // The fragment block: zone starts 3 and 6 with the sampled pair, the
+    // last point without.
+    for (int pt = 0; pt < 9; ++pt) {
+      EXPECT_EQ(m.var_TotalSCFrac[pt] > 0, pt == 3 || pt == 6 || pt == 8) << pt;
+      EXPECT_EQ(m.var_TotalSampledSCFrac[pt] > 0, pt == 3 || pt == 6) << pt;
+    }
+    const int sc4 = s.block->species_index_of("SC_C4");
+    EXPECT_EQ(s.var_name(m.var_TotalCoreFracof.row(3)[4]), "B1.TOTALCOREFRACOF_SC_C4_[1, 0]");
+    EXPECT_EQ(s.block->armSideChainFragments.front(), sc4);
+  }
+  {
+    write_file("KZRXRCfg.dat", "");
+    ReactorSheet s;
+    ASSERT_TRUE(s.declare(101, 1, 1)) << s.errors();
+    const IndexMap& m = s.block->indexMap;
+    EXPECT_EQ(m.var_INLET[0], 104);
+    EXPECT_EQ(m.var_INLET_Core[0], 2800);
+    EXPECT_EQ(m.var_INLET_LumpCore[0], 2981);
+    EXPECT_EQ(s.var_name(2800), "B1.INLET_CORE0");
+    // The outlet fractions' equations: one run over the molecular species.
+    EXPECT_EQ(s.eqn_name(m.eqn_OutLET + 2), "B1.EQN_OUTLET_NH3");
+    EXPECT_EQ(s.eqn_name(m.eqn_kfwd[4] + 1),
+              "B1.EQN_KFWD_" + to_upper(s.block->reaction_name(1)) + "_[1,1]");
+  }
+}
+
+// ---- Ports -----------------------------------------------------------------
+
+TEST_F(ReactorBlockTest, PortsHoldTheirEntriesAndTheParameterPortsMatchTheParameterBlock) {
+  ReactorSheet s;
+  ZELEOBlockImpl* par = s.sheet.add_block("KZEORXRPAR", "P1");
+  ASSERT_NE(par, nullptr);
+  ASSERT_TRUE(s.declare()) << s.errors();
+  const std::vector<std::pair<std::string, int>> expected = {{"INLET", 2699},       {"OUTLET", 2699}, {"COND", 8},
+                                                             {"RXRGEOMETRY", 12},   {"RFACT", 21},    {"RXNACT", 6549},
+                                                             {"RXNRTK", 63},        {"RXNMISC", 76}};
+  const auto& ports = s.block->ports();
+  ASSERT_EQ(ports.size(), expected.size());
+  for (std::size_t k = 0; k < ports.size(); ++k) {
+    EXPECT_EQ(ports[k]->name(), expected[k].first);
+    EXPECT_EQ(ports[k]->var_count(), expected[k].second) << expected[k].first;
+    EXPECT_EQ(ports[k]->direction(), expected[k].first == "OUTLET" ? 2 : 1);
+  }
+  // Entry by entry the same quantity: the same local name, except the outer
+  // diameter, which the parameter block calls "REACTOR_OutLET_OD".
+  auto local = [&](int pos) {
+    const std::string& n = s.var_name(pos);
+    return n.substr(n.find('.') + 1);
+  };
+  for (const char* name : {"RXRGEOMETRY", "RFACT", "RXNACT", "RXNRTK", "RXNMISC"}) {
+    const auto& mine = s.block->port_get(name)->positions();
+    const auto& theirs = par->port_get(name)->positions();
+    ASSERT_EQ(mine.size(), theirs.size()) << name;
+    for (std::size_t k = 0; k < mine.size(); ++k) {
+      const std::string a = local(mine[k]), b = local(theirs[k]);
+      EXPECT_TRUE(a == b || (a == "REACTOR_INLET_OD" && b == "REACTOR_OUTLET_OD")) << name << " " << k << ": " << a
+                                                                                    << " / " << b;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Running out of memory while a reactor block is built: allocations of the
+// construction are made to fail in turn (a spread over the whole
+// construction, and every one of its last steps), and each failure must
+// leave no block and nothing allocated.
+//
+// This test program replaces the global allocation functions with counting
+// ones that can be told to fail the n-th allocation from now.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "plugin/test_factory.h"
+#include "reactor/kzeorxr.h"
+#include "support/fresh_dir.h"
+
+namespace {
+
+long g_live = 0;     // allocations not yet released
+long g_counted = 0;  // allocations since the last reset
+long g_failAt = 0;   // fail the allocation with this count; 0: never
+
+void* allocate(std::size_t size) {
+  ++g_counted;
+  if (g_failAt > 0 && g_counted == g_failAt) throw std::bad_alloc();
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  ++g_live;
+  return p;
+}
+
+void release(void* p) noexcept {
+  if (!p) return;
+  --g_live;
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+
+class ReactorConstructionFailure : public FreshDirTest {
+ protected:
+  ZELEOBlock* create(const char* name) {
+    block_request request{};
+    request.type = "KZEORXR";
+    request.kind = kBlockRequestKind;
+    return factory.create_block(name, &request);
+  }
+  TestFactory factory;
+};
+
+TEST_F(ReactorConstructionFailure, AFailedAllocationAnywhereLeavesNothingBehind) {
+  for (const char* config : {"", "ARMMode 1\n"}) {
+    SCOPED_TRACE(config);
+    write_file("KZRXRCfg.dat", config);
+    delete create("RW");  // whatever the library sets up once
+
+    g_counted = 0;
+    const long before = g_live;
+    delete create("R1");
+    const long total = g_counted;
+    ASSERT_EQ(g_live, before);
+
+    auto try_failing = [&](long n) {
+      const long liveBefore = g_live;
+      ZELEOBlock* made = nullptr;
+      g_counted = 0;
+      g_failAt = n;
+      bool threw = false;
+      try {
+        made = create("R1");
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      g_failAt = 0;
+      // An allocation the standard library makes without throwing (a
+      // sort's scratch buffer) has a fallback: the block is then made.
+      if (threw)
+        ASSERT_EQ(made, nullptr);
+      else
+        delete made;
+      ASSERT_EQ(g_live, liveBefore) << "allocation " << n << " of " << total << " leaves memory behind";
+    };
+    // A spread over the whole construction, then every allocation of its
+    // last steps (the maps, the counts, the collocation and thermochemistry).
+    for (long n = 1; n < total - 400; n += total / 150 + 1) try_failing(n);
+    for (long n = total - 400 > 0 ? total - 400 : 1; n <= total; ++n) try_failing(n);
+
+    g_counted = 0;
+    g_failAt = total + 1;
+    std::unique_ptr<ZELEOBlock> fine(create("R1"));
+    g_failAt = 0;
+    ASSERT_NE(fine, nullptr);
+  }
+}
+
+}  // namespace
