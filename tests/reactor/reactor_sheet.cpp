@@ -7,8 +7,11 @@
 namespace rxtest {
 
 std::string small_config(bool fragments, const std::string& extra) {
-  std::string text = "MaxCarbon 6\n";
-  if (fragments) text += "ARMMode 1\nARMMinARORingNum 1\nARMMinTotalRingNum 1\n";
+  // Lumping: 55 of 79 molecular species carried (cores thinned from carbon
+  // number 3 on), 62 reactions in 13 families.  Fragments: 49 molecules,
+  // 18 core and 7 side-chain fragments, 79 reactions.
+  const std::string text = fragments ? "MaxCarbon 10\nARMMode 1\nARMMinARORingNum 1\nARMMinTotalRingNum 1\n"
+                                     : "MaxCarbon 10\nMinLumpCarbon 3\nLumpCarbonInterval 2\n";
   return text + extra;
 }
 
@@ -96,9 +99,9 @@ struct Problem {
 
 }  // namespace
 
-WalkCheck compare_with_differences(const ReactorSheet& s, const WalkRecord& record, std::vector<double>& x,
-                                   const std::function<std::map<int, double>(const std::vector<double>&)>& residuals,
-                                   bool probeAll) {
+WalkCheck compare_with_differences(
+    const ReactorSheet& s, const WalkRecord& record, std::vector<double>& x,
+    const std::function<void(const std::vector<double>&, std::vector<double>&)>& residuals, bool probeAll) {
   WalkCheck out;
   out.entries = record.entryCount;
   out.residuals = static_cast<long long>(record.residuals.size());
@@ -129,6 +132,7 @@ WalkCheck compare_with_differences(const ReactorSheet& s, const WalkRecord& reco
     for (int k = 0; k < 300; ++k) probe.insert(pick(rng));
   }
 
+  std::vector<double> fPlus, fMinus;
   for (int v : probe) {
     if (v <= 0) continue;
     double& xv = x[static_cast<std::size_t>(v)];
@@ -136,14 +140,16 @@ WalkCheck compare_with_differences(const ReactorSheet& s, const WalkRecord& reco
     const double h = 1e-6 * std::max(std::fabs(keep), 1e-3);
     xv = keep + h;
     const double up = xv;
-    const std::map<int, double> fPlus = residuals(x);
+    residuals(x, fPlus);
     xv = keep - h;
     const double down = xv;
-    const std::map<int, double> fMinus = residuals(x);
+    residuals(x, fMinus);
     xv = keep;
+    std::size_t r = 0;
     for (const auto& row : record.residuals) {
       const int eqn = row.first;
-      const double d = (fPlus.at(eqn) - fMinus.at(eqn)) / (up - down);
+      const double d = (fPlus[r] - fMinus[r]) / (up - down);
+      ++r;
       const auto found = record.entries.find({eqn, v});
       const double scale = std::max(rowScale[eqn], 1e-300);
       if (found == record.entries.end()) {

@@ -79,9 +79,11 @@ struct WalkRecord {
   long long entryCount = 0;
 };
 
-WalkCheck compare_with_differences(const ReactorSheet& s, const WalkRecord& record, std::vector<double>& x,
-                                   const std::function<std::map<int, double>(const std::vector<double>&)>& residuals,
-                                   bool probeAll);
+// residuals(at, rows) writes the walk's residuals at the state `at` into
+// rows, in the order of record.residuals.
+WalkCheck compare_with_differences(
+    const ReactorSheet& s, const WalkRecord& record, std::vector<double>& x,
+    const std::function<void(const std::vector<double>&, std::vector<double>&)>& residuals, bool probeAll);
 
 template <class Walk>
 WalkCheck check_walk(const ReactorSheet& s, std::vector<double> x, Walk&& walk, bool probeAll) {
@@ -91,13 +93,12 @@ WalkCheck check_walk(const ReactorSheet& s, std::vector<double> x, Walk&& walk, 
   for (const auto& e : rec.entries) record.entries[{e.eqn, e.var}] += e.value;
   for (const auto& r : rec.residuals) record.residuals[r.eqn] = r.value;
   record.entryCount = static_cast<long long>(rec.entries.size());
-  auto residuals = [&](const std::vector<double>& at) {
-    std::vector<double> f(s.st().residuals.size(), 0.0);
+  std::vector<double> f(s.st().residuals.size(), 0.0);
+  auto residuals = [&](const std::vector<double>& at, std::vector<double>& rows) {
     ResidualSink sink{f.data()};
     walk(sink, at.data());
-    std::map<int, double> rows;
-    for (const auto& r : record.residuals) rows[r.first] = f[static_cast<std::size_t>(r.first)];
-    return rows;
+    rows.clear();
+    for (const auto& r : record.residuals) rows.push_back(f[static_cast<std::size_t>(r.first)]);
   };
   return compare_with_differences(s, record, x, residuals, probeAll);
 }
