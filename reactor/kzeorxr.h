@@ -287,6 +287,17 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   template <class Sink>
   void walk_mole_balance(Sink& out, const double* x, int pt, const IndexMap& m) const;
   KZ_POINT_GROUP_FORMS(mole_balance)
+  // The mole-balance group's branches by mode: the fragment mode's
+  // equations at the inlet point and at zone starts, and each mode's outlet
+  // equations at the last point (after the point's own).
+  template <class Sink>
+  void walk_fragment_inlet(Sink& out, const double* x, const IndexMap& m) const;
+  template <class Sink>
+  void walk_fragment_zone_start(Sink& out, const double* x, int pt, const IndexMap& m) const;
+  template <class Sink>
+  void walk_fragment_outlet(Sink& out, const double* x, const IndexMap& m) const;
+  template <class Sink>
+  void walk_lumping_outlet(Sink& out, const double* x, const IndexMap& m) const;
 
   template <class Sink>
   void walk_energy_balance(Sink& out, const double* x, int pt, const IndexMap& m) const;
