@@ -10,17 +10,14 @@
 
 namespace {
 
-// Solves with the factors as dgesl does with job 0, but sums each row's dot
-// products only over the positions where the row can be nonzero.  Adding a
-// product of a zero entry and a finite value changes no sum (the sum starts
-// at +0 and never becomes -0), so the result is the same bit for bit as
-// long as every value involved is finite; that is the case exactly when the
-// result is finite, which is returned.
-bool solve_within_extents(const kz::LsodaState& s, int n, double* b) {
-  double* const* a = s.iterationMatrix.get();
-  const int* ipvt = s.pivotIndices.get();
-  const int* first = s.factorRowFirst.get();
-  const int* last = s.factorRowLast.get();
+// Solves with the factors a and pivots ipvt (rows and positions 1..n) as
+// dgesl does with job 0, but sums each row's dot products only over the
+// positions from first[k] to last[k], where the row can be nonzero.  Adding
+// a product of a zero entry and a finite value changes no sum (the sum
+// starts at +0 and never becomes -0), so the result is the same bit for bit
+// as long as every value involved is finite; that is the case exactly when
+// the result is finite, which is returned.
+bool solve_within_extents(double* const* a, const int* ipvt, const int* first, const int* last, int n, double* b) {
   for (int k = 1; k <= n; ++k) {
     const double* row = a[k];
     double d = 0.0;
@@ -157,10 +154,56 @@ void lsodapack::solsy(double* v) {
     std::fprintf(stdout, "solsy -- miter != 2\n");
     return;
   }
+  if (s.activeFactors != 0) {
+    solve_active(v);
+    return;
+  }
   double* saved = s.solveInput.get();
   for (int i = 1; i <= n; ++i) saved[i] = v[i];
-  if (solve_within_extents(s, n, v)) return;
+  if (solve_within_extents(s.iterationMatrix.get(), s.pivotIndices.get(), s.factorRowFirst.get(),
+                           s.factorRowLast.get(), n, v))
+    return;
   for (int i = 1; i <= n; ++i) v[i] = saved[i];
+  dgesl(s.iterationMatrix.get(), n, s.pivotIndices.get(), v, 0);
+}
+
+// The solve with the factors of the active block.  The rows and columns
+// outside the block are those of the unit matrix, so the components outside
+// keep their values (the whole solve adds +0 to each, but the last, on the
+// way back) and the block's components are the block's solution, the same
+// bit for bit as the whole solve gives as long as every value involved is
+// finite.  Otherwise the solve is made with the whole matrix, onto which the
+// block's factors are then written out.
+void lsodapack::solve_active(double* v) {
+  kz::LsodaState& s = kz::lsodaState;
+  const int n = s.equationCount;
+  const int count = s.activeInUse;
+  const int* active = s.activeComponents.get();
+  double* b = s.activeVector.get();
+  bool finite = true;
+  int p = 1;
+  for (int k = 1; k <= n; ++k) {
+    if (p <= count && active[p] == k) {
+      b[p] = v[k];
+      ++p;
+    } else if (!std::isfinite(v[k])) {
+      finite = false;
+    }
+  }
+  if (finite && solve_within_extents(s.activeMatrix.get(), s.activePivots.get(), s.activeRowFirst.get(),
+                                     s.activeRowLast.get(), count, b)) {
+    p = 1;
+    for (int k = 1; k <= n; ++k) {
+      if (p <= count && active[p] == k) {
+        v[k] = b[p];
+        ++p;
+      } else if (k < n) {
+        v[k] = 0.0 + v[k];
+      }
+    }
+    return;
+  }
+  if (s.activeFactorsWrittenOut == 0) write_out_active_factors();
   dgesl(s.iterationMatrix.get(), n, s.pivotIndices.get(), v, 0);
 }
 

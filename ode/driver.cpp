@@ -23,10 +23,41 @@ std::unique_ptr<T[]> allocate_zeroed(std::size_t count) {
   return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
 }
 
+// Allocates the arrays of the active block when activeFlags (1..neq) leave
+// some component out: the active components' indices, the block as
+// row-pointer array into one store, its unfactored copy, its pivots and
+// row extents and a vector.  A set that names every component needs none:
+// the whole matrix is then the active block.
+bool allocate_active_block(kz::LsodaState& s, const int* activeFlags) {
+  int count = 0;
+  for (int i = 1; i <= s.allocatedNeq; ++i) count += activeFlags[i];
+  if (count == s.allocatedNeq) return true;
+  const std::size_t width = static_cast<std::size_t>(count) + 1;
+  const std::size_t rows = static_cast<std::size_t>(count);
+  bool ok = true;
+  ok = ok && (s.activeComponents = allocate_zeroed<int>(width));
+  ok = ok && (s.activeMatrix = allocate_zeroed<double*>(width));
+  ok = ok && (s.activeMatrixBlock = allocate_zeroed<double>(rows * width));
+  ok = ok && (s.activeMatrixCopy = allocate_zeroed<double>(rows * width));
+  ok = ok && (s.activePivots = allocate_zeroed<int>(width));
+  ok = ok && (s.activeRowFirst = allocate_zeroed<int>(width));
+  ok = ok && (s.activeRowLast = allocate_zeroed<int>(width));
+  ok = ok && (s.activeVector = allocate_zeroed<double>(width));
+  if (!ok) return false;
+  int p = 0;
+  for (int i = 1; i <= s.allocatedNeq; ++i) {
+    if (activeFlags[i] != 0) s.activeComponents[++p] = i;
+  }
+  for (std::size_t r = 1; r <= rows; ++r) s.activeMatrix[r] = s.activeMatrixBlock.get() + (r - 1) * width;
+  s.activeCount = count;
+  return true;
+}
+
 // Allocates the work arrays of a fresh start, all zero-filled: the history
 // and the iteration matrix as row-pointer arrays into one block each, and
-// the vectors.  On failure nothing stays allocated.
-bool allocate_work(kz::LsodaState& s) {
+// the vectors; and, when activeFlags is given, the arrays of the active
+// block.  On failure nothing stays allocated.
+bool allocate_work(kz::LsodaState& s, const int* activeFlags) {
   const std::size_t width = static_cast<std::size_t>(s.allocatedNeq) + 1;
   const std::size_t historyRows = static_cast<std::size_t>(s.historyRowCount);
   const std::size_t matrixRows = static_cast<std::size_t>(s.matrixRowCount);
@@ -51,7 +82,7 @@ bool allocate_work(kz::LsodaState& s) {
   }
   for (std::size_t j = 1; j <= historyRows; ++j) s.nordsieckHistory[j] = s.historyBlock.get() + (j - 1) * width;
   for (std::size_t i = 1; i <= matrixRows; ++i) s.iterationMatrix[i] = s.matrixBlock.get() + (i - 1) * width;
-  return true;
+  return activeFlags == nullptr || allocate_active_block(s, activeFlags);
 }
 
 // Checks the weights that set_error_weights left in ewt and replaces each
@@ -270,12 +301,21 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
     }
 
     if (*istate == 1) {
+      // The start takes over the active components named for it.
+      const std::unique_ptr<int[]> activeFlags = std::move(s.activeRequest);
+      const int activeFlagCount = s.activeRequestCount;
+      s.activeRequestCount = 0;
+      if (activeFlags && activeFlagCount != neq) {
+        std::fprintf(stderr, "[lsoda] active components named for %d equations, neq = %d\n", activeFlagCount, neq);
+        reject_input(istate);
+        return;
+      }
       s.sqrtEta = std::sqrt(kz::kUnitRoundoff);
       s.method = 1;
       s.allocatedNeq = neq;
       s.matrixRowCount = neq;
       s.historyRowCount = 1 + (s.mxordn > s.mxords ? s.mxordn : s.mxords);
-      if (!allocate_work(s)) {
+      if (!allocate_work(s, activeFlags.get())) {
         free_work();
         std::fprintf(stdout, "lsoda -- insufficient memory for your problem\n");
         std::fflush(stdout);
@@ -319,6 +359,9 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
     s.stepStart = 0;
     s.hnilCount = 0;
     s.nst = 0;
+    s.jacobianCount = 0;
+    s.activeJacobianCount = 0;
+    s.factorizationCount = 0;
     s.stepsAtCallStart = 0;
     s.orderUsed = 0;
     s.methodUsed = 0;

@@ -51,6 +51,43 @@ struct LsodaState {
   int matrixRowCount = 0;
   int historyRowCount = 0;
 
+  // The components that can move, when the fresh start of the problem in
+  // progress was given them: their indices in increasing order at
+  // positions 1..activeCount.  Every other component has a derivative that
+  // is exactly 0 and is read by no derivative, so its row and its column of
+  // the iteration matrix are those of the unit matrix; the matrix is then
+  // formed, factored and solved on the active rows and columns alone, in
+  // the block activeMatrix (rows and columns 1..activeCount in the order of
+  // activeComponents), with the same values as the whole matrix would hold
+  // there.  Null (and activeCount 0) when the problem has no such set.
+  std::unique_ptr<int[]> activeComponents;
+  int activeCount = 0;
+  std::unique_ptr<double*[]> activeMatrix;
+  std::unique_ptr<double[]> activeMatrixBlock;
+  // The block before its factorisation, kept for the rare factorisation
+  // that has to be repeated on the whole matrix.
+  std::unique_ptr<double[]> activeMatrixCopy;
+  std::unique_ptr<int[]> activePivots;
+  std::unique_ptr<int[]> activeRowFirst;
+  std::unique_ptr<int[]> activeRowLast;
+  std::unique_ptr<double[]> activeVector;
+  // How many of the active components lie within the equations in use
+  // when the current matrix was formed (a continuation with changed inputs
+  // may lower the equation count).
+  int activeInUse = 0;
+  // Whether the current factors are those of the active block (1) or of
+  // the whole matrix (0), and whether the active block's factors have also
+  // been written out over the whole matrix, for a solve that has to be
+  // repeated in full.
+  int activeFactors = 0;
+  int activeFactorsWrittenOut = 0;
+
+  // The active components named for the next fresh start (flags 1..count,
+  // nonzero for a component that can move); taken over, and dropped, by
+  // that start.  Not a work array: free_work leaves it alone.
+  std::unique_ptr<int[]> activeRequest;
+  int activeRequestCount = 0;
+
   // Call options.
   int equationCount = 0;
   int jacobianType = 0;
@@ -77,8 +114,14 @@ struct LsodaState {
   int illegalInputCount = 0;
   int initialised = 0;
 
-  // Counter of the problem.
+  // Counters of the problem: steps taken, iteration matrices formed, those
+  // of them formed and factored on the active block, and factorisations
+  // (one per matrix, two when the active block's has to be repeated on the
+  // whole matrix).
   int nst = 0;
+  int jacobianCount = 0;
+  int activeJacobianCount = 0;
+  int factorizationCount = 0;
 
   // Method and order.
   int method = 0;

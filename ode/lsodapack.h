@@ -53,6 +53,35 @@ class lsodapack {
   // been accepted, and refuses continuation calls from then on.
   void release_work();
 
+  // Names the components that can move in the problem that the next call
+  // with istate 1 starts.  flags is addressed from 1, like y: flags[i] is
+  // nonzero when component i can move, for i = 1..neq.
+  //
+  // A component named as not moving must have a derivative that is
+  // exactly 0 for every t and y, and no derivative may depend on its value.
+  // Its row and its column of the iteration matrix are then those of the
+  // unit matrix, so each iteration matrix costs one ode_rhs call per moving
+  // component instead of one per component, and is formed, factored and
+  // solved on the moving components alone.  The results (every value handed
+  // back, every step, every method and order choice) are the same as
+  // without the set; only the number of ode_rhs calls differs.  Where a
+  // matrix holds values for which the shortcut would not give the same
+  // result (a derivative that is not finite, a factor that overflows, a
+  // non-moving component with a derivative other than 0), that matrix is
+  // formed or factored in full instead.
+  //
+  // The set is taken over by the next fresh start and holds for the problem
+  // it starts: later fresh starts have none unless one is named again.  A
+  // fresh start whose neq differs from the set's is rejected (istate -3) and
+  // drops the set.  Returns false, and names nothing, when flags is null,
+  // neq is less than 1 or the set cannot be stored; any set named before is
+  // then dropped.
+  bool set_active_components(const int* flags, int neq);
+
+  // Drops a set named for the next fresh start.  The problem in progress
+  // keeps the set it was started with.
+  void clear_active_components();
+
  protected:
   // Not virtual: the object holds nothing, so its destruction releases
   // nothing; work arrays outlive it until the next fresh start or
@@ -81,6 +110,9 @@ class lsodapack {
   void corrector_failed(double* stepStartTime, double* stepRatio, int* correctorFailures, int* correctorOutcome);
   void solsy(double* v);
   void prja(double* y, void* data);
+  bool form_active_matrix(double* y, void* data, double g, double base);
+  void write_out_active_factors();
+  void solve_active(double* v);
   double weighted_matrix_norm(int n, double** a, const double* w);
   void build_method_coefficients(int meth);
   void intdy(double t, int k, double* derivativeOut, int* resultFlag);

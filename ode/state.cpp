@@ -1,5 +1,7 @@
 // The integrator object, its process-wide working state and the release of
 // the work arrays.
+#include <new>
+
 #include "ode/lsoda_state.h"
 #include "ode/lsodapack.h"
 
@@ -56,6 +58,18 @@ void lsodapack::free_work() {
   s.factorRowFirst.reset();
   s.factorRowLast.reset();
   s.solveInput.reset();
+  s.activeComponents.reset();
+  s.activeMatrix.reset();
+  s.activeMatrixBlock.reset();
+  s.activeMatrixCopy.reset();
+  s.activePivots.reset();
+  s.activeRowFirst.reset();
+  s.activeRowLast.reset();
+  s.activeVector.reset();
+  s.activeCount = 0;
+  s.activeInUse = 0;
+  s.activeFactors = 0;
+  s.activeFactorsWrittenOut = 0;
   s.historyRowCount = 0;
   s.matrixRowCount = 0;
 }
@@ -63,4 +77,21 @@ void lsodapack::free_work() {
 void lsodapack::release_work() {
   if (lsodaState.initialised != 0) free_work();
   lsodaState.initialised = 0;
+}
+
+bool lsodapack::set_active_components(const int* flags, int neq) {
+  kz::LsodaState& s = lsodaState;
+  clear_active_components();
+  if (flags == nullptr || neq < 1) return false;
+  std::unique_ptr<int[]> copy(new (std::nothrow) int[static_cast<std::size_t>(neq) + 1]());
+  if (!copy) return false;
+  for (int i = 1; i <= neq; ++i) copy[i] = flags[i] != 0 ? 1 : 0;
+  s.activeRequest = std::move(copy);
+  s.activeRequestCount = neq;
+  return true;
+}
+
+void lsodapack::clear_active_components() {
+  lsodaState.activeRequest.reset();
+  lsodaState.activeRequestCount = 0;
 }
