@@ -8,8 +8,10 @@
 // Jacobians costs one right-hand side per moving component.
 //
 // A call that used up its step budget (state -1) is continued towards the
-// same end, up to kMaxContinuations times per interval; any other failure
-// starts the integrator afresh once from the state and position reached.
+// same end, up to kMaxContinuations times per interval, as long as each
+// call moves on; any other failure, and a call that used up its steps
+// without moving, starts the integrator afresh once from the state and
+// position reached.
 // An interval that still cannot be completed answers the position reached
 // and leaves the integrator's negative code in *istate.
 #include <algorithm>
@@ -71,15 +73,18 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
       if (ownFlags) set_active_components(w.moving.data(), n);
     }
     ++marchCounters.integratorCalls;
+    const double from = reached;
     lsoda(n, y, &reached, tout, 1, rtol, atol, 1, istate, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, data);
     if (*istate == 2) break;
-    if (*istate == -1 && continuations < interval::kMaxContinuations) {
+    // A call that used up its steps without moving on is stuck, not slow.
+    const bool moved = reached != from;
+    if (*istate == -1 && moved && continuations < interval::kMaxContinuations) {
       ++continuations;
       ++marchCounters.continuations;
       *istate = 2;
       continue;
     }
-    if (*istate < 0 && *istate != -1 && !restarted) {
+    if (*istate < 0 && !restarted) {
       restarted = true;
       ++marchCounters.restarts;
       *istate = 1;
