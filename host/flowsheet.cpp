@@ -282,9 +282,12 @@ bool Flowsheet::run(Hook hook, bool flow) {
     const std::string who = label(s.impl->name());
     storage_.current = who;
     if (flow && hook == Hook::Init) transfer();
-    const std::vector<double> values = storage_.values;
-    const std::vector<double> residuals = storage_.residuals;
-    const std::vector<double> jac = storage_.jacobian;
+    std::vector<double> values, residuals, jac;
+    if (watchWrites_) {
+      values = storage_.values;
+      residuals = storage_.residuals;
+      jac = storage_.jacobian;
+    }
     const char* name = "";
     // Each hook may write only its own block's part of one array.
     int vFirst = 1, vLast = 0, rFirst = 1, rLast = 0, jFirst = 1, jLast = 0;
@@ -309,11 +312,11 @@ bool Flowsheet::run(Hook hook, bool flow) {
     }
     collect(s, name, status);
     int at = 0;
-    if (!same_outside(values, storage_.values, vFirst, vLast, &at))
+    if (watchWrites_ && !same_outside(values, storage_.values, vFirst, vLast, &at))
       errors_.push_back(who + ": " + name + " changed the value at position " + std::to_string(at));
-    if (!same_outside(residuals, storage_.residuals, rFirst, rLast, &at))
+    if (watchWrites_ && !same_outside(residuals, storage_.residuals, rFirst, rLast, &at))
       errors_.push_back(who + ": " + name + " changed the residual at position " + std::to_string(at));
-    if (!same_outside(jac, storage_.jacobian, jFirst, jLast, &at))
+    if (watchWrites_ && !same_outside(jac, storage_.jacobian, jFirst, jLast, &at))
       errors_.push_back(who + ": " + name + " changed the Jacobian value at position " + std::to_string(at));
     close_step();
   }

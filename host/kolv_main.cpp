@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -204,13 +205,15 @@ int sheet_command(kolv::Flowsheet& sheet, const Options& o) {
   const std::string& command = o.command;
   const bool isCase = kolv::is_case_file(o.target);
   const bool dimsOnly = command == "dims";
+  // A case runs in its own folder, where its blocks find their
+  // configuration files.
+  std::optional<kolv::ScopedFolder> folder;
   if (isCase) {
     if (o.given.count("--name")) return fail("--name names the block of a type string; a case names its own");
     kolv::Case c;
     if (!c.read(o.target)) return print_errors(c.errors());
-    // The blocks read their configuration files in the case's folder.
-    kolv::ScopedFolder folder(c.folder());
-    if (!folder.ok()) return fail(folder.error());
+    folder.emplace(c.folder());
+    if (!folder->ok()) return fail(folder->error());
     if (!c.build(sheet, dimsOnly ? kolv::Case::Stage::Layout : kolv::Case::Stage::Complete))
       return print_errors(c.errors());
   } else {

@@ -126,6 +126,13 @@ class KOLV_API Flowsheet {
   bool declared() const { return declared_; }
   bool patterned() const { return patterned_; }
 
+  // Whether user_init, user_res and user_jac are watched for writes outside
+  // their block's part of the arrays (on by default).  Watching copies and
+  // compares the value, residual and Jacobian arrays around every block's
+  // hook; a benchmark of the solver may switch it off to time the blocks
+  // alone.
+  void watch_writes(bool on) { watchWrites_ = on; }
+
   // The block of that name, letter case ignored; -1 when none.
   int find_block(const std::string& name) const;
   // The position of the block's variable of that full name ("B1.X"),
@@ -180,6 +187,7 @@ class KOLV_API Flowsheet {
   bool laidOut_ = false;
   bool declared_ = false;
   bool patterned_ = false;
+  bool watchWrites_ = true;
   std::vector<int> feeder_;                 // per position: its source, 0 none
   std::vector<std::pair<int, int>> flow_;   // (origin, target) of every fed position
   Progress progress_;
