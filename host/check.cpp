@@ -84,6 +84,16 @@ CheckResult check_derivatives(Flowsheet& sheet, const CheckOptions& options) {
     return it != row.end() && it->variable == v ? it->value : 0.0;
   };
 
+  // The walks at perturbed values run unwatched: the watched walks above
+  // have shown where each block writes, and watching copies every array
+  // around every block's hook, twice per variable.
+  struct Unwatched {
+    Flowsheet& sheet;
+    bool was;
+    ~Unwatched() { sheet.watch_writes(was); }
+  } unwatched{sheet, sheet.watching_writes()};
+  sheet.watch_writes(false);
+
   std::vector<CheckEntry> entries;
   std::vector<char> inPattern(static_cast<std::size_t>(ne) + 1, 0);
   for (int v = 1; v <= nv; ++v) {

@@ -287,8 +287,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
         trial[static_cast<std::size_t>(c)] = v;
       }
       put(trial);
-      NewtonIteration& counted = next;  // the walks belong to the next point
-      if (!residual_walk(counted)) return finish(Outcome::BadInput, "the residual walk failed");
+      if (!residual_walk(next)) return finish(Outcome::BadInput, "the residual walk failed");
       double phi = 0.0;
       for (int i = 0; i < ne; ++i) {
         const double g = w[static_cast<std::size_t>(i)] * st.residuals[static_cast<std::size_t>(i) + 1];

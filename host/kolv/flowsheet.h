@@ -132,6 +132,7 @@ class KOLV_API Flowsheet {
   // hook; a benchmark of the solver may switch it off to time the blocks
   // alone.
   void watch_writes(bool on) { watchWrites_ = on; }
+  bool watching_writes() const { return watchWrites_; }
 
   // The block of that name, letter case ignored; -1 when none.
   int find_block(const std::string& name) const;

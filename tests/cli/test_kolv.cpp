@@ -75,6 +75,17 @@ TEST(Tools, OutputThatCannotBeWrittenFailsWithStatusTwo) {
   }
 }
 
+// A block name too long for any full name fails every definition; the
+// errors say so once and count the rest instead of repeating the name.
+TEST(Kolv, AnOverlongBlockNameEarnsAFewShortErrors) {
+  const Outcome r = run_kolv("--name " + std::string(100000, 'N') + " vars KZEORXRPAR");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_LT(r.err.size(), 2000u);
+  EXPECT_NE(r.err.find("the block name has 100000 characters"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("6695 more errors not shown: variable position created other than once"), std::string::npos);
+}
+
 TEST(Plugin, ExportsExactlyTheFourEntryPoints) {
   FILE* p = popen(("nm -D --defined-only " + std::string(KZ_PLUGIN_PATH)).c_str(), "r");
   ASSERT_NE(p, nullptr);
