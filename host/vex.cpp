@@ -34,7 +34,8 @@ template <class View>
 bool inside(View* view, int position, const char* what) {
   if (!view || !view->storage) return false;
   if (position >= view->first && position <= view->last) return true;
-  view->storage->violation(where(*view->storage) + ": " + what + " position " + std::to_string(position) +
+  view->storage->violation(std::string(what) + " position outside the block's range",
+                           where(*view->storage) + ": " + what + " position " + std::to_string(position) +
                            " outside the block's range " + std::to_string(view->first) + ".." +
                            std::to_string(view->last));
   return false;
@@ -47,9 +48,9 @@ void take_record(kolv::Storage& storage, int position, const void* from, std::in
                  Record& record, std::string& name) {
   std::memcpy(&record, from, sizeof record);
   const std::string at = where(storage) + ": " + what + " record at " + std::to_string(position);
-  if (record.tag != tag) storage.violation(at + " has the wrong tag");
+  if (record.tag != tag) storage.violation(std::string(what) + " record with the wrong tag", at + " has the wrong tag");
   if (!std::memchr(record.name, '\0', sizeof record.name)) {
-    storage.violation(at + " has a name without terminator");
+    storage.violation(std::string(what) + " record name without terminator", at + " has a name without terminator");
     name.assign(record.name, sizeof record.name);
   } else {
     name = record.name;
@@ -126,22 +127,26 @@ double* vexeqnlst_vec_residual(vxattrdict_t* list) {
 int vexjac_set_nz_eqnnum(vx_jac_t* jacobian, int position, int equation) {
   if (!inside(jacobian, position, "nonzero")) return 1;
   if (equation < jacobian->eqn_first || equation > jacobian->eqn_last) {
-    jacobian->storage->violation(where(*jacobian->storage) + ": nonzero " + std::to_string(position) +
+    jacobian->storage->violation("nonzero naming an equation outside the block",
+                                 where(*jacobian->storage) + ": nonzero " + std::to_string(position) +
                                  " names equation " + std::to_string(equation) + " outside the block");
     return 1;
   }
   jacobian->storage->nzEquation[static_cast<std::size_t>(position)] = equation;
+  ++jacobian->storage->nzEquationSets[static_cast<std::size_t>(position)];
   return 0;
 }
 
 int vexjac_set_nz_varnum(vx_jac_t* jacobian, int position, int variable) {
   if (!inside(jacobian, position, "nonzero")) return 1;
   if (variable < jacobian->var_first || variable > jacobian->var_last) {
-    jacobian->storage->violation(where(*jacobian->storage) + ": nonzero " + std::to_string(position) +
+    jacobian->storage->violation("nonzero naming a variable outside the block",
+                                 where(*jacobian->storage) + ": nonzero " + std::to_string(position) +
                                  " names variable " + std::to_string(variable) + " outside the block");
     return 1;
   }
   jacobian->storage->nzVariable[static_cast<std::size_t>(position)] = variable;
+  ++jacobian->storage->nzVariableSets[static_cast<std::size_t>(position)];
   return 0;
 }
 
