@@ -25,13 +25,23 @@ struct Variable {
   long long status = 0;
   int baseUnit = 0, unit = 0;
   bool fixed = false;
-  vex_var_record record{};  // the record as the block handed it over
+  // The record as the block handed it over, as far as the host reads it.
+  struct Record {
+    std::int64_t tag = 0;
+    double value = 0.0, valueAgain = 0.0;
+    bool reservedClear = false;  // the fields a block must leave 0 are 0
+  } record;
 };
 
 struct Equation {
   int created = 0;
   std::string name;
-  vex_eqn_record record{};
+  struct Record {
+    std::int64_t tag = 0;
+    double scale = 0.0, k = 0.0;
+    int firstEquation = 0;
+    ZELEOBlock* block = nullptr;
+  } record;
 };
 
 // The flowsheet's lists.  Every array has a leading unused element, so that
