@@ -1,8 +1,21 @@
 #include "kolv/flowsheet.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace kolv {
+
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
 
 void Storage::resize(int variables, int equations, int nonzeros) {
   vars.assign(static_cast<std::size_t>(variables) + 1, Variable{});
@@ -11,10 +24,14 @@ void Storage::resize(int variables, int equations, int nonzeros) {
   residuals.assign(static_cast<std::size_t>(equations) + 1, 0.0);
   nzEquation.assign(static_cast<std::size_t>(nonzeros) + 1, 0);
   nzVariable.assign(static_cast<std::size_t>(nonzeros) + 1, 0);
+  nzEquationSets.assign(static_cast<std::size_t>(nonzeros) + 1, 0);
+  nzVariableSets.assign(static_cast<std::size_t>(nonzeros) + 1, 0);
   jacobian.assign(static_cast<std::size_t>(nonzeros) + 1, 0.0);
 }
 
-void Storage::violation(const std::string& text) { violations.push_back(text); }
+void Storage::violation(const std::string& kind, const std::string& text) {
+  if (++violationCounts[kind] <= kErrorsKeptPerKind) violations.emplace_back(kind, text);
+}
 
 void HostAccess::set_positions(ZELEOBlockImpl& b, int vstart, int estart, int nzstart) {
   b.vstart_ = vstart;
@@ -35,12 +52,43 @@ void HostAccess::user_pat(ZELEOBlockImpl& b, vx_jac_t* jac, long long& status) {
 void HostAccess::user_res(ZELEOBlockImpl& b, long long& status) { b.user_res(status); }
 void HostAccess::user_jac(ZELEOBlockImpl& b, int equation, long long& status) { b.user_jac(equation, status); }
 void HostAccess::user_jac(ZELEOBlockImpl& b, long long& status) { b.user_jac(status); }
+void HostAccess::set_progress(ZELEOBlockImpl& b, ProgressSink sink, void* context) {
+  b.progressSink_ = sink;
+  b.progressContext_ = sink ? context : nullptr;
+}
 
 Flowsheet::Flowsheet(ZELFactoryLib& registry) : registry_(registry) {}
 
 Flowsheet::~Flowsheet() {
   // Blocks go first, while whatever made them is still loaded.
   slots_.clear();
+}
+
+std::string Flowsheet::label(const std::string& blockName) {
+  constexpr std::size_t kShown = 48;
+  if (blockName.size() <= kShown + 16) return blockName;
+  return blockName.substr(0, kShown) + "...(" + std::to_string(blockName.size()) + " characters)";
+}
+
+void Flowsheet::error(const std::string& kind, const std::string& text) {
+  if (++errorCounts_[kind] <= kErrorsKeptPerKind) errors_.push_back(text);
+}
+
+void Flowsheet::close_step() {
+  for (const auto& [kind, count] : errorCounts_)
+    if (count > kErrorsKeptPerKind)
+      errors_.push_back(std::to_string(count - kErrorsKeptPerKind) + " more errors not shown: " + kind);
+  errorCounts_.clear();
+}
+
+void Flowsheet::forward_progress(void* context, const ZELEOBlockImpl& block, const char* line) {
+  const auto* sheet = static_cast<const Flowsheet*>(context);
+  if (sheet->progress_) sheet->progress_(block, line ? line : "");
+}
+
+void Flowsheet::set_progress(Progress progress) {
+  progress_ = std::move(progress);
+  for (auto& s : slots_) HostAccess::set_progress(*s->impl, progress_ ? &forward_progress : nullptr, this);
 }
 
 ZELEOBlockImpl* Flowsheet::add_block(const std::string& type, const std::string& name) {
@@ -54,19 +102,24 @@ ZELEOBlockImpl* Flowsheet::add_block(const std::string& type, const std::string&
   slot->impl = dynamic_cast<ZELEOBlockImpl*>(made);
   slot->type = type;
   if (!slot->impl) {
-    errors_.push_back("block '" + name + "' does not derive from the host's block class");
+    errors_.push_back("block '" + label(name) + "' does not derive from the host's block class");
     return nullptr;
   }
+  HostAccess::set_progress(*slot->impl, progress_ ? &forward_progress : nullptr, this);
   slots_.push_back(std::move(slot));
-  laidOut_ = false;
+  laidOut_ = declared_ = patterned_ = false;
   return slots_.back()->impl;
 }
 
 void Flowsheet::collect(const BlockSlot& s, const char* hook, long long status) {
   if (status != 0)
-    errors_.push_back(std::string(s.impl->name()) + ": " + hook + " answered status " + std::to_string(status));
-  for (auto& v : storage_.violations) errors_.push_back(v);
+    errors_.push_back(label(s.impl->name()) + ": " + hook + " answered status " + std::to_string(status));
+  for (auto& [kind, text] : storage_.violations) error(kind, text);
+  // The violations a full storage did not keep still count.
+  for (const auto& [kind, count] : storage_.violationCounts)
+    if (count > kErrorsKeptPerKind) errorCounts_[kind] += count - kErrorsKeptPerKind;
   storage_.violations.clear();
+  storage_.violationCounts.clear();
 }
 
 bool Flowsheet::layout(int firstVariable, int firstEquation, int firstNonzero) {
@@ -76,11 +129,11 @@ bool Flowsheet::layout(int firstVariable, int firstEquation, int firstNonzero) {
     BlockSlot& s = *sp;
     long long status = 0;
     int nv = 0, ne = 0, nn = 0;
-    storage_.current = s.impl->name();
+    storage_.current = label(s.impl->name());
     HostAccess::user_dim(*s.impl, nv, ne, nn, status);
     collect(s, "user_dim", status);
     if (nv < 0 || ne < 0 || nn < 0) {
-      errors_.push_back(std::string(s.impl->name()) + ": user_dim reported a negative count");
+      errors_.push_back(label(s.impl->name()) + ": user_dim reported a negative count");
       nv = ne = nn = 0;
     }
     s.nvar = nv;
@@ -89,6 +142,7 @@ bool Flowsheet::layout(int firstVariable, int firstEquation, int firstNonzero) {
     s.vstart = v;
     s.estart = e;
     s.nzstart = nz;
+    s.names.clear();
     v += nv;
     e += ne;
     nz += nn;
@@ -104,7 +158,11 @@ bool Flowsheet::layout(int firstVariable, int firstEquation, int firstNonzero) {
     HostAccess::set_positions(*s.impl, s.vstart, s.estart, s.nzstart);
     HostAccess::set_lists(*s.impl, &s.varView, &s.eqnView, &s.jacView);
   }
+  feeder_.assign(static_cast<std::size_t>(v), 0);
+  flow_.clear();
+  close_step();
   laidOut_ = errors_.size() == before;
+  declared_ = patterned_ = false;
   return laidOut_;
 }
 
@@ -119,30 +177,41 @@ bool Flowsheet::declare() {
   for (auto& sp : slots_) {
     BlockSlot& s = *sp;
     long long status = 0;
-    storage_.current = s.impl->name();
+    const std::string who = label(s.impl->name());
+    storage_.current = who;
+    s.names.clear();
     HostAccess::user_ini(*s.impl, status);
     collect(s, "user_ini", status);
-    const std::string who = s.impl->name();
+    // A full name is the block name, a dot and the local name: a block name
+    // that fills the record's name field leaves no room for any of them.
+    const std::size_t nameLength = std::strlen(s.impl->name());
+    if (s.nvar + s.neqn > 0 && nameLength + 2 >= kRecordNameSize)
+      errors_.push_back(who + ": the block name has " + std::to_string(nameLength) +
+                        " characters; a full variable or equation name holds at most " +
+                        std::to_string(kRecordNameSize - 1));
     for (int p = s.vstart; p < s.vstart + s.nvar; ++p) {
       const int n = storage_.vars[static_cast<std::size_t>(p)].created;
       if (n != 1)
-        errors_.push_back(who + ": variable position " + std::to_string(p) + " created " + std::to_string(n) +
-                          " times");
+        error("variable position created other than once",
+              who + ": variable position " + std::to_string(p) + " created " + std::to_string(n) + " times");
     }
     for (int p = s.estart; p < s.estart + s.neqn; ++p) {
       const int n = storage_.eqns[static_cast<std::size_t>(p)].created;
       if (n != 1)
-        errors_.push_back(who + ": equation position " + std::to_string(p) + " created " + std::to_string(n) +
-                          " times");
+        error("equation position created other than once",
+              who + ": equation position " + std::to_string(p) + " created " + std::to_string(n) + " times");
     }
     for (const auto& port : s.impl->ports())
       for (int pos : port->positions())
         if (pos < s.vstart || pos >= s.vstart + s.nvar)
-          errors_.push_back(who + ": port " + port->name() + " holds position " + std::to_string(pos) +
-                            " outside the block");
+          error("port entry outside the block", who + ": port " + port->name() + " holds position " +
+                                                    std::to_string(pos) + " outside the block");
+    close_step();
   }
   storage_.current.clear();
-  return errors_.size() == before;
+  declared_ = errors_.size() == before;
+  patterned_ = false;
+  return declared_;
 }
 
 bool Flowsheet::pattern() {
@@ -150,14 +219,16 @@ bool Flowsheet::pattern() {
   const std::size_t before = errors_.size();
   std::fill(storage_.nzEquation.begin(), storage_.nzEquation.end(), 0);
   std::fill(storage_.nzVariable.begin(), storage_.nzVariable.end(), 0);
+  std::fill(storage_.nzEquationSets.begin(), storage_.nzEquationSets.end(), 0);
+  std::fill(storage_.nzVariableSets.begin(), storage_.nzVariableSets.end(), 0);
   for (auto& sp : slots_) {
     BlockSlot& s = *sp;
     long long status = 0;
-    storage_.current = s.impl->name();
+    const std::string who = label(s.impl->name());
+    storage_.current = who;
     s.impl->nzlast = s.nzstart - 1;  // "none registered" until the hook says otherwise
     HostAccess::user_pat(*s.impl, &s.jacView, status);
     collect(s, "user_pat", status);
-    const std::string who = s.impl->name();
     if (s.impl->nzlast != s.nzstart + s.nnz - 1)
       errors_.push_back(who + ": user_pat left the last nonzero at " + std::to_string(s.impl->nzlast) +
                         ", expected " + std::to_string(s.nzstart + s.nnz - 1));
@@ -168,9 +239,20 @@ bool Flowsheet::pattern() {
         break;
       }
     }
+    // A position registered twice holds the second pair only: the first
+    // one's value would land on the wrong (equation, variable).
+    for (int p = s.nzstart; p < s.nzstart + s.nnz; ++p) {
+      const int n = std::max(storage_.nzEquationSets[static_cast<std::size_t>(p)],
+                             storage_.nzVariableSets[static_cast<std::size_t>(p)]);
+      if (n > 1)
+        error("nonzero position registered more than once",
+              who + ": nonzero position " + std::to_string(p) + " registered " + std::to_string(n) + " times");
+    }
+    close_step();
   }
   storage_.current.clear();
-  return errors_.size() == before;
+  patterned_ = errors_.size() == before;
+  return patterned_;
 }
 
 namespace {
@@ -190,16 +272,22 @@ bool same_outside(const std::vector<double>& a, const std::vector<double>& b, in
 
 }  // namespace
 
-bool Flowsheet::run(Hook hook) {
+bool Flowsheet::run(Hook hook, bool flow) {
   if (!laid_out(hook == Hook::Init ? "user_init" : hook == Hook::Residual ? "user_res" : "user_jac")) return false;
   const std::size_t before = errors_.size();
+  if (flow) transfer();
   for (auto& sp : slots_) {
     BlockSlot& s = *sp;
     long long status = 0;
-    storage_.current = s.impl->name();
-    const std::vector<double> values = storage_.values;
-    const std::vector<double> residuals = storage_.residuals;
-    const std::vector<double> jac = storage_.jacobian;
+    const std::string who = label(s.impl->name());
+    storage_.current = who;
+    if (flow && hook == Hook::Init) transfer();
+    std::vector<double> values, residuals, jac;
+    if (watchWrites_) {
+      values = storage_.values;
+      residuals = storage_.residuals;
+      jac = storage_.jacobian;
+    }
     const char* name = "";
     // Each hook may write only its own block's part of one array.
     int vFirst = 1, vLast = 0, rFirst = 1, rLast = 0, jFirst = 1, jLast = 0;
@@ -223,21 +311,140 @@ bool Flowsheet::run(Hook hook) {
         break;
     }
     collect(s, name, status);
-    const std::string who = s.impl->name();
     int at = 0;
-    if (!same_outside(values, storage_.values, vFirst, vLast, &at))
+    if (watchWrites_ && !same_outside(values, storage_.values, vFirst, vLast, &at))
       errors_.push_back(who + ": " + name + " changed the value at position " + std::to_string(at));
-    if (!same_outside(residuals, storage_.residuals, rFirst, rLast, &at))
+    if (watchWrites_ && !same_outside(residuals, storage_.residuals, rFirst, rLast, &at))
       errors_.push_back(who + ": " + name + " changed the residual at position " + std::to_string(at));
-    if (!same_outside(jac, storage_.jacobian, jFirst, jLast, &at))
+    if (watchWrites_ && !same_outside(jac, storage_.jacobian, jFirst, jLast, &at))
       errors_.push_back(who + ": " + name + " changed the Jacobian value at position " + std::to_string(at));
+    close_step();
   }
+  // A block's own march may not overwrite what a connection feeds it.
+  if (flow && hook == Hook::Init) transfer();
   storage_.current.clear();
   return errors_.size() == before;
 }
 
-bool Flowsheet::initial_values() { return run(Hook::Init); }
-bool Flowsheet::residuals() { return run(Hook::Residual); }
-bool Flowsheet::jacobian() { return run(Hook::Jacobian); }
+bool Flowsheet::initial_values(bool flow) { return run(Hook::Init, flow); }
+bool Flowsheet::residuals(bool flow) { return run(Hook::Residual, flow); }
+bool Flowsheet::jacobian(bool flow) { return run(Hook::Jacobian, flow); }
+
+int Flowsheet::find_block(const std::string& name) const {
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (strcasecmp(slots_[i]->impl->name(), name.c_str()) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+int Flowsheet::find_variable(int block, const std::string& name) {
+  if (block < 0 || block >= block_count() || !declared_) return 0;
+  BlockSlot& s = *slots_[static_cast<std::size_t>(block)];
+  if (s.names.empty()) {
+    for (int p = s.vstart; p < s.vstart + s.nvar; ++p)
+      s.names.emplace(upper(storage_.vars[static_cast<std::size_t>(p)].name), p);
+  }
+  const auto it = s.names.find(upper(name));
+  return it == s.names.end() ? 0 : it->second;
+}
+
+int Flowsheet::source_of(int position) const {
+  if (position < 1 || position >= static_cast<int>(feeder_.size())) return 0;
+  return feeder_[static_cast<std::size_t>(position)];
+}
+
+bool Flowsheet::connect(int from, int to) {
+  if (from < 0 || from >= block_count() || to < 0 || to >= block_count()) {
+    errors_.push_back("connect: no such block");
+    return false;
+  }
+  if (!declared_) {
+    errors_.push_back("connect: the flowsheet is not declared");
+    return false;
+  }
+  const std::size_t before = errors_.size();
+  const BlockSlot& a = *slots_[static_cast<std::size_t>(from)];
+  BlockSlot& b = *slots_[static_cast<std::size_t>(to)];
+  const std::string aName = label(a.impl->name()), bName = label(b.impl->name());
+  const auto& vars = storage_.vars;
+  std::vector<std::pair<int, int>> pairs;  // (source, target)
+  for (const auto& port : a.impl->ports()) {
+    const zel_port* other = b.impl->port_get(port->name().c_str());
+    if (!other) {
+      errors_.push_back("port " + port->name() + " of " + aName + " has no port of the same name in " + bName);
+      continue;
+    }
+    if (other->var_count() != port->var_count()) {
+      errors_.push_back("port " + port->name() + " has " + std::to_string(port->var_count()) + " entries in " +
+                        aName + " but " + std::to_string(other->var_count()) + " in " + bName);
+      continue;
+    }
+    for (int k = 0; k < port->var_count(); ++k) {
+      const int src = port->var_at(k), dst = other->var_at(k);
+      const std::string entry = "port " + port->name() + " entry " + std::to_string(k + 1);
+      bool usable = true;
+      for (int pos : {src, dst}) {
+        if (pos < 1 || pos >= static_cast<int>(vars.size())) {
+          error("connected entry without a variable", entry + ": position " + std::to_string(pos) + " is no variable");
+          usable = false;
+        } else if (!vars[static_cast<std::size_t>(pos)].fixed) {
+          error("connected variable not fixed", entry + ": " + vars[static_cast<std::size_t>(pos)].name +
+                                                    " is CALC; a connection joins fixed (CONST) variables only");
+          usable = false;
+        }
+      }
+      if (usable) pairs.emplace_back(src, dst);
+    }
+  }
+  // The targets must be free of other feeds, and no value may come back to
+  // where it started.
+  std::vector<int> fed = feeder_;
+  for (const auto& [src, dst] : pairs) {
+    const std::string& dstName = vars[static_cast<std::size_t>(dst)].name;
+    if (fed[static_cast<std::size_t>(dst)] != 0) {
+      error("variable fed twice", dstName + " is already fed by " +
+                                      vars[static_cast<std::size_t>(fed[static_cast<std::size_t>(dst)])].name);
+      continue;
+    }
+    int origin = src;
+    while (origin != dst && fed[static_cast<std::size_t>(origin)] != 0) origin = fed[static_cast<std::size_t>(origin)];
+    if (origin == dst) {
+      error("connection loop", dstName + " would feed itself through the connections");
+      continue;
+    }
+    fed[static_cast<std::size_t>(dst)] = src;
+  }
+  close_step();
+  if (errors_.size() != before) return false;
+  feeder_.swap(fed);
+  // Every fed position takes its value from the start of its chain, so the
+  // order of the copies does not matter.
+  flow_.clear();
+  for (std::size_t p = 1; p < feeder_.size(); ++p) {
+    if (feeder_[p] == 0) continue;
+    int origin = feeder_[p];
+    while (feeder_[static_cast<std::size_t>(origin)] != 0) origin = feeder_[static_cast<std::size_t>(origin)];
+    flow_.emplace_back(origin, static_cast<int>(p));
+  }
+  return true;
+}
+
+void Flowsheet::transfer() {
+  for (const auto& [origin, target] : flow_)
+    storage_.values[static_cast<std::size_t>(target)] = storage_.values[static_cast<std::size_t>(origin)];
+}
+
+bool Flowsheet::set_value(int position, double value) {
+  if (position < 1 || position >= static_cast<int>(storage_.values.size())) {
+    errors_.push_back("no variable at position " + std::to_string(position));
+    return false;
+  }
+  if (const int src = source_of(position)) {
+    errors_.push_back(storage_.vars[static_cast<std::size_t>(position)].name + " is fed by " +
+                      storage_.vars[static_cast<std::size_t>(src)].name + "; the connection sets its value");
+    return false;
+  }
+  storage_.values[static_cast<std::size_t>(position)] = value;
+  return true;
+}
 
 }  // namespace kolv

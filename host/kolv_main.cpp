@@ -1,26 +1,81 @@
 // kolv: the host stand-in's driver.  It loads the model library, creates
-// blocks through its factory, lays them out and runs their hooks, and prints
-// what it finds as tab-separated lines.
+// blocks through its factory (one from a type string, or a flowsheet from a
+// case file), lays them out and runs their hooks, checks derivatives and
+// solves, and prints what it finds as tab-separated lines on stdout.
+// Diagnostics, progress and the solver's log go to stderr.
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "kolv/case.h"
+#include "kolv/check.h"
 #include "kolv/flowsheet.h"
+#include "kolv/newton.h"
 #include "kolv/plugin.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kolv [--plugin PATH] [--name NAME] COMMAND [TYPE]\n"
-    "  info         identity, interface versions, load and unload messages\n"
-    "  dims TYPE    nvar, neqn, nnz of one block\n"
-    "  vars TYPE    pos, name, value, lower, upper, unit, CONST|CALC\n"
-    "  eqns TYPE    pos, name\n"
-    "  ports TYPE   port, direction, k (from 1), pos, variable name\n";
+    "usage: kolv [OPTIONS] COMMAND [TYPE|CASE]\n"
+    "\n"
+    "An argument that names an existing regular file is a case file; anything\n"
+    "else is a block type string, made into one block named by --name.\n"
+    "\n"
+    "Commands (several blocks print in layout order):\n"
+    "  info               identity, interface versions, load and unload messages\n"
+    "  dims TYPE|CASE     nvar, neqn, nnz of each block\n"
+    "  vars TYPE|CASE     pos, name, value, lower, upper, unit, CONST|CALC\n"
+    "  eqns TYPE|CASE     pos, name\n"
+    "  ports TYPE|CASE    port, direction, k (from 1), pos, variable name\n"
+    "  pattern TYPE|CASE  nzpos, eqnpos, varpos of every nonzero\n"
+    "  residuals TYPE|CASE  pos, equation name, residual\n"
+    "  jacobian TYPE|CASE   nzpos, eqnpos, varpos, value\n"
+    "  check TYPE|CASE    every Jacobian entry against a central difference of the\n"
+    "                     residuals, rows scaled; prints the worst entries as\n"
+    "                     ok|off|unpatterned, equation, variable, analytic, numeric,\n"
+    "                     scaled error (two residual walks per variable: for small\n"
+    "                     networks)\n"
+    "  init TYPE|CASE     runs user_init, prints the variables as vars does\n"
+    "  solve TYPE|CASE    user_init, then Newton's method on the CALC variables\n"
+    "                     (one equation per CALC variable); prints the variables\n"
+    "                     as vars does; the iteration log goes to stderr\n"
+    "\n"
+    "Options:\n"
+    "  --plugin PATH      the model library (default: lib/libkzeorxr.so of the build)\n"
+    "  --name NAME        the block made from a type string (default B1)\n"
+    "  --init             residuals, jacobian, check: run user_init first\n"
+    "  --tolerance X      check: scaled error allowed (default 1e-6)\n"
+    "  --worst N          check: entries printed (default 20)\n"
+    "  --max-iterations N     solve: Newton steps at most (default 50)\n"
+    "  --residual-tolerance X solve: scaled residual, largest entry (default 1e-10)\n"
+    "  --step-tolerance X     solve: relative step |dx|/max(|x|,1) (default 1e-8)\n"
+    "  --min-damping X        solve: smallest line-search damping (default 1e-4)\n"
+    "  --singular-tolerance X solve: smallest pivot ratio of the LU (default 1e-14)\n"
+    "  -h, --help         this text\n"
+    "\n"
+    "The scaled residual divides each equation's residual by its largest term,\n"
+    "|Jacobian entry| * max(|x|, 1); solve converges when it is at most the\n"
+    "residual tolerance and the Newton step at most the step tolerance.\n"
+    "\n"
+    "Case file: one statement a line, '#' starts a comment; kolv works in the\n"
+    "case file's folder.\n"
+    "  block NAME TYPE      a block (names hold no '.' and no blank)\n"
+    "  connect FROM TO      every port of FROM feeds TO's port of the same name;\n"
+    "                       both sides fixed (CONST) variables\n"
+    "  NAME.VARIABLE VALUE  a variable's value (the name is all before the last word)\n"
+    "\n"
+    "Exit status: 0 done; 1 check found entries off; 2 bad input or a failing\n"
+    "hook; 3 solve did not converge (the reason on stderr).\n";
 
 int fail(const std::string& text) {
   std::fprintf(stderr, "kolv: %s\n", text.c_str());
@@ -40,6 +95,17 @@ std::string chomp(std::string s) {
   return s;
 }
 
+struct Options {
+  std::string plugin = default_plugin();
+  std::string name = "B1";
+  std::string command, target;
+  bool init = false;
+  int worst = 20;
+  kolv::CheckOptions check;
+  kolv::NewtonOptions newton;
+  std::set<std::string> given;  // the options used, for the commands' checks
+};
+
 int info(const kolv::Plugin& plugin) {
   std::printf("identity\t%s\n", plugin.identity());
   for (const char* name : {"ZELBLKFACTORY", "ZELPIPE", "OTHER"}) {
@@ -56,87 +122,280 @@ int info(const kolv::Plugin& plugin) {
   return 0;
 }
 
-void print_errors(const kolv::Flowsheet& sheet) {
-  for (const auto& e : sheet.errors()) std::fprintf(stderr, "kolv: %s\n", e.c_str());
+int print_errors(const std::vector<std::string>& errors) {
+  for (const auto& e : errors) std::fprintf(stderr, "kolv: %s\n", e.c_str());
+  return 2;
 }
 
-int block_command(const kolv::Plugin& plugin, const std::string& command, const std::string& type,
-                  const std::string& name) {
+int sheet_failed(kolv::Flowsheet& sheet) {
+  print_errors(sheet.errors());
+  sheet.clear_errors();
+  return 2;
+}
+
+void print_vars(const kolv::Storage& st) {
+  for (std::size_t p = 1; p < st.vars.size(); ++p) {
+    const auto& v = st.vars[p];
+    std::printf("%zu\t%s\t%.17g\t%.17g\t%.17g\t%s\t%s\n", p, v.name.c_str(), st.values[p], v.lower, v.upper,
+                vexuom_word(v.unit), v.fixed ? "CONST" : "CALC");
+  }
+}
+
+void print_ports(const kolv::Flowsheet& sheet) {
+  const auto& st = sheet.storage();
+  for (int b = 0; b < sheet.block_count(); ++b) {
+    for (const auto& port : sheet.slot(b).impl->ports()) {
+      const char* dir = port->direction() == 1 ? "inlet" : port->direction() == 2 ? "outlet" : "?";
+      for (int k = 0; k < port->var_count(); ++k) {
+        const int pos = port->var_at(k);
+        const bool known = pos >= 1 && pos < static_cast<int>(st.vars.size());
+        std::printf("%s\t%s\t%d\t%d\t%s\n", port->name().c_str(), dir, k + 1, pos,
+                    known ? st.vars[static_cast<std::size_t>(pos)].name.c_str() : "");
+      }
+    }
+  }
+}
+
+int check(kolv::Flowsheet& sheet, const Options& o) {
+  const kolv::CheckResult r = kolv::check_derivatives(sheet, o.check);
+  if (!r.evaluated) return print_errors(r.errors);
+  const auto& st = sheet.storage();
+  const std::size_t shown = std::min(r.ranked.size(), static_cast<std::size_t>(o.worst));
+  for (std::size_t i = 0; i < shown; ++i) {
+    const kolv::CheckEntry& c = r.ranked[i];
+    std::printf("%s\t%s\t%s\t%.17g\t%.17g\t%.17g\n", !c.failed ? "ok" : c.inPattern ? "off" : "unpatterned",
+                st.eqns[static_cast<std::size_t>(c.equation)].name.c_str(),
+                st.vars[static_cast<std::size_t>(c.variable)].name.c_str(), c.analytic, c.numeric, c.error);
+  }
+  std::fprintf(stderr,
+               "kolv: check: %lld entries of %d equations over %d variables; %lld off beyond the tolerance %g, "
+               "%lld outside the pattern\n",
+               r.entries, r.equations, r.variables, r.off, o.check.tolerance, r.unpatterned);
+  return r.passed() ? 0 : 1;
+}
+
+int solve(kolv::Flowsheet& sheet, const Options& o) {
+  const kolv::NewtonResult r = kolv::solve_newton(sheet, o.newton, [](const kolv::NewtonIteration& it) {
+    if (it.iteration == 0) std::fprintf(stderr, "newton\titeration\tscaled residual\tstep\tdamping\n");
+    std::fprintf(stderr, "newton\t%d\t%.3e\t%.3e\t%.4g\n", it.iteration, it.scaledResidual, it.step, it.damping);
+  });
+  if (!r.errors.empty()) print_errors(r.errors);
+  if (r.outcome == kolv::NewtonResult::Outcome::BadInput) return fail(r.reason);
+  std::fprintf(stderr,
+               "kolv: times: residuals %.3fs (%d walks), Jacobian %.3fs (%d walks), analysis %.3fs, "
+               "factorizations %.3fs (%d full, %d reusing the pivot order), solves %.3fs\n",
+               r.residualSeconds, r.residualWalks, r.jacobianSeconds, r.jacobianWalks, r.analyzeSeconds,
+               r.factorSeconds, r.factorizations, r.refactorizations, r.solveSeconds);
+  switch (r.outcome) {
+    case kolv::NewtonResult::Outcome::Converged:
+      std::fprintf(stderr, "kolv: converged in %d iterations: scaled residual %.3e, %d unknowns\n", r.iterations,
+                   r.scaledResidual, r.unknowns);
+      print_vars(sheet.storage());
+      return 0;
+    case kolv::NewtonResult::Outcome::NotConverged:
+    case kolv::NewtonResult::Outcome::BadInput:
+      break;
+  }
+  std::fprintf(stderr, "kolv: not converged: %s\n", r.reason.c_str());
+  return 3;
+}
+
+// Everything but info: builds the flowsheet, runs the command.
+int sheet_command(kolv::Flowsheet& sheet, const Options& o) {
+  const std::string& command = o.command;
+  const bool isCase = kolv::is_case_file(o.target);
+  const bool dimsOnly = command == "dims";
+  // A case runs in its own folder, where its blocks find their
+  // configuration files.
+  std::optional<kolv::ScopedFolder> folder;
+  if (isCase) {
+    if (o.given.count("--name")) return fail("--name names the block of a type string; a case names its own");
+    kolv::Case c;
+    if (!c.read(o.target)) return print_errors(c.errors());
+    folder.emplace(c.folder());
+    if (!folder->ok()) return fail(folder->error());
+    if (!c.build(sheet, dimsOnly ? kolv::Case::Stage::Layout : kolv::Case::Stage::Complete))
+      return print_errors(c.errors());
+  } else {
+    if (!sheet.add_block(o.target, o.name)) return fail("no block for type string '" + o.target + "'");
+    if (!sheet.layout()) return sheet_failed(sheet);
+    if (!dimsOnly && !sheet.declare()) return sheet_failed(sheet);
+  }
+
+  const auto& st = sheet.storage();
+  if (command == "dims") {
+    for (int b = 0; b < sheet.block_count(); ++b)
+      std::printf("%d\t%d\t%d\n", sheet.slot(b).nvar, sheet.slot(b).neqn, sheet.slot(b).nnz);
+    return 0;
+  }
+  if (command == "vars") {
+    print_vars(st);
+    return 0;
+  }
+  if (command == "eqns") {
+    for (std::size_t p = 1; p < st.eqns.size(); ++p) std::printf("%zu\t%s\n", p, st.eqns[p].name.c_str());
+    return 0;
+  }
+  if (command == "ports") {
+    print_ports(sheet);
+    return 0;
+  }
+  if (command == "init" || command == "solve" || o.init) {
+    if (!sheet.initial_values()) return sheet_failed(sheet);
+  }
+  if (command == "init") {
+    print_vars(st);
+    return 0;
+  }
+  if (command == "solve") return solve(sheet, o);
+  if (command == "check") return check(sheet, o);
+  if (!sheet.pattern()) return sheet_failed(sheet);
+  if (command == "pattern") {
+    for (std::size_t p = 1; p < st.nzEquation.size(); ++p)
+      std::printf("%zu\t%d\t%d\n", p, st.nzEquation[p], st.nzVariable[p]);
+    return 0;
+  }
+  if (command == "residuals") {
+    if (!sheet.residuals()) return sheet_failed(sheet);
+    for (std::size_t p = 1; p < st.eqns.size(); ++p)
+      std::printf("%zu\t%s\t%.17g\n", p, st.eqns[p].name.c_str(), st.residuals[p]);
+    return 0;
+  }
+  // jacobian
+  if (!sheet.jacobian()) return sheet_failed(sheet);
+  for (std::size_t p = 1; p < st.jacobian.size(); ++p)
+    std::printf("%zu\t%d\t%d\t%.17g\n", p, st.nzEquation[p], st.nzVariable[p], st.jacobian[p]);
+  return 0;
+}
+
+int block_command(const kolv::Plugin& plugin, const Options& o) {
   vexpipe pipe;
   ZELFactoryLib registry;
   if (plugin.init(&pipe, &registry) != 0) return fail("the model library registered no factory");
   int rc = 0;
   {
     kolv::Flowsheet sheet(registry);
-    if (!sheet.add_block(type, name)) {
-      rc = fail("no block for type string '" + type + "'");
-    } else if (!sheet.layout()) {
-      print_errors(sheet);
-      rc = 2;
-    } else if (command == "dims") {
-      const auto& s = sheet.slot(0);
-      std::printf("%d\t%d\t%d\n", s.nvar, s.neqn, s.nnz);
-    } else if (!sheet.declare()) {
-      print_errors(sheet);
-      rc = 2;
-    } else {
-      const auto& st = sheet.storage();
-      const auto& s = sheet.slot(0);
-      if (command == "vars") {
-        for (int p = s.vstart; p < s.vstart + s.nvar; ++p) {
-          const auto& v = st.vars[static_cast<std::size_t>(p)];
-          std::printf("%d\t%s\t%.17g\t%.17g\t%.17g\t%s\t%s\n", p, v.name.c_str(), st.values[static_cast<std::size_t>(p)],
-                      v.lower, v.upper, vexuom_word(v.unit), v.fixed ? "CONST" : "CALC");
-        }
-      } else if (command == "eqns") {
-        for (int p = s.estart; p < s.estart + s.neqn; ++p)
-          std::printf("%d\t%s\n", p, st.eqns[static_cast<std::size_t>(p)].name.c_str());
-      } else {  // ports
-        for (const auto& port : s.impl->ports()) {
-          const char* dir = port->direction() == 1 ? "inlet" : port->direction() == 2 ? "outlet" : "?";
-          for (int k = 0; k < port->var_count(); ++k) {
-            const int pos = port->var_at(k);
-            const bool known = pos >= 1 && pos < static_cast<int>(st.vars.size());
-            std::printf("%s\t%s\t%d\t%d\t%s\n", port->name().c_str(), dir, k + 1, pos,
-                        known ? st.vars[static_cast<std::size_t>(pos)].name.c_str() : "");
-          }
-        }
-      }
-    }
+    // A long hook's progress, so that a person sees it move.
+    sheet.set_progress([](const ZELEOBlockImpl& block, const std::string& line) {
+      std::fprintf(stderr, "kolv: %s: %s\n", kolv::Flowsheet::label(block.name()).c_str(), line.c_str());
+    });
+    rc = sheet_command(sheet, o);
   }
   plugin.unload(&pipe, &registry);
   return rc;
 }
 
-}  // namespace
+bool read_double(const std::string& text, double& value) {
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
 
-int main(int argc, char** argv) {
-  std::string pluginPath = default_plugin();
-  std::string blockName = "B1";
+bool read_int(const std::string& text, int& value) {
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || v < 0 || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// Parses the command line; returns -1 to go on, else the exit status.
+int parse(int argc, char** argv, Options& o) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--plugin" || a == "--name") && i + 1 < argc) {
-      (a == "--plugin" ? pluginPath : blockName) = argv[++i];
-    } else if (a == "--help" || a == "-h") {
+    if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
-    } else {
-      args.push_back(a);
     }
+    if (a == "--init") {
+      o.init = true;
+      o.given.insert(a);
+      continue;
+    }
+    if (a.size() < 2 || a.compare(0, 2, "--") != 0) {
+      args.push_back(a);
+      continue;
+    }
+    static const std::set<std::string> withValue = {
+        "--plugin",         "--name",           "--tolerance",          "--worst", "--max-iterations",
+        "--residual-tolerance", "--step-tolerance", "--min-damping", "--singular-tolerance"};
+    if (!withValue.count(a)) return fail("unknown option '" + a + "'");
+    if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) return fail("option " + a + " lacks its value");
+    const std::string v = argv[++i];
+    o.given.insert(a);
+    bool ok = true;
+    if (a == "--plugin") {
+      o.plugin = v;
+    } else if (a == "--name") {
+      o.name = v;
+    } else if (a == "--worst") {
+      ok = read_int(v, o.worst);
+    } else if (a == "--max-iterations") {
+      ok = read_int(v, o.newton.maxIterations);
+    } else {
+      double x = 0.0;
+      ok = read_double(v, x) && x > 0.0;
+      if (a == "--tolerance") o.check.tolerance = x;
+      if (a == "--residual-tolerance") o.newton.residualTolerance = x;
+      if (a == "--step-tolerance") o.newton.stepTolerance = x;
+      if (a == "--min-damping") {
+        ok = ok && x <= 1.0;
+        o.newton.minDamping = x;
+      }
+      if (a == "--singular-tolerance") o.newton.singularTolerance = x;
+    }
+    if (!ok) return fail("option " + a + " does not take '" + v + "'");
   }
   if (args.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const std::string& command = args[0];
-  const bool needsType = command == "dims" || command == "vars" || command == "eqns" || command == "ports";
-  if (command != "info" && !needsType) return fail("unknown command '" + command + "'");
-  if (needsType && args.size() != 2) return fail(command + " takes one block type string");
-  if (!needsType && args.size() != 1) return fail("info takes no argument");
+  o.command = args[0];
+  static const std::set<std::string> onTarget = {"dims",     "vars",  "eqns", "ports", "pattern", "residuals",
+                                                 "jacobian", "check", "init", "solve"};
+  if (o.command != "info" && !onTarget.count(o.command)) return fail("unknown command '" + o.command + "'");
+  if (o.command == "info") {
+    if (args.size() != 1) return fail("info takes no argument");
+  } else {
+    if (args.size() != 2) return fail(o.command + " takes one block type string or case file");
+    o.target = args[1];
+  }
+  // Options that the command would silently ignore are refused.
+  const std::set<std::string> checkOnly = {"--tolerance", "--worst"};
+  const std::set<std::string> solveOnly = {"--max-iterations", "--residual-tolerance", "--step-tolerance",
+                                           "--min-damping", "--singular-tolerance"};
+  for (const auto& g : o.given) {
+    const bool fits = g == "--plugin" || (g == "--name" && o.command != "info") ||
+                      (g == "--init" && (o.command == "residuals" || o.command == "jacobian" || o.command == "check")) ||
+                      (checkOnly.count(g) && o.command == "check") || (solveOnly.count(g) && o.command == "solve");
+    if (!fits) return fail("option " + g + " does not apply to " + o.command);
+  }
+  return -1;
+}
 
-  kolv::Plugin plugin(pluginPath);
+int run(int argc, char** argv) {
+  Options o;
+  const int parsed = parse(argc, argv, o);
+  if (parsed >= 0) return parsed;
+  kolv::Plugin plugin(o.plugin);
   if (!plugin.ok()) return fail("cannot load the model library: " + plugin.error());
-  if (command == "info") return info(plugin);
-  return block_command(plugin, command, args[1], blockName);
+  if (o.command == "info") return info(plugin);
+  return block_command(plugin, o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rc = run(argc, argv);
+  // Output that never arrived is a failure, whatever the command found.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
+    std::fprintf(stderr, "kolv: cannot write the output: %s\n", std::strerror(errno));
+    return 2;
+  }
+  return rc;
 }

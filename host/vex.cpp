@@ -1,10 +1,12 @@
+#include "kolv/vex.h"
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "kolv/flowsheet.h"
-#include "kolv/vex.h"
 
 int vexprintf(vexpipe* pipe, const char* format, ...) {
   if (!pipe || !format) return -1;
@@ -34,26 +36,32 @@ template <class View>
 bool inside(View* view, int position, const char* what) {
   if (!view || !view->storage) return false;
   if (position >= view->first && position <= view->last) return true;
-  view->storage->violation(where(*view->storage) + ": " + what + " position " + std::to_string(position) +
-                           " outside the block's range " + std::to_string(view->first) + ".." +
-                           std::to_string(view->last));
+  view->storage->violation(std::string(what) + " position outside the block's range",
+                           where(*view->storage) + ": " + what + " position " + std::to_string(position) +
+                               " outside the block's range " + std::to_string(view->first) + ".." +
+                               std::to_string(view->last));
   return false;
 }
 
-// Keeps a copy of the record a block handed over and reads its name; a
-// wrong tag or a name without terminator is a violation.
+// The record a block handed over, after checking it: a wrong tag or a name
+// without terminator is a violation.  The host keeps what it uses of the
+// record, not the record.
 template <class Record>
-void take_record(kolv::Storage& storage, int position, const void* from, std::int64_t tag, const char* what,
-                 Record& record, std::string& name) {
-  std::memcpy(&record, from, sizeof record);
-  const std::string at = where(storage) + ": " + what + " record at " + std::to_string(position);
-  if (record.tag != tag) storage.violation(at + " has the wrong tag");
-  if (!std::memchr(record.name, '\0', sizeof record.name)) {
-    storage.violation(at + " has a name without terminator");
-    name.assign(record.name, sizeof record.name);
-  } else {
-    name = record.name;
+const Record& take_record(kolv::Storage& storage, int position, const void* from, std::int64_t tag, const char* what,
+                          std::string& name) {
+  const Record& record = *static_cast<const Record*>(from);
+  if (record.tag != tag || !std::memchr(record.name, '\0', sizeof record.name)) {
+    const std::string at = where(storage) + ": " + what + " record at " + std::to_string(position);
+    if (record.tag != tag)
+      storage.violation(std::string(what) + " record with the wrong tag", at + " has the wrong tag");
+    if (!std::memchr(record.name, '\0', sizeof record.name)) {
+      storage.violation(std::string(what) + " record name without terminator", at + " has a name without terminator");
+      name.assign(record.name, sizeof record.name);
+      return record;
+    }
   }
+  name = record.name;
+  return record;
 }
 
 }  // namespace
@@ -61,14 +69,20 @@ void take_record(kolv::Storage& storage, int position, const void* from, std::in
 int vexvarlst_initialize_var(vxvarlst_t* list, int position, const void* record, bool) {
   if (!record || !inside(list, position, "variable")) return 1;
   kolv::Variable& v = list->storage->vars[static_cast<std::size_t>(position)];
-  take_record(*list->storage, position, record, kVarRecordTag, "variable", v.record, v.name);
+  const vex_var_record& r =
+      take_record<vex_var_record>(*list->storage, position, record, kVarRecordTag, "variable", v.name);
   ++v.created;
-  v.lower = v.record.lower;
-  v.upper = v.record.upper;
+  v.lower = r.lower;
+  v.upper = r.upper;
+  v.record.tag = r.tag;
+  v.record.value = r.value;
+  v.record.valueAgain = r.value_again;
+  v.record.reservedClear =
+      r.zero_a == 0 && std::all_of(std::begin(r.zero_b), std::end(r.zero_b), [](unsigned char b) { return b == 0; });
   v.status = 0;
   v.baseUnit = v.unit = 0;
   v.fixed = false;
-  list->storage->values[static_cast<std::size_t>(position)] = v.record.value;
+  list->storage->values[static_cast<std::size_t>(position)] = r.value;
   return 0;
 }
 
@@ -107,14 +121,18 @@ int vexvarlst_free_var(vxvarlst_t* list, int position) {
   return 0;
 }
 
-double* vexvarlst_vec_value(vxvarlst_t* list) {
-  return list && list->storage ? list->storage->values.data() : nullptr;
-}
+double* vexvarlst_vec_value(vxvarlst_t* list) { return list && list->storage ? list->storage->values.data() : nullptr; }
 
 int vexeqnlst_initialize_eqn(vxattrdict_t* list, int position, const void* record) {
   if (!record || !inside(list, position, "equation")) return 1;
   kolv::Equation& e = list->storage->eqns[static_cast<std::size_t>(position)];
-  take_record(*list->storage, position, record, kEqnRecordTag, "equation", e.record, e.name);
+  const vex_eqn_record& r =
+      take_record<vex_eqn_record>(*list->storage, position, record, kEqnRecordTag, "equation", e.name);
+  e.record.tag = r.tag;
+  e.record.scale = r.scale;
+  e.record.k = r.k;
+  e.record.firstEquation = r.first_equation;
+  e.record.block = r.block;
   ++e.created;
   return 0;
 }
@@ -126,22 +144,26 @@ double* vexeqnlst_vec_residual(vxattrdict_t* list) {
 int vexjac_set_nz_eqnnum(vx_jac_t* jacobian, int position, int equation) {
   if (!inside(jacobian, position, "nonzero")) return 1;
   if (equation < jacobian->eqn_first || equation > jacobian->eqn_last) {
-    jacobian->storage->violation(where(*jacobian->storage) + ": nonzero " + std::to_string(position) +
-                                 " names equation " + std::to_string(equation) + " outside the block");
+    jacobian->storage->violation("nonzero naming an equation outside the block",
+                                 where(*jacobian->storage) + ": nonzero " + std::to_string(position) +
+                                     " names equation " + std::to_string(equation) + " outside the block");
     return 1;
   }
   jacobian->storage->nzEquation[static_cast<std::size_t>(position)] = equation;
+  ++jacobian->storage->nzEquationSets[static_cast<std::size_t>(position)];
   return 0;
 }
 
 int vexjac_set_nz_varnum(vx_jac_t* jacobian, int position, int variable) {
   if (!inside(jacobian, position, "nonzero")) return 1;
   if (variable < jacobian->var_first || variable > jacobian->var_last) {
-    jacobian->storage->violation(where(*jacobian->storage) + ": nonzero " + std::to_string(position) +
-                                 " names variable " + std::to_string(variable) + " outside the block");
+    jacobian->storage->violation("nonzero naming a variable outside the block",
+                                 where(*jacobian->storage) + ": nonzero " + std::to_string(position) +
+                                     " names variable " + std::to_string(variable) + " outside the block");
     return 1;
   }
   jacobian->storage->nzVariable[static_cast<std::size_t>(position)] = variable;
+  ++jacobian->storage->nzVariableSets[static_cast<std::size_t>(position)];
   return 0;
 }
 

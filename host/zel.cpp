@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 IZELResidual::~IZELResidual() = default;
@@ -64,6 +66,32 @@ zel_port* ZELEOBlockImpl::port_get(const char* portName) {
   for (auto& p : ports_)
     if (strcasecmp(p->name().c_str(), portName) == 0) return p.get();
   return nullptr;
+}
+
+void ZELEOBlockImpl::report(const char* format, ...) const {
+  if (!progressSink_ || !format) return;
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (n > 0) {
+    text.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<std::size_t>(n));
+  }
+  va_end(again);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    progressSink_(progressContext_, *this, line.c_str());
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
 }
 
 // The host's own bodies of the hooks: a block that does not override one

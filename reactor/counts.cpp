@@ -31,15 +31,11 @@ long long equation_count(const NetworkSizes& s) {
 
 long long nnz_geometry(const NetworkSizes& s) { return 2 * points(s) - 1 + (s.reactorType == 1 ? 4 : 3); }
 
-long long nnz_inlet_lumps(const NetworkSizes& s) {
-  return s.lumping ? 2 * s.C + s.Sm + 5 * s.Sa + s.Am + 1 : 0;
-}
+long long nnz_inlet_lumps(const NetworkSizes& s) { return s.lumping ? 2 * s.C + s.Sm + 5 * s.Sa + s.Am + 1 : 0; }
 
 long long nnz_kfwd(const NetworkSizes& s) { return 5 * s.R * points(s); }
 
-long long nnz_keq(const NetworkSizes& s) {
-  return (s.tempDepartureFunctionMode == 0 ? 3 : 2) * s.V * points(s);
-}
+long long nnz_keq(const NetworkSizes& s) { return (s.tempDepartureFunctionMode == 0 ? 3 : 2) * s.V * points(s); }
 
 long long nnz_partial_pressure(const NetworkSizes& s) { return 3 * s.A * points(s); }
 
@@ -179,7 +175,9 @@ NetworkSizes KZEORXR::network_sizes() const {
   // Fragmented molecules (neither carried nor excluded) by core and by
   // side-chain length, for the inlet feed of the marked core fragments and
   // the long side chains.
-  auto fragmented = [&](int m) { return flag(fragIndividual, m) == 0 && speciesExcluded[static_cast<std::size_t>(m)] == 0; };
+  auto fragmented = [&](int m) {
+    return flag(fragIndividual, m) == 0 && speciesExcluded[static_cast<std::size_t>(m)] == 0;
+  };
   auto same_core = [&](int c) {
     long long n = 0;
     const int core = whole(row(c)[col.Core]);

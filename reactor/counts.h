@@ -41,10 +41,10 @@ struct NetworkSizes {
   long long Li = 0;  // interior knots
 
   // Fragment mode.
-  long long K = 0;            // side-chain fragments in use
-  long long U = 0;            // core fragments in use
-  long long H = 0;            // molecules carried individually
-  long long coverSum = 0;     // sum over side-chain fragments in use of the core fragments covering them
+  long long K = 0;         // side-chain fragments in use
+  long long U = 0;         // core fragments in use
+  long long H = 0;         // molecules carried individually
+  long long coverSum = 0;  // sum over side-chain fragments in use of the core fragments covering them
   // Mole-balance entries of the fragment mode by point kind, and the outlet's.
   long long fragFirst = 0;
   long long fragZoneStart = 0;

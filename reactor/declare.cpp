@@ -1,29 +1,31 @@
 #include "reactor/declare.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "reactor/kzeorxr.h"
 
+// The templates hold only %s and %d: formatted here by appending, which
+// costs a fraction of the C library's formatting for the block's 100,000
+// and more names.
 std::string format_name(const char* format, ...) {
-  char small[256];
+  std::string out;
+  out.reserve(64);
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(small, sizeof small, format, args);
+  for (const char* c = format; *c; ++c) {
+    if (c[0] == '%' && c[1] == 's') {
+      out.append(va_arg(args, const char*));
+      ++c;
+    } else if (c[0] == '%' && c[1] == 'd') {
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof digits, va_arg(args, int)).ptr;
+      out.append(digits, end);
+      ++c;
+    } else {
+      out.push_back(*c);
+    }
+  }
   va_end(args);
-  std::string out;
-  if (n < 0) {
-    va_end(again);
-    return out;
-  }
-  if (static_cast<std::size_t>(n) < sizeof small) {
-    out.assign(small, static_cast<std::size_t>(n));
-  } else {
-    out.resize(static_cast<std::size_t>(n));
-    std::vsnprintf(&out[0], out.size() + 1, format, again);
-  }
-  va_end(again);
   return out;
 }
 

@@ -10,7 +10,8 @@
 
 class KZEORXR;
 
-// printf-style formatting into a new string, of any length.
+// A name from its template: each %s takes a text, each %d an int (no other
+// conversion); any length.
 std::string format_name(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 class VariableDefiner {

@@ -26,13 +26,15 @@ void KZEORXR::declare_equations(int offset, long long& status, IndexMap& map) {
       if (activeReactions[k]->reversible > 0)
         map.eqn_keq.row(pt)[k] = e.define(format_name("EQN_keq_%s_[%d,%d]", reaction_name(k), z, j));
     for (int p = 0; p < paramCount; ++p)
-      if (paramActive[p]) map.eqn_uddv.row(pt)[p] = e.define(format_name("EQN_uddv_%s_[%d,%d]", paramNames[p].c_str(), z, j));
+      if (paramActive[p])
+        map.eqn_uddv.row(pt)[p] = e.define(format_name("EQN_uddv_%s_[%d,%d]", paramNames[p].c_str(), z, j));
     for (int k = 0; k < activeReactionCount; ++k) {
       const int position = e.define(format_name("EQN_rate__%s_[%d,%d]", reaction_name(k), z, j));
       if (k == 0) map.eqn_rate[pt] = position;
     }
     for (int i = 0; i < speciesCount; ++i)
-      if (speciesActive[i]) map.eqn_ngen.row(pt)[i] = e.define(format_name("EQN_ngen__%s_[%d,%d]", name[i].c_str(), z, j));
+      if (speciesActive[i])
+        map.eqn_ngen.row(pt)[i] = e.define(format_name("EQN_ngen__%s_[%d,%d]", name[i].c_str(), z, j));
     for (int i = 0; i < speciesCount; ++i)
       if (speciesActive[i]) map.eqn_MF.row(pt)[i] = e.define(format_name("EQN_%s_MF_[%d,%d]", name[i].c_str(), z, j));
     for (int i = 0; i < speciesCount; ++i)
@@ -61,9 +63,11 @@ void KZEORXR::declare_equations(int offset, long long& status, IndexMap& map) {
     map.eqn_OutLET_TotalSampled_Moles = e.define("EQN_OutLET_TotalSampled_Moles");
     map.eqn_OutLET_TotalIndSPC_Moles = e.define("EQN_OutLET_TotalIndSPC_Moles");
     for (int sc : armSideChainFragments)
-      if (fragSideChainUsed[sc] > 0) map.eqn_TotalCoreMWof[side_chain_length(sc)] = e.define("EQN_TotalCoreMWof_" + name[sc]);
+      if (fragSideChainUsed[sc] > 0)
+        map.eqn_TotalCoreMWof[side_chain_length(sc)] = e.define("EQN_TotalCoreMWof_" + name[sc]);
     for (int sc : armSideChainFragments)
-      if (fragSideChainUsed[sc] > 0) map.eqn_TotalMolesof[side_chain_length(sc)] = e.define("EQN_TotalMolesof_" + name[sc]);
+      if (fragSideChainUsed[sc] > 0)
+        map.eqn_TotalMolesof[side_chain_length(sc)] = e.define("EQN_TotalMolesof_" + name[sc]);
     map.eqn_OutLET_TotalCore_MW = e.define("EQN_OutLET_TotalCore_MW");
     map.eqn_OutLET_TotalSC_MW = e.define("EQN_OutLET_TotalSC_MW");
     map.eqn_OutLET_TotalSampled_MW = e.define("EQN_OutLET_TotalSampled_MW");

@@ -19,8 +19,8 @@ void KZEORXR::declare_ports(int offset, long long& status, IndexMap& map) {
 
   // The bed data as "Cond" and "RXRGEOMETRY" list it: density before
   // particle diameter before void fraction.
-  const int geometry[] = {map.var_REACTOR_INLET_ID,  map.var_REACTOR_INLET_OD,    map.var_REACTOR_LENGTH,
-                          map.var_PARTICLE_DENSITY,  map.var_PARTICLE_DIAMETER,   map.var_VOID_FRACTION};
+  const int geometry[] = {map.var_REACTOR_INLET_ID, map.var_REACTOR_INLET_OD,  map.var_REACTOR_LENGTH,
+                          map.var_PARTICLE_DENSITY, map.var_PARTICLE_DIAMETER, map.var_VOID_FRACTION};
 
   if (zel_port* port = create("INLET", 0)) {
     for (int p : {map.var_INLET_Moles, map.var_INLET_Temp, map.var_INLET_Pres}) add(port, p);

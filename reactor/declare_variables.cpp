@@ -28,7 +28,8 @@ void KZEORXR::declare_variables(int offset, long long& status, IndexMap& map) {
     for (int c = 0; c < coreCount; ++c)
       map.var_INLET_LumpCore[c] = v.define(format_name("INLET_LumpCore%d", c), kFree, "FRACTION", 1, "CALC");
     for (int i = 0; i < molecularCount; ++i)
-      if (speciesActive[i]) map.var_INLET_Wt_Lump[i] = v.define("INLET_Wt_Lump_" + name[i], kFree, "FRACTION", 1, "CALC");
+      if (speciesActive[i])
+        map.var_INLET_Wt_Lump[i] = v.define("INLET_Wt_Lump_" + name[i], kFree, "FRACTION", 1, "CALC");
     map.var_INLET_Total_Wt_Lump = v.define("INLET_Total_Wt_Lump", kFree, "FRACTION", 1, "CALC");
   }
 
@@ -66,13 +67,15 @@ void KZEORXR::declare_variables(int offset, long long& status, IndexMap& map) {
   map.var_PARTICLE_DENSITY = v.define("PARTICLE_DENSITY", kFree, "KG/CUM", 1, "CONST");
   map.var_TURB_COEF = v.define("TURB_COEF", kFree, "*", 1, "CONST");
   map.var_LAM_COEF = v.define("LAM_COEF", kFree, "*", 1, "CONST");
-  for (int s = 0; s < siteCount; ++s) map.var_CAT_MOL[s] = v.define("CAT_MOL_" + siteNames[s], kFree, "*", 3.32e-05, "CONST");
+  for (int s = 0; s < siteCount; ++s)
+    map.var_CAT_MOL[s] = v.define("CAT_MOL_" + siteNames[s], kFree, "*", 3.32e-05, "CONST");
   map.var_CPCorr_a = v.define("CPCorr_a", kFree, "*", 1e-09, "CONST");
   map.var_CPCorr_b = v.define("CPCorr_b", kFree, "*", 1, "CONST");
   // The family parameters, each over all families before the next.
   for (int f = 0; f < familyCount; ++f) map.var_lgA[f] = v.define("lgA_" + familyNames[f], kFree, "*", 0, "CONST");
   for (int f = 0; f < familyCount; ++f) map.var_E0[f] = v.define("E0_" + familyNames[f], 0, "*", 30, "CONST");
-  for (int f = 0; f < familyCount; ++f) map.var_alpha[f] = v.define("alpha_" + familyNames[f], kFree, "*", 0.25, "CONST");
+  for (int f = 0; f < familyCount; ++f)
+    map.var_alpha[f] = v.define("alpha_" + familyNames[f], kFree, "*", 0.25, "CONST");
   for (int f = 0; f < familyCount; ++f)
     map.var_deltaSCoeff[f] = v.define("deltaSCoeff_" + familyNames[f], kFree, "*", 1, "CONST");
   for (int n = 0; n < ndgvCount; ++n) map.var_NDGV[n] = v.define(ndgvNames[n], kFree, "*", 0, "CONST");
@@ -85,7 +88,8 @@ void KZEORXR::declare_variables(int offset, long long& status, IndexMap& map) {
     int* pp = map.var_P.row(pt);
     int* ngen = map.var_ngen.row(pt);
     for (int i = 0; i < speciesCount; ++i)
-      if (speciesActive[i]) mf[i] = v.define(format_name("%s_MF_[%d,%d]", name[i].c_str(), z, j), kFree, "FRACTION", 1, "CALC");
+      if (speciesActive[i])
+        mf[i] = v.define(format_name("%s_MF_[%d,%d]", name[i].c_str(), z, j), kFree, "FRACTION", 1, "CALC");
     for (int i = 0; i < speciesCount; ++i)
       if (speciesActive[i]) pp[i] = v.define(format_name("%s_P_[%d,%d]", name[i].c_str(), z, j), kFree, "*", 1, "CALC");
     for (int k = 0; k < activeReactionCount; ++k)
@@ -95,11 +99,13 @@ void KZEORXR::declare_variables(int offset, long long& status, IndexMap& map) {
         map.var_keq.row(pt)[k] = v.define(format_name("keq_%s_[%d,%d]", reaction_name(k), z, j), 0, "*", 1, "CALC");
     for (int p = 0; p < paramCount; ++p)
       if (paramActive[p])
-        map.var_param.row(pt)[p] = v.define(format_name("%s_[%d,%d]", paramNames[p].c_str(), z, j), kFree, "*", 1, "CALC");
+        map.var_param.row(pt)[p] =
+            v.define(format_name("%s_[%d,%d]", paramNames[p].c_str(), z, j), kFree, "*", 1, "CALC");
     for (int k = 0; k < activeReactionCount; ++k)
       map.var_rate.row(pt)[k] = v.define(format_name("rate_%s_[%d,%d]", reaction_name(k), z, j), kFree, "*", 1, "CALC");
     for (int i = 0; i < speciesCount; ++i)
-      if (speciesActive[i]) ngen[i] = v.define(format_name("ngen_%s_[%d,%d]", name[i].c_str(), z, j), kFree, "*", 0, "CALC");
+      if (speciesActive[i])
+        ngen[i] = v.define(format_name("ngen_%s_[%d,%d]", name[i].c_str(), z, j), kFree, "*", 0, "CALC");
     map.var_Z[pt] = v.define(format_name("Z_[%d,%d]", z, j), 0, "*", 1, "CALC");
     map.var_MOLES[pt] = v.define(format_name("MOLES_[%d,%d]", z, j), kFree, "*", 1, "CALC");
     map.var_Temp[pt] = v.define(format_name("Temp_[%d,%d]", z, j), kFree, "*", 644, "CALC");
@@ -116,7 +122,8 @@ void KZEORXR::declare_variables(int offset, long long& status, IndexMap& map) {
         map.var_TotalCoreFracof.row(pt)[side_chain_length(sc)] =
             v.define(format_name("TotalCoreFracof_%s_[%d, %d]", name[sc].c_str(), z, j), kFree, "FRACTION", 1, "CALC");
     if (g.zone_start()) {
-      map.var_TotalSampledCoreFrac[pt] = v.define(format_name("TotalSampledCoreFrac_[%d,%d]", z, 0), kFree, "*", 1, "CALC");
+      map.var_TotalSampledCoreFrac[pt] =
+          v.define(format_name("TotalSampledCoreFrac_[%d,%d]", z, 0), kFree, "*", 1, "CALC");
       map.var_TotalSampledSCFrac[pt] = v.define(format_name("TotalSampledSCFrac_[%d,%d]", z, 0), kFree, "*", 1, "CALC");
     }
     map.var_TotalSCFrac[pt] = v.define(format_name("TotalSCFrac_[%d,%d]", z, j), kFree, "*", 1, "CALC");
@@ -134,7 +141,8 @@ void KZEORXR::declare_variables(int offset, long long& status, IndexMap& map) {
         map.var_TotalCoreMWof[side_chain_length(sc)] = v.define("TotalCoreMWof_" + name[sc], kFree, "*", 1, "CALC");
     for (int sc : armSideChainFragments)
       if (fragSideChainUsed[sc] > 0)
-        map.var_TotalMolesof[side_chain_length(sc)] = v.define("TotalMolesof_" + name[sc], kFree, "KMOL/SEC", 1, "CALC");
+        map.var_TotalMolesof[side_chain_length(sc)] =
+            v.define("TotalMolesof_" + name[sc], kFree, "KMOL/SEC", 1, "CALC");
     map.var_OutLET_TotalCore_MW = v.define("OutLET_TotalCore_MW", kFree, "*", 1, "CALC");
     map.var_OutLET_TotalSC_MW = v.define("OutLET_TotalSC_MW", kFree, "*", 1, "CALC");
     map.var_OutLET_TotalSampled_MW = v.define("OutLET_TotalSampled_MW", kFree, "*", 1, "CALC");

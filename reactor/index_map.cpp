@@ -24,11 +24,30 @@ IndexMap new_index_map(const IndexMapShape& s) {
   for (PointTable* t : {&m.var_param, &m.eqn_uddv}) t->reset(P, s.params);
   for (PointTable* t : {&m.var_TotalCoreFracof, &m.eqn_TotalCoreFracof}) t->reset(P, s.sideChainSlots);
 
-  for (std::vector<int>* v :
-       {&m.var_Z, &m.var_MOLES, &m.var_Temp, &m.var_Pres, &m.var_VolRate, &m.var_Velocity, &m.var_AMW,
-        &m.var_viscosity, &m.var_TotalSampledCoreFrac, &m.var_TotalSampledSCFrac, &m.var_TotalSCFrac, &m.eqn_Z,
-        &m.eqn_kfwd, &m.eqn_rate, &m.eqn_MOLES, &m.eqn_Temp, &m.eqn_Pres, &m.eqn_Volrate, &m.eqn_Velocity,
-        &m.eqn_AMW, &m.eqn_Viscosity, &m.eqn_TotalSampledCoreFrac, &m.eqn_TotalSampledSCFrac, &m.eqn_TotalSCFrac})
+  for (std::vector<int>* v : {&m.var_Z,
+                              &m.var_MOLES,
+                              &m.var_Temp,
+                              &m.var_Pres,
+                              &m.var_VolRate,
+                              &m.var_Velocity,
+                              &m.var_AMW,
+                              &m.var_viscosity,
+                              &m.var_TotalSampledCoreFrac,
+                              &m.var_TotalSampledSCFrac,
+                              &m.var_TotalSCFrac,
+                              &m.eqn_Z,
+                              &m.eqn_kfwd,
+                              &m.eqn_rate,
+                              &m.eqn_MOLES,
+                              &m.eqn_Temp,
+                              &m.eqn_Pres,
+                              &m.eqn_Volrate,
+                              &m.eqn_Velocity,
+                              &m.eqn_AMW,
+                              &m.eqn_Viscosity,
+                              &m.eqn_TotalSampledCoreFrac,
+                              &m.eqn_TotalSampledSCFrac,
+                              &m.eqn_TotalSCFrac})
     *v = unassigned(P);
   m.var_NDGV = unassigned(s.ndgv);
   for (std::vector<int>* v : {&m.var_lgA, &m.var_E0, &m.var_alpha, &m.var_deltaSCoeff}) *v = unassigned(s.families);

@@ -40,7 +40,7 @@ class PointTable {
 struct GridPoint {
   int index = 0;  // the point index
   int zone = 0;
-  int j = 0;      // the point within its zone
+  int j = 0;  // the point within its zone
   int pointsPerZone = 0;
   int zoneCount = 0;
   bool inlet() const { return index == 0; }
@@ -56,12 +56,12 @@ struct GridPoint {
 struct IndexMapShape {
   int zoneCount = 0;
   int pointsPerZone = 0;
-  int reactions = 0;          // active reactions
+  int reactions = 0;  // active reactions
   int species = 0;
   int params = 0;
   int ndgv = 0;
   int families = 0;
-  int sideChainSlots = 0;     // maxSideChainLength + 1
+  int sideChainSlots = 0;  // maxSideChainLength + 1
   int sites = 0;
   int activities = 0;
   int cores = 0;
@@ -83,13 +83,13 @@ struct IndexMap {
   }
 
   // ---- variables ----------------------------------------------------
-  PointTable var_kfwd;   // [points][reactions]   "kfwd_%s_[%d,%d]"
-  PointTable var_keq;    // [points][reactions]   "keq_%s_[%d,%d]", reversible reactions
-  PointTable var_MF;     // [points][species]     "%s_MF_[%d,%d]", active species
-  PointTable var_ngen;   // [points][species]     "ngen_%s_[%d,%d]"
-  PointTable var_P;      // [points][species]     "%s_P_[%d,%d]"
-  PointTable var_rate;   // [points][reactions]   "rate_%s_[%d,%d]"
-  PointTable var_param;  // [points][params]      "%s_[%d,%d]", parameters with paramActive set
+  PointTable var_kfwd;               // [points][reactions]   "kfwd_%s_[%d,%d]"
+  PointTable var_keq;                // [points][reactions]   "keq_%s_[%d,%d]", reversible reactions
+  PointTable var_MF;                 // [points][species]     "%s_MF_[%d,%d]", active species
+  PointTable var_ngen;               // [points][species]     "ngen_%s_[%d,%d]"
+  PointTable var_P;                  // [points][species]     "%s_P_[%d,%d]"
+  PointTable var_rate;               // [points][reactions]   "rate_%s_[%d,%d]"
+  PointTable var_param;              // [points][params]      "%s_[%d,%d]", parameters with paramActive set
   std::vector<int> var_NDGV;         // [ndgv]
   std::vector<int> var_lgA;          // [families] "lgA_%s"
   std::vector<int> var_E0;           // [families] "E0_%s"
@@ -122,51 +122,51 @@ struct IndexMap {
   int var_OutLET_Moles = -1;
   std::vector<int> var_activity;  // [activities]
   // Lumping mode.
-  std::vector<int> var_INLET_Core;                // [cores] "INLET_Core%d"
-  std::vector<int> var_INLET_LumpCore;            // [cores] "INLET_LumpCore%d"
-  std::vector<int> var_INLET_Wt_Lump;             // [species] "INLET_Wt_Lump_%s"
+  std::vector<int> var_INLET_Core;      // [cores] "INLET_Core%d"
+  std::vector<int> var_INLET_LumpCore;  // [cores] "INLET_LumpCore%d"
+  std::vector<int> var_INLET_Wt_Lump;   // [species] "INLET_Wt_Lump_%s"
   int var_INLET_Total_Wt_Lump = -1;
-  std::vector<int> var_OutLET__Core;              // [cores] "OutLET__Core%d"
-  std::vector<int> var_OutLET_Wt_spline;          // [species] "OutLET_Wt_spline_%s"
-  std::vector<int> var_OutLET_Wt_spline_dy2dx2;   // [species] "OutLET_Wt_spline_%s_dy2dx2"
-  std::vector<int> var_OutLET_LumpCore;           // [cores] "OutLET_LumpCore%d"
+  std::vector<int> var_OutLET__Core;             // [cores] "OutLET__Core%d"
+  std::vector<int> var_OutLET_Wt_spline;         // [species] "OutLET_Wt_spline_%s"
+  std::vector<int> var_OutLET_Wt_spline_dy2dx2;  // [species] "OutLET_Wt_spline_%s_dy2dx2"
+  std::vector<int> var_OutLET_LumpCore;          // [cores] "OutLET_LumpCore%d"
   int var_OutLET_Total_Wt_Lump = -1;
   // Fragment mode.
-  PointTable var_TotalCoreFracof;                 // [points][side-chain slots]
-  std::vector<int> var_TotalSampledCoreFrac;      // [points], zone starts
-  std::vector<int> var_TotalSampledSCFrac;        // [points], zone starts
-  std::vector<int> var_TotalSCFrac;               // [points]
-  PointTable var_IsomerDist;                      // [points][species]
+  PointTable var_TotalCoreFracof;             // [points][side-chain slots]
+  std::vector<int> var_TotalSampledCoreFrac;  // [points], zone starts
+  std::vector<int> var_TotalSampledSCFrac;    // [points], zone starts
+  std::vector<int> var_TotalSCFrac;           // [points]
+  PointTable var_IsomerDist;                  // [points][species]
   int var_OutLET_TotalSampled_Moles = -1;
   int var_OutLET_TotalIndSPC_Moles = -1;
-  std::vector<int> var_TotalCoreMWof;             // [side-chain slots]
+  std::vector<int> var_TotalCoreMWof;  // [side-chain slots]
   int var_OutLET_TotalCore_MW = -1;
   int var_OutLET_TotalSC_MW = -1;
   int var_OutLET_TotalSampled_MW = -1;
-  std::vector<int> var_OutLET_Sampled_Moles;      // [species]
-  std::vector<int> var_TotalMolesof;              // [side-chain slots]
-  std::vector<int> var_CAT_MOL;                   // [sites]
+  std::vector<int> var_OutLET_Sampled_Moles;  // [species]
+  std::vector<int> var_TotalMolesof;          // [side-chain slots]
+  std::vector<int> var_CAT_MOL;               // [sites]
   int var_CPCorr_a = -1;
   int var_CPCorr_b = -1;
 
   // ---- equations ----------------------------------------------------
   int eqn_REACTOR_SectionArea = -1;
-  std::vector<int> eqn_Z;         // [points]
-  std::vector<int> eqn_kfwd;      // [points], first of the point's run
-  PointTable eqn_keq;             // [points][reactions]
-  PointTable eqn_uddv;            // [points][params]
-  std::vector<int> eqn_rate;      // [points], first of the point's run
-  PointTable eqn_ngen;            // [points][species]
-  std::vector<int> eqn_MOLES;     // [points]
-  PointTable eqn_MF;              // [points][species]
-  PointTable eqn_P;               // [points][species]
-  std::vector<int> eqn_Temp;      // [points]
-  std::vector<int> eqn_Pres;      // [points]
-  std::vector<int> eqn_Volrate;   // [points]
-  std::vector<int> eqn_Velocity;  // [points]
-  std::vector<int> eqn_AMW;       // [points]
-  std::vector<int> eqn_Viscosity; // [points]
-  int eqn_OutLET = -1;            // first of the run over the molecular species
+  std::vector<int> eqn_Z;          // [points]
+  std::vector<int> eqn_kfwd;       // [points], first of the point's run
+  PointTable eqn_keq;              // [points][reactions]
+  PointTable eqn_uddv;             // [points][params]
+  std::vector<int> eqn_rate;       // [points], first of the point's run
+  PointTable eqn_ngen;             // [points][species]
+  std::vector<int> eqn_MOLES;      // [points]
+  PointTable eqn_MF;               // [points][species]
+  PointTable eqn_P;                // [points][species]
+  std::vector<int> eqn_Temp;       // [points]
+  std::vector<int> eqn_Pres;       // [points]
+  std::vector<int> eqn_Volrate;    // [points]
+  std::vector<int> eqn_Velocity;   // [points]
+  std::vector<int> eqn_AMW;        // [points]
+  std::vector<int> eqn_Viscosity;  // [points]
+  int eqn_OutLET = -1;             // first of the run over the molecular species
   int eqn_OutLET_Temp = -1;
   int eqn_OutLET_Pres = -1;
   int eqn_OutLET_Moles = -1;

@@ -20,9 +20,9 @@ IndexMap KZEORXR::build_local_index_map() const {
   IndexMap m = new_index_map(shape);
 
   int n = 0;
-  for (int* single : {&m.var_REACTOR_INLET_ID, &m.var_REACTOR_INLET_OD, &m.var_REACTOR_LENGTH,
-                      &m.var_REACTOR_SectionArea, &m.var_VOID_FRACTION, &m.var_PARTICLE_DIAMETER,
-                      &m.var_PARTICLE_DENSITY, &m.var_TURB_COEF, &m.var_LAM_COEF})
+  for (int* single :
+       {&m.var_REACTOR_INLET_ID, &m.var_REACTOR_INLET_OD, &m.var_REACTOR_LENGTH, &m.var_REACTOR_SectionArea,
+        &m.var_VOID_FRACTION, &m.var_PARTICLE_DIAMETER, &m.var_PARTICLE_DENSITY, &m.var_TURB_COEF, &m.var_LAM_COEF})
     *single = n++;
   for (int& p : m.var_CAT_MOL) p = n++;
   m.var_CPCorr_a = n++;

@@ -26,17 +26,16 @@ void KZEORXR::setup_network() {
   if (lumping()) {
     select_lumped(coreCarbonTable, speciesExcluded.data(), minLumpCarbon, lumpCarbonInterval, molecularCount,
                   speciesCount, speciesActive.data());
-    coreCarbonMaps = build_core_carbon_maps(coreCarbonTable, speciesActive.data(), speciesProps, columns,
-                                            minLumpCarbon);
+    coreCarbonMaps =
+        build_core_carbon_maps(coreCarbonTable, speciesActive.data(), speciesProps, columns, minLumpCarbon);
   } else {
     FragmentLimits fragmentLimits;
     fragmentLimits.minAroRingNum = armMinAroRingNum;
     fragmentLimits.minTotalRingNum = armMinTotalRingNum;
     fragmentLimits.minDbe = armMinDbe;
     fragmentLimits.minScLength = armMinScLength;
-    FragmentSelection f = select_fragments(speciesProps, columns, speciesExcluded.data(), molecularCount,
-                                           speciesCount, coreCount, maxCarbonSlots, fragmentLimits,
-                                           speciesActive.data());
+    FragmentSelection f = select_fragments(speciesProps, columns, speciesExcluded.data(), molecularCount, speciesCount,
+                                           coreCount, maxCarbonSlots, fragmentLimits, speciesActive.data());
     fragIndividual = std::move(f.fragIndividual);
     fragIndividualShort = std::move(f.fragIndividualShort);
     fragSideChainUsed = std::move(f.fragSideChainUsed);
@@ -83,7 +82,8 @@ void KZEORXR::setup_network() {
 }
 
 void KZEORXR::assign_site_slots() {
-  siteSpeciesFlags.assign(static_cast<std::size_t>(siteCount), std::vector<int>(static_cast<std::size_t>(speciesCount), 0));
+  siteSpeciesFlags.assign(static_cast<std::size_t>(siteCount),
+                          std::vector<int>(static_cast<std::size_t>(speciesCount), 0));
   familySiteSlot.assign(static_cast<std::size_t>(familyCount), -1);
   for (const ReactionRecord* r : activeReactions) {
     for (int k = 0; k < siteCount; ++k) {

@@ -12,13 +12,16 @@ namespace {
 // "%s.%s" of the block name and the upper-cased local name into the record's
 // name field; false when it does not fit (nothing is written then).
 bool full_name(const char* blockName, const char* localName, char (&field)[kRecordNameSize]) {
-  const std::string local = to_upper(localName ? localName : "");
-  const std::string block = blockName ? blockName : "";
-  const std::size_t length = block.size() + 1 + local.size();
+  if (!blockName) blockName = "";
+  if (!localName) localName = "";
+  const std::size_t blockLength = std::strlen(blockName);
+  const std::size_t localLength = std::strlen(localName);
+  const std::size_t length = blockLength + 1 + localLength;
   if (length + 1 > kRecordNameSize) return false;
-  std::memcpy(field, block.data(), block.size());
-  field[block.size()] = '.';
-  std::memcpy(field + block.size() + 1, local.data(), local.size());
+  std::memcpy(field, blockName, blockLength);
+  field[blockLength] = '.';
+  char* out = field + blockLength + 1;
+  for (std::size_t i = 0; i < localLength; ++i) out[i] = upper_byte(localName[i]);
   field[length] = '\0';
   return true;
 }

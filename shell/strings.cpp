@@ -1,8 +1,7 @@
 #include "shell/strings.h"
 
 std::string to_upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  for (char& c : text) c = upper_byte(c);
   return text;
 }
 

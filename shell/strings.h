@@ -6,6 +6,8 @@
 #include <vector>
 
 std::string to_upper(std::string text);
+// One byte of to_upper.
+inline char upper_byte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 // The non-empty pieces between non-overlapping occurrences of the delimiter,
 // left to right.  An empty delimiter gives the whole text as one piece (or
 // none, for an empty text).

@@ -11,6 +11,7 @@ core catalogue.  This script writes one name per line, in index order, to
 species.txt and cores.txt, and checks that every paragraph's range matches
 the number of names it holds.
 """
+import argparse
 import re
 import sys
 
@@ -72,13 +73,17 @@ def write(path, names):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: extract_names.py CATALOGUE.md OUTDIR")
-    text = open(sys.argv[1], encoding="utf-8").read()
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("catalogue", metavar="CATALOGUE.md", help="the catalogue document")
+    parser.add_argument("outdir", metavar="OUTDIR", help="folder of the name lists (model/data)")
+    args = parser.parse_args()
+    with open(args.catalogue, encoding="utf-8") as f:
+        text = f.read()
     for fname, (title, expected) in SECTIONS.items():
-        write(f"{sys.argv[2]}/{fname}",
+        write(f"{args.outdir}/{fname}",
               names_of(section_lines(text, title), expected))
-    write(f"{sys.argv[2]}/attributes.txt",
+    write(f"{args.outdir}/attributes.txt",
           attribute_names(section_lines(text, "Species property table")))
 
 

@@ -55,6 +55,7 @@ hydrogen less); side-chain fragments are alkylbenzene less benzene.
 Every value is rounded to a fixed number of decimals or of significant digits
 (at most ten), so that it is the double nearest to a short decimal.
 """
+import argparse
 from decimal import Decimal, ROUND_HALF_EVEN
 import math
 import os
@@ -1112,12 +1113,15 @@ def render(out):
 
 
 def main(argv):
-    if len(argv) > 2:
-        sys.stderr.write(__doc__)
-        return 2
-    output = argv[1] if len(argv) == 2 else DEFAULT_OUTPUT
+    parser = argparse.ArgumentParser(
+        prog=os.path.basename(argv[0]),
+        description=__doc__,
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("output", nargs="?", default=DEFAULT_OUTPUT, metavar="OUTPUT",
+                        help="file to write (default: model/species_props_data.inc)")
+    args = parser.parse_args(argv[1:])
     data = render(build())
-    with open(output, "w", encoding="ascii", newline="\n") as f:
+    with open(args.output, "w", encoding="ascii", newline="\n") as f:
         f.write(data)
     return 0
 

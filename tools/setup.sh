@@ -2,7 +2,7 @@
 # Installs what the build needs on a Debian machine (as root), skipping the
 # download when every package is already there.
 set -e
-PACKAGES="g++ cmake ninja-build python3 libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev"
+PACKAGES="g++ cmake ninja-build python3 libgtest-dev libgmock-dev libbenchmark-dev libsuitesparse-dev clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -5,8 +5,12 @@
 // silently: every position a block touches is checked against the ranges
 // its user_dim reported, and every violation is recorded as an error.
 #pragma once
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kolv/records.h"
@@ -21,13 +25,23 @@ struct Variable {
   long long status = 0;
   int baseUnit = 0, unit = 0;
   bool fixed = false;
-  vex_var_record record{};  // the record as the block handed it over
+  // The record as the block handed it over, as far as the host reads it.
+  struct Record {
+    std::int64_t tag = 0;
+    double value = 0.0, valueAgain = 0.0;
+    bool reservedClear = false;  // the fields a block must leave 0 are 0
+  } record;
 };
 
 struct Equation {
   int created = 0;
   std::string name;
-  vex_eqn_record record{};
+  struct Record {
+    std::int64_t tag = 0;
+    double scale = 0.0, k = 0.0;
+    int firstEquation = 0;
+    ZELEOBlock* block = nullptr;
+  } record;
 };
 
 // The flowsheet's lists.  Every array has a leading unused element, so that
@@ -35,17 +49,26 @@ struct Equation {
 class KOLV_API Storage {
  public:
   void resize(int variables, int equations, int nonzeros);
-  void violation(const std::string& text);
+  // Records a violation of a kind (a short description shared by every
+  // violation of that kind).  Only the first few of each kind keep their
+  // text; the rest are counted, so that a block that fails the same way at
+  // every one of its positions does not bury the flowsheet in messages.
+  void violation(const std::string& kind, const std::string& text);
 
   std::vector<Variable> vars;
   std::vector<double> values;
   std::vector<Equation> eqns;
   std::vector<double> residuals;
   std::vector<int> nzEquation, nzVariable;
+  std::vector<int> nzEquationSets, nzVariableSets;  // registrations per position
   std::vector<double> jacobian;
-  std::vector<std::string> violations;
+  std::vector<std::pair<std::string, std::string>> violations;  // kind, text
+  std::map<std::string, long long> violationCounts;             // kind, all of them
   std::string current;  // name of the block whose hook runs, for messages
 };
+
+// How many errors of one kind keep their text; the rest are counted.
+constexpr int kErrorsKeptPerKind = 5;
 
 // Lets the host set what the block base keeps for it and call the hooks.
 class KOLV_API HostAccess {
@@ -59,6 +82,8 @@ class KOLV_API HostAccess {
   static void user_res(ZELEOBlockImpl& b, long long& status);
   static void user_jac(ZELEOBlockImpl& b, int equation, long long& status);
   static void user_jac(ZELEOBlockImpl& b, long long& status);
+  // Where the block's report() lines go; a null sink silences them.
+  static void set_progress(ZELEOBlockImpl& b, ProgressSink sink, void* context);
 };
 
 struct BlockSlot {
@@ -70,6 +95,8 @@ struct BlockSlot {
   vxvarlst_t varView{};
   vxattrdict_t eqnView{};
   vx_jac_t jacView{};
+  // Upper-cased full variable name -> position; filled on first look-up.
+  std::unordered_map<std::string, int> names;
 };
 
 class KOLV_API Flowsheet {
@@ -84,38 +111,97 @@ class KOLV_API Flowsheet {
   ZELEOBlockImpl* add_block(const std::string& type, const std::string& name);
 
   // user_dim of every block; contiguous positions from the first ones given;
-  // lists sized to the totals and handed to the blocks.
+  // lists sized to the totals and handed to the blocks.  Connections made
+  // before are dropped: they name positions of the old layout.
   bool layout(int firstVariable = 1, int firstEquation = 1, int firstNonzero = 1);
   // user_ini of every block; every position of its ranges must be created
   // exactly once.
   bool declare();
   // user_pat of every block; every nonzero position of its range must get
-  // both halves of one pair, and the last-nonzero member must follow.
+  // exactly one pair, and the last-nonzero member must follow.
   bool pattern();
-  bool initial_values();  // user_init
-  bool residuals();       // user_res
-  bool jacobian();        // user_jac, all values
+  // user_init, user_res and user_jac (all values).  With flow set, values
+  // first move along the connections (see transfer); user_init moves them
+  // again before every block, so that a block sees what the blocks before
+  // it computed.
+  bool initial_values(bool flow = true);
+  bool residuals(bool flow = true);
+  bool jacobian(bool flow = true);
 
   int block_count() const { return static_cast<int>(slots_.size()); }
   BlockSlot& slot(int i) { return *slots_[i]; }
   const BlockSlot& slot(int i) const { return *slots_[i]; }
   Storage& storage() { return storage_; }
   const Storage& storage() const { return storage_; }
+  bool declared() const { return declared_; }
+  bool patterned() const { return patterned_; }
+
+  // Whether user_init, user_res and user_jac are watched for writes outside
+  // their block's part of the arrays (on by default).  Watching copies and
+  // compares the value, residual and Jacobian arrays around every block's
+  // hook; a benchmark of the solver may switch it off to time the blocks
+  // alone.
+  void watch_writes(bool on) { watchWrites_ = on; }
+  bool watching_writes() const { return watchWrites_; }
+
+  // The block of that name, letter case ignored; -1 when none.
+  int find_block(const std::string& name) const;
+  // The position of the block's variable of that full name ("B1.X"),
+  // letter case ignored; 0 when the block has none.  Needs declare().
+  int find_variable(int block, const std::string& name);
+
+  // Joins every port of block `from` to the port of block `to` with the
+  // same name (letter case ignored), entry by entry, so that the values of
+  // `from`'s entries flow to `to`'s (transfer).  Both sides must be fixed
+  // variables, the ports of a pair equally long, every port of `from` must
+  // have its namesake in `to`, and no variable may be fed twice or feed
+  // itself around a loop.  All or nothing: on an error (recorded) no entry
+  // is joined.  Needs declare().
+  bool connect(int from, int to);
+  // The position whose value flows into `position`; 0 when none does.
+  int source_of(int position) const;
+  int connected_count() const { return static_cast<int>(flow_.size()); }
+  // Copies every connected value from its origin.
+  void transfer();
+  // Sets a variable's value.  Refused (an error) for a position outside
+  // the list or one that a connection feeds: the connection owns it.
+  bool set_value(int position, double value);
+
+  // Where the blocks' progress lines go (ZELEOBlockImpl::report); an empty
+  // function silences them, which is how a flowsheet starts.
+  using Progress = std::function<void(const ZELEOBlockImpl& block, const std::string& line)>;
+  void set_progress(Progress progress);
 
   // Hook failures and violations, oldest first; empty while all is well.
+  // Of the errors of one kind within one step only the first few keep their
+  // text; a last line counts the rest.
   const std::vector<std::string>& errors() const { return errors_; }
+  void clear_errors() { errors_.clear(); }
+
+  // A block name as messages show it: long names are cut short.
+  static std::string label(const std::string& blockName);
 
  private:
   enum class Hook { Init, Pattern, Residual, Jacobian };
-  bool run(Hook hook);
+  bool run(Hook hook, bool flow);
   bool laid_out(const char* step);  // records an error when not
   void collect(const BlockSlot& s, const char* hook, long long status);
+  void error(const std::string& kind, const std::string& text);
+  void close_step();  // counts of the errors not kept
+  static void forward_progress(void* context, const ZELEOBlockImpl& block, const char* line);
 
   ZELFactoryLib& registry_;
   Storage storage_;
   std::vector<std::unique_ptr<BlockSlot>> slots_;
   std::vector<std::string> errors_;
+  std::map<std::string, long long> errorCounts_;  // of the current step, by kind
   bool laidOut_ = false;
+  bool declared_ = false;
+  bool patterned_ = false;
+  bool watchWrites_ = true;
+  std::vector<int> feeder_;                 // per position: its source, 0 none
+  std::vector<std::pair<int, int>> flow_;   // (origin, target) of every fed position
+  Progress progress_;
 };
 
 }  // namespace kolv

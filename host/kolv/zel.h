@@ -9,8 +9,12 @@
 #include "kolv/api.h"
 #include "kolv/vex.h"
 
+class ZELEOBlockImpl;
+
 namespace kolv {
 class HostAccess;
+// Where a block's progress lines go: the host's function and its context.
+using ProgressSink = void (*)(void* context, const ZELEOBlockImpl& block, const char* line);
 }
 
 // Single-equation residual interface of a block.
@@ -105,6 +109,13 @@ class KOLV_API ZELEOBlockImpl : public virtual ZELEOBlock {
   int definedVariables_ = 0;
   int definedEquations_ = 0;
 
+  // Hands progress of a long hook (a march's point, its integrator calls,
+  // why it stopped) to the host, one line per call; a trailing line feed is
+  // dropped and text over several lines goes as several lines.  The block
+  // writes no message of its own: the host decides whether anyone sees it.
+  // Nothing happens while the host has set no sink.
+  void report(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
  private:
   friend class kolv::HostAccess;
   std::string name_;
@@ -116,6 +127,8 @@ class KOLV_API ZELEOBlockImpl : public virtual ZELEOBlock {
   bool suppliesPattern_ = false;
   int initialSparsityType_ = 0;
   std::vector<std::unique_ptr<zel_port>> ports_;
+  kolv::ProgressSink progressSink_ = nullptr;
+  void* progressContext_ = nullptr;
 };
 
 // The host's request for a new block.  Kind 2 asks for a block.

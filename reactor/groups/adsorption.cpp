@@ -34,8 +34,8 @@ namespace adsorption {
 // E and C of species j's adsorption constant on a site, with the NDGV
 // positions they come from (-1 where a term is absent).
 struct AdsorptionTerms {
-  int heat[2] = {-1, -1};       // gas heat, or aromatic and naphthenic ring heats
-  double rings[2] = {1.0, 1.0}; // multiplier of each heat (ring counts; 1 for a gas)
+  int heat[2] = {-1, -1};        // gas heat, or aromatic and naphthenic ring heats
+  double rings[2] = {1.0, 1.0};  // multiplier of each heat (ring counts; 1 for a gas)
   int constant = -1;
 };
 
@@ -75,10 +75,10 @@ double adsorption_constant(double E, double C, double T) { return std::exp(E / k
 
 }  // namespace adsorption
 
-using adsorption::AdsorptionTerms;
 using adsorption::adsorption_constant;
 using adsorption::adsorption_heat;
 using adsorption::adsorption_terms;
+using adsorption::AdsorptionTerms;
 
 template <class Sink>
 void KZEORXR::walk_adsorption(Sink& out, const double* x, int pt, const IndexMap& m) const {

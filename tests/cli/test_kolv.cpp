@@ -1,7 +1,5 @@
 // The driver and the plug-in as people and scripts see them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -10,43 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Runs a program of the build's bin/ folder with the arguments given.
-Outcome run_tool(const std::string& tool, const std::string& args) {
-  const std::string errFile = std::string(KZ_BINARY_DIR) + "/" + tool + "-test-" + std::to_string(::getpid()) + ".err";
-  const std::string command = std::string(KZ_BINARY_DIR) + "/bin/" + tool + " " + args + " 2>" + errFile;
-  Outcome r{-1, "", ""};
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  if (FILE* e = std::fopen(errFile.c_str(), "r")) {
-    while ((n = fread(buffer, 1, sizeof buffer, e)) > 0) r.err.append(buffer, n);
-    std::fclose(e);
-  }
-  std::remove(errFile.c_str());
-  return r;
-}
-
-Outcome run_kolv(const std::string& args) { return run_tool("kolv", args); }
-
-int lines(const std::string& text) {
-  int n = 0;
-  for (char c : text) n += c == '\n';
-  return n;
-}
-
-}  // namespace
+#include "run_tool.h"
 
 TEST(Kolv, Info) {
   const Outcome r = run_kolv("info");
@@ -70,6 +32,14 @@ TEST(Kolv, FailuresSayOneLineAndExitTwo) {
       "--plugin /nonexistent/libkzeorxr.so info",
       "frobnicate",
       "dims",
+      "--frobnicate info",
+      "info --plugin",
+      "vars KZEORXRPAR --name",
+      "--name --plugin x info",
+      "vars KZEORXRPAR --init",
+      "info --name X",
+      "check KZEORXRPAR --tolerance abc",
+      "solve KZEORXRPAR --max-iterations -1",
   };
   for (const char* args : cases) {
     const Outcome r = run_kolv(args);
@@ -77,6 +47,43 @@ TEST(Kolv, FailuresSayOneLineAndExitTwo) {
     EXPECT_EQ(lines(r.err), 1) << args << ": " << r.err;
     EXPECT_EQ(r.out, "") << args;
   }
+}
+
+TEST(Kolv, AnOptionWithoutItsValueSaysSo) {
+  for (const char* option : {"--plugin", "--name"}) {
+    const Outcome r = run_kolv(std::string("info ") + option);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("kolv: option ") + option + " lacks its value\n");
+  }
+}
+
+TEST(Tools, HelpGoesToStdoutWithStatusZero) {
+  for (const char* tool : {"kolv", "kzdump"}) {
+    const Outcome r = run_tool(tool, "--help");
+    EXPECT_EQ(r.status, 0) << tool;
+    EXPECT_EQ(r.out.rfind("usage: ", 0), 0u) << tool;
+    EXPECT_EQ(r.err, "") << tool;
+  }
+}
+
+// Output lost on a full device is a failure, not a success.
+TEST(Tools, OutputThatCannotBeWrittenFailsWithStatusTwo) {
+  for (const char* command : {"kolv vars KZEORXRPAR", "kolv --help", "kzdump sites", "kzdump --help"}) {
+    const Outcome r = run_command(std::string(KZ_BINARY_DIR) + "/bin/" + command + " >/dev/full");
+    EXPECT_EQ(r.status, 2) << command;
+    EXPECT_NE(r.err.find("cannot write the output"), std::string::npos) << command << ": " << r.err;
+  }
+}
+
+// A block name too long for any full name fails every definition; the
+// errors say so once and count the rest instead of repeating the name.
+TEST(Kolv, AnOverlongBlockNameEarnsAFewShortErrors) {
+  const Outcome r = run_kolv("--name " + std::string(100000, 'N') + " vars KZEORXRPAR");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_LT(r.err.size(), 2000u);
+  EXPECT_NE(r.err.find("the block name has 100000 characters"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("6695 more errors not shown: variable position created other than once"), std::string::npos);
 }
 
 TEST(Plugin, ExportsExactlyTheFourEntryPoints) {

@@ -6,6 +6,7 @@
 
 #include "kolv/flowsheet.h"
 #include "shell/block_impl.h"
+#include "toy/toy_blocks.h"
 
 namespace {
 
@@ -186,4 +187,91 @@ TEST(FactoryRegistry, LookupRemoveAndOwnership) {
   // A factory still registered is destroyed with the registry (the sanitizer
   // build's leak check would see it otherwise).
   registry.AddFactory(new ScriptFactory({}));
+}
+
+TEST(Flowsheet, ErrorsOfOneKindKeepTheirFirstFewAndCountTheRest) {
+  // Nothing declared: 20 positions created 0 times, and 12 registrations
+  // outside the block's nonzeros, each kind counted past the fifth.
+  Script silent;
+  silent.nvar = 20;
+  silent.nnz = 1;
+  silent.pat = [](BlockImpl& b, vx_jac_t* j, long long&) {
+    for (int k = 1; k <= 12; ++k) vexjac_set_nz_eqnnum(j, b.nzstart() + k, 1);
+    b.nzlast = b.nzstart();
+  };
+  ZELFactoryLib registry;
+  registry.AddFactory(new ScriptFactory({silent}));
+  kolv::Flowsheet sheet(registry);
+  sheet.add_block("S0", "Q");
+  ASSERT_TRUE(sheet.layout());
+  EXPECT_FALSE(sheet.declare());
+  ASSERT_EQ(sheet.errors().size(), 6u);
+  EXPECT_EQ(sheet.errors()[4], "Q: variable position 5 created 0 times");
+  EXPECT_EQ(sheet.errors()[5], "15 more errors not shown: variable position created other than once");
+  sheet.clear_errors();
+  EXPECT_FALSE(sheet.pattern());
+  ASSERT_EQ(sheet.errors().size(), 7u);
+  EXPECT_EQ(sheet.errors()[0], "Q: nonzero position 2 outside the block's range 1..1");
+  EXPECT_EQ(sheet.errors()[5], "Q: nonzero position 1 has no complete pair");
+  EXPECT_EQ(sheet.errors()[6], "7 more errors not shown: nonzero position outside the block's range");
+}
+
+TEST(Flowsheet, LongBlockNamesAreCutShortInMessages) {
+  Script one;
+  one.nvar = 3;
+  ZELFactoryLib registry;
+  registry.AddFactory(new ScriptFactory({one}));
+  kolv::Flowsheet sheet(registry);
+  const std::string name(5000, 'N');
+  sheet.add_block("S0", name);
+  ASSERT_TRUE(sheet.layout());
+  EXPECT_FALSE(sheet.declare());
+  ASSERT_FALSE(sheet.errors().empty());
+  const std::string shortName = std::string(48, 'N') + "...(5000 characters)";
+  EXPECT_EQ(sheet.errors()[0], shortName + ": the block name has 5000 characters; a full variable or equation name "
+                                           "holds at most 1031");
+  for (const auto& e : sheet.errors()) EXPECT_LT(e.size(), 200u) << e;
+}
+
+TEST(Flowsheet, APatternPositionRegisteredTwiceIsRefused) {
+  ZELFactoryLib registry;
+  registry.AddFactory(new toy::ToyFactory);
+  kolv::Flowsheet sheet(registry);
+  sheet.add_block("TOYCIRCLE", "OK");
+  sheet.add_block("TOYCIRCLE,TWICE", "T");
+  ASSERT_TRUE(sheet.layout());
+  ASSERT_TRUE(sheet.declare());
+  EXPECT_FALSE(sheet.pattern());
+  EXPECT_FALSE(sheet.patterned());
+  EXPECT_EQ(sheet.errors(), std::vector<std::string>{"T: nonzero position 8 registered 2 times"});
+}
+
+TEST(Flowsheet, ProgressLinesReachTheCallbackWhenOneIsSet) {
+  ZELFactoryLib registry;
+  registry.AddFactory(new toy::ToyFactory);
+  kolv::Flowsheet sheet(registry);
+  sheet.add_block("TOYCIRCLE", "C");
+  ASSERT_TRUE(sheet.layout());
+  ASSERT_TRUE(sheet.declare());
+  ASSERT_TRUE(sheet.initial_values());  // no callback: nothing to see, nothing breaks
+
+  std::vector<std::string> lines;
+  sheet.set_progress([&](const ZELEOBlockImpl& b, const std::string& line) {
+    lines.push_back(std::string(b.name()) + ": " + line);
+  });
+  ASSERT_TRUE(sheet.initial_values());
+  EXPECT_EQ(lines, (std::vector<std::string>{"C: point 1 of 3", "C: point 2 of 3", "C: point 3 of 3"}));
+
+  // A failing march says why through the same channel.
+  lines.clear();
+  sheet.storage().values[3] = -1.0;  // C.A
+  EXPECT_FALSE(sheet.initial_values());
+  EXPECT_EQ(lines, std::vector<std::string>{"C: cannot start: A = -1 is negative"});
+  EXPECT_EQ(sheet.errors().back(), "C: user_init answered status 1");
+
+  sheet.set_progress({});
+  lines.clear();
+  sheet.storage().values[3] = 4.0;
+  ASSERT_TRUE(sheet.initial_values());
+  EXPECT_TRUE(lines.empty());
 }

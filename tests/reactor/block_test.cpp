@@ -32,13 +32,49 @@ const SettingsCase kSettings[] = {
     {"no file", nullptr, "KZEORXR", 3, 3, 19, 4, 1, 40, 800, 18, 0, 1, {0.48, 0.32, 0.2}},
     {"two integers", nullptr, "KZEORXR,25,5", 3, 3, 25, 5, 1, 40, 800, 18, 0, 1, {0.48, 0.32, 0.2}},
     {"six integers", nullptr, "KZEORXR,19,4,0,30,700,12", 3, 3, 19, 4, 0, 30, 700, 12, 0, 1, {0.48, 0.32, 0.2}},
-    {"energy mode outside the two modes", nullptr, "KZEORXR,19,4,2,30,700,12", 3, 3, 19, 4, 1, 30, 700, 12, 0, 1,
+    {"energy mode outside the two modes",
+     nullptr,
+     "KZEORXR,19,4,2,30,700,12",
+     3,
+     3,
+     19,
+     4,
+     1,
+     30,
+     700,
+     12,
+     0,
+     1,
      {0.48, 0.32, 0.2}},
-    {"a file ignores the integers", "ARMMode 1\n", "KZEORXR,25,5,0,30,700,12", 3, 3, 19, 4, 1, 40, 800, 18, 1, 0,
+    {"a file ignores the integers",
+     "ARMMode 1\n",
+     "KZEORXR,25,5,0,30,700,12",
+     3,
+     3,
+     19,
+     4,
+     1,
+     40,
+     800,
+     18,
+     1,
+     0,
      {1.0 / 3, 1.0 / 3, 1.0 / 3}},
     {"an empty file", "", "KZEORXR", 3, 3, 19, 4, 1, 40, 800, 18, 0, 0, {1.0 / 3, 1.0 / 3, 1.0 / 3}},
-    {"zones and order", "Spline_No 4\nSpline_Order 3\nSpline_Prof 0.5 0.5\n", "KZEORXR", 4, 4, 19, 4, 1, 40, 800, 18,
-     0, 0, {0.25, 0.25, 0.25, 0.25}},
+    {"zones and order",
+     "Spline_No 4\nSpline_Order 3\nSpline_Prof 0.5 0.5\n",
+     "KZEORXR",
+     4,
+     4,
+     19,
+     4,
+     1,
+     40,
+     800,
+     18,
+     0,
+     0,
+     {0.25, 0.25, 0.25, 0.25}},
 };
 
 TEST_F(ReactorBlockTest, SettingsComeFromTheFileOrTheBuiltInValues) {
@@ -243,8 +279,7 @@ TEST_F(ReactorBlockTest, LandmarkPositions) {
     EXPECT_EQ(s.var_name(2800), "B1.INLET_CORE0");
     // The outlet fractions' equations: one run over the molecular species.
     EXPECT_EQ(s.eqn_name(m.eqn_OutLET + 2), "B1.EQN_OUTLET_NH3");
-    EXPECT_EQ(s.eqn_name(m.eqn_kfwd[4] + 1),
-              "B1.EQN_KFWD_" + to_upper(s.block->reaction_name(1)) + "_[1,1]");
+    EXPECT_EQ(s.eqn_name(m.eqn_kfwd[4] + 1), "B1.EQN_KFWD_" + to_upper(s.block->reaction_name(1)) + "_[1,1]");
   }
 }
 
@@ -255,9 +290,9 @@ TEST_F(ReactorBlockTest, PortsHoldTheirEntriesAndTheParameterPortsMatchTheParame
   ZELEOBlockImpl* par = s.sheet.add_block("KZEORXRPAR", "P1");
   ASSERT_NE(par, nullptr);
   ASSERT_TRUE(s.declare()) << s.errors();
-  const std::vector<std::pair<std::string, int>> expected = {{"INLET", 2699},       {"OUTLET", 2699}, {"COND", 8},
-                                                             {"RXRGEOMETRY", 12},   {"RFACT", 21},    {"RXNACT", 6549},
-                                                             {"RXNRTK", 63},        {"RXNMISC", 76}};
+  const std::vector<std::pair<std::string, int>> expected = {{"INLET", 2699},     {"OUTLET", 2699}, {"COND", 8},
+                                                             {"RXRGEOMETRY", 12}, {"RFACT", 21},    {"RXNACT", 6549},
+                                                             {"RXNRTK", 63},      {"RXNMISC", 76}};
   const auto& ports = s.block->ports();
   ASSERT_EQ(ports.size(), expected.size());
   for (std::size_t k = 0; k < ports.size(); ++k) {
@@ -277,8 +312,8 @@ TEST_F(ReactorBlockTest, PortsHoldTheirEntriesAndTheParameterPortsMatchTheParame
     ASSERT_EQ(mine.size(), theirs.size()) << name;
     for (std::size_t k = 0; k < mine.size(); ++k) {
       const std::string a = local(mine[k]), b = local(theirs[k]);
-      EXPECT_TRUE(a == b || (a == "REACTOR_INLET_OD" && b == "REACTOR_OUTLET_OD")) << name << " " << k << ": " << a
-                                                                                    << " / " << b;
+      EXPECT_TRUE(a == b || (a == "REACTOR_INLET_OD" && b == "REACTOR_OUTLET_OD"))
+          << name << " " << k << ": " << a << " / " << b;
     }
   }
 }

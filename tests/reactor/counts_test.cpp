@@ -1,9 +1,9 @@
 // The closed counts as pure functions of the network's sizes.
+#include "reactor/counts.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-
-#include "reactor/counts.h"
 
 namespace {
 

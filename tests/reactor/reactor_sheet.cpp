@@ -117,8 +117,7 @@ WalkCheck compare_with_differences(
     const int eqn = e.first.first, var = e.first.second;
     rowScale[eqn] = std::max(rowScale[eqn], std::fabs(e.second));
     patternVars.insert(var);
-    if (!record.residuals.count(eqn))
-      problems.push_back({1e30, "entry outside the walk's rows: " + name_of(eqn, var)});
+    if (!record.residuals.count(eqn)) problems.push_back({1e30, "entry outside the walk's rows: " + name_of(eqn, var)});
     if (eqn <= 0 || var <= 0) problems.push_back({1e30, "unassigned position in " + name_of(eqn, var)});
   }
 
@@ -154,8 +153,8 @@ WalkCheck compare_with_differences(
       const double scale = std::max(rowScale[eqn], 1e-300);
       if (found == record.entries.end()) {
         if (!(std::fabs(d) <= 1e-8 * scale))
-          problems.push_back({std::fabs(d) / scale, "missing from the pattern: " + name_of(eqn, v) +
-                                                        ": difference " + std::to_string(d)});
+          problems.push_back({std::fabs(d) / scale,
+                              "missing from the pattern: " + name_of(eqn, v) + ": difference " + std::to_string(d)});
         continue;
       }
       const double a = found->second;

@@ -56,8 +56,8 @@ void random_state(const KZEORXR& block, std::vector<double>& x, unsigned seed);
 
 // What the harness found for one walk.
 struct WalkCheck {
-  long long entries = 0;     // entries the walk stated
-  long long residuals = 0;   // residuals it stated
+  long long entries = 0;              // entries the walk stated
+  long long residuals = 0;            // residuals it stated
   std::vector<std::string> problems;  // by full names, worst first
 };
 

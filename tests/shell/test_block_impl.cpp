@@ -99,9 +99,8 @@ TEST_F(BlockImplTest, VariablesAtFirstPositionPlusIndex) {
   // The record as the host received it.
   EXPECT_EQ(t.record.tag, kVarRecordTag);
   EXPECT_EQ(t.record.value, 650.0);
-  EXPECT_EQ(t.record.value_again, 650.0);
-  EXPECT_EQ(t.record.zero_a, 0);
-  for (unsigned char byte : t.record.zero_b) EXPECT_EQ(byte, 0);
+  EXPECT_EQ(t.record.valueAgain, 650.0);
+  EXPECT_TRUE(t.record.reservedClear);
 
   EXPECT_EQ(st.vars[102].name, "blk.FLOW");
   EXPECT_FALSE(st.vars[102].fixed);
@@ -124,11 +123,11 @@ TEST_F(BlockImplTest, EquationRecordsCarryTheFirstEquationPosition) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(one.block->defined_equations(), 2);
   for (int p : {201, 203}) {
-    const vex_eqn_record& r = st.eqns[p].record;
+    const kolv::Equation::Record& r = st.eqns[p].record;
     EXPECT_EQ(r.tag, kEqnRecordTag);
     EXPECT_EQ(r.scale, 1e35);
     EXPECT_EQ(r.k, 1.0);
-    EXPECT_EQ(r.first_equation, 201);
+    EXPECT_EQ(r.firstEquation, 201);
     EXPECT_EQ(r.block, static_cast<ZELEOBlock*>(one.block));
   }
   EXPECT_EQ(st.eqns[201].name, "blk.EQN_A");

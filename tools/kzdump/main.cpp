@@ -1,5 +1,8 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <string>
 
 #include "kzdump.h"
 
@@ -13,6 +16,25 @@ std::map<std::string, Command>& table() {
   static std::map<std::string, Command> commands;
   return commands;
 }
+
+void usage(std::FILE* to) {
+  std::fprintf(to, "usage: kzdump COMMAND\n");
+  for (const auto& [name, c] : table()) std::fprintf(to, "  %-12s %s\n", name.c_str(), c.help);
+}
+
+int run(int argc, char** argv) {
+  auto& commands = table();
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    usage(stdout);
+    return 0;
+  }
+  if (argc < 2 || commands.find(argv[1]) == commands.end()) {
+    usage(stderr);
+    return 2;
+  }
+  return commands[argv[1]].run(std::vector<std::string>(argv + 2, argv + argc));
+}
+
 }  // namespace
 
 Registrar::Registrar(const char* name, const char* help, Run run) { table()[name] = Command{help, run}; }
@@ -20,11 +42,11 @@ Registrar::Registrar(const char* name, const char* help, Run run) { table()[name
 }  // namespace kzdump
 
 int main(int argc, char** argv) {
-  auto& commands = kzdump::table();
-  if (argc < 2 || commands.find(argv[1]) == commands.end()) {
-    std::fprintf(stderr, "usage: kzdump COMMAND\n");
-    for (const auto& [name, c] : commands) std::fprintf(stderr, "  %-12s %s\n", name.c_str(), c.help);
+  const int rc = kzdump::run(argc, argv);
+  // Output that never arrived is a failure, whatever the command found.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
+    std::fprintf(stderr, "kzdump: cannot write the output: %s\n", std::strerror(errno));
     return 2;
   }
-  return commands[argv[1]].run(std::vector<std::string>(argv + 2, argv + argc));
+  return rc;
 }

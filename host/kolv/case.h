@@ -1,0 +1,96 @@
+// Case files: a flowsheet written down.  Plain text, one statement a line,
+// '#' starts a comment that runs to the end of the line:
+//
+//   block NAME TYPE       a block of the type string TYPE (the rest of the
+//                         line); blocks are laid out in file order
+//   connect FROM TO       every port of FROM feeds the same-named port of TO
+//   NAME.VARIABLE VALUE   a variable's value; the name is everything before
+//                         the line's last word, since names may hold blanks
+//
+// Statements may come in any order: blocks are created and declared first,
+// then connected, then the values are set.  Every error names the file and
+// the line of the statement it comes from.
+#pragma once
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "kolv/flowsheet.h"
+
+namespace kolv {
+
+struct CaseBlock {
+  std::string name, type;
+  int line = 0;
+};
+
+struct CaseConnection {
+  std::string from, to;
+  int line = 0;
+};
+
+struct CaseValue {
+  std::string block;     // the part of the name before the first '.'
+  std::string variable;  // the full name as written ("B1.ISOMERDIST_X_[0, 1]")
+  double value = 0.0;
+  int line = 0;
+};
+
+class KOLV_API Case {
+ public:
+  // How far build() takes a flowsheet.
+  enum class Stage { Layout, Complete };
+
+  // Reads a case file; false when it cannot be read or a statement is bad
+  // (errors() says which).  folder() is the file's folder, in which the
+  // blocks are meant to be created (see ScopedFolder).
+  bool read(const std::string& path);
+  // Parses text; `file` names it in the messages.
+  bool parse(std::istream& in, const std::string& file);
+
+  // Creates the blocks in `sheet` (which should hold none yet) and lays them
+  // out; at Stage::Complete also declares them, joins the connections and
+  // sets the values.  False on the first stage that fails, with the
+  // flowsheet's errors and the case's own in errors().
+  bool build(Flowsheet& sheet, Stage stage = Stage::Complete);
+
+  const std::string& file() const { return file_; }
+  const std::string& folder() const { return folder_; }
+  const std::vector<CaseBlock>& blocks() const { return blocks_; }
+  const std::vector<CaseConnection>& connections() const { return connections_; }
+  const std::vector<CaseValue>& values() const { return values_; }
+  const std::vector<std::string>& errors() const { return errors_; }
+
+ private:
+  void fail(int line, const std::string& text);
+  void take_sheet_errors(Flowsheet& sheet, int line);
+
+  std::string file_, folder_;
+  std::vector<CaseBlock> blocks_;
+  std::vector<CaseConnection> connections_;
+  std::vector<CaseValue> values_;
+  std::vector<std::string> errors_;
+};
+
+// Enters a folder for as long as it lives and returns to the folder it
+// left.  ok() is false (and nothing changed) when the folder cannot be
+// entered; error() says why.
+class KOLV_API ScopedFolder {
+ public:
+  explicit ScopedFolder(const std::string& folder);
+  ~ScopedFolder();
+  ScopedFolder(const ScopedFolder&) = delete;
+  ScopedFolder& operator=(const ScopedFolder&) = delete;
+  bool ok() const { return entered_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string previous_, error_;
+  bool entered_ = false;
+};
+
+// True when `path` names an existing regular file (a case, as the driver
+// tells it from a type string).
+KOLV_API bool is_case_file(const std::string& path);
+
+}  // namespace kolv

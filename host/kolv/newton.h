@@ -1,0 +1,71 @@
+// Newton's method on a flowsheet's free (CALC) variables, with sparse LU
+// factorizations of the Jacobian.
+//
+// Scaling: each variable's column is scaled by max(|x|, 1) and each row by
+// the reciprocal of its largest |entry| * max(|x|, 1), fixed variables'
+// entries included: the size of the row's largest term.  The scaled
+// residual is the residual divided by that size; the relative step is
+// |dx| / max(|x|, 1).  Both are judged in the largest-entry norm, so that
+// rows whose residuals live at 1e-3 and at 1e10 count alike.
+//
+// Each iteration: residuals and Jacobian at x; a numeric factorization of
+// the scaled Jacobian over the free columns (the first one full, later ones
+// reusing its pivot order while that stays sound); the Newton step; then a
+// backtracking line search on the scaled residual's 2-norm, every trial
+// point clipped to the variables' bounds.  Converged when the scaled
+// residual is at most residualTolerance and the step at most stepTolerance.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kolv/flowsheet.h"
+
+namespace kolv {
+
+struct NewtonOptions {
+  int maxIterations = 50;
+  double residualTolerance = 1e-10;  // scaled residual, largest entry
+  double stepTolerance = 1e-8;       // relative step, largest entry
+  double minDamping = 1e-4;          // the line search gives up below it
+  // A factorization whose reciprocal condition estimate (smallest over
+  // largest pivot magnitude) falls below this counts as singular.
+  double singularTolerance = 1e-14;
+};
+
+struct NewtonIteration {
+  int iteration = 0;            // from 0
+  double scaledResidual = 0.0;  // at the iteration's start point
+  double step = 0.0;            // relative size of the full Newton step
+  double damping = 0.0;         // fraction of it taken (0 when none was)
+  int residualWalks = 0;        // of the line search
+  bool fullFactorization = false;  // false: the pivot order was reused
+  double residualSeconds = 0.0, jacobianSeconds = 0.0, factorSeconds = 0.0, solveSeconds = 0.0;
+};
+
+struct NewtonResult {
+  enum class Outcome { Converged, NotConverged, BadInput };
+  Outcome outcome = Outcome::BadInput;
+  std::string reason;  // one line, empty when converged
+  int iterations = 0;  // Newton steps taken
+  double scaledResidual = 0.0;
+  int unknowns = 0;    // free variables = equations
+  long long nonzeros = 0;  // of the matrix, duplicates summed, fixed columns dropped
+  std::vector<NewtonIteration> log;
+  // Totals over the solve, in seconds, and the evaluations behind them.
+  double residualSeconds = 0.0, jacobianSeconds = 0.0, analyzeSeconds = 0.0, factorSeconds = 0.0,
+         solveSeconds = 0.0;
+  int residualWalks = 0, jacobianWalks = 0, factorizations = 0, refactorizations = 0;
+  std::vector<std::string> errors;  // the flowsheet's, when a walk failed
+  bool converged() const { return outcome == Outcome::Converged; }
+};
+
+// Solves a declared flowsheet from its current values (connections have
+// moved theirs; run initial_values() first where the blocks provide them).
+// Registers the pattern when that has not been done.  Leaves the last
+// iterate in the flowsheet's values.  onIteration, when set, sees every
+// iteration as it ends.
+KOLV_API NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options = {},
+                                   const std::function<void(const NewtonIteration&)>& onIteration = {});
+
+}  // namespace kolv

@@ -1,0 +1,56 @@
+// Running the build's programs as a shell would, for the driver's tests.
+#pragma once
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace cli {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs a shell command line; stdout and stderr are kept apart.
+inline Outcome run_command(const std::string& commandLine) {
+  const std::string errFile = std::string(KZ_BINARY_DIR) + "/cli-test-" + std::to_string(::getpid()) + ".err";
+  const std::string command = commandLine + " 2>" + errFile;
+  Outcome r{-1, "", ""};
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+  const int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  if (FILE* e = std::fopen(errFile.c_str(), "r")) {
+    while ((n = fread(buffer, 1, sizeof buffer, e)) > 0) r.err.append(buffer, n);
+    std::fclose(e);
+  }
+  std::remove(errFile.c_str());
+  return r;
+}
+
+// Runs a program of the build's bin/ folder with the arguments given.
+inline Outcome run_tool(const std::string& tool, const std::string& args) {
+  return run_command(std::string(KZ_BINARY_DIR) + "/bin/" + tool + " " + args);
+}
+
+inline Outcome run_kolv(const std::string& args) { return run_tool("kolv", args); }
+
+inline int lines(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+}  // namespace cli
+
+using cli::lines;
+using cli::Outcome;
+using cli::run_command;
+using cli::run_kolv;
+using cli::run_tool;

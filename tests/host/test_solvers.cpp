@@ -1,0 +1,116 @@
+// The derivative check and Newton's method on toy systems.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kolv/check.h"
+#include "kolv/newton.h"
+#include "toy_sheet.h"
+
+namespace {
+
+std::string name_of(const kolv::Flowsheet& sheet, const kolv::CheckEntry& e) {
+  const auto& st = sheet.storage();
+  return st.eqns[static_cast<std::size_t>(e.equation)].name + " / " + st.vars[static_cast<std::size_t>(e.variable)].name;
+}
+
+}  // namespace
+
+TEST(DerivativeCheck, PassesARightJacobianAndLeavesTheValues) {
+  ToySheet s("block P TOYPAR\nblock C TOYCIRCLE,SCALED\nconnect P C\nC.X 1.7\n");
+  ASSERT_TRUE(s.built) << s.errors();
+  const std::vector<double> before = s.sheet.storage().values;
+  const kolv::CheckResult r = kolv::check_derivatives(s.sheet);
+  ASSERT_TRUE(r.evaluated);
+  EXPECT_TRUE(r.passed());
+  EXPECT_EQ(r.entries, 6);  // the pattern's six, the fed A and B included
+  EXPECT_LT(r.ranked.front().error, 1e-8);
+  EXPECT_EQ(s.sheet.storage().values, before);
+}
+
+TEST(DerivativeCheck, FindsAWrongEntryAndADependencyOutsideThePattern) {
+  struct Flawed {
+    const char* type;
+    const char* entry;
+    bool inPattern;
+  };
+  for (const Flawed& f : {Flawed{"TOYCIRCLE,WRONG", "B1.EQN_CIRCLE / B1.Y", true},
+                          Flawed{"TOYCIRCLE,MISSING", "B1.EQN_PRODUCT / B1.A", false}}) {
+    ToySheet s(std::string("block B1 ") + f.type + "\n");
+    ASSERT_TRUE(s.built) << s.errors();
+    const kolv::CheckResult r = kolv::check_derivatives(s.sheet);
+    ASSERT_TRUE(r.evaluated);
+    EXPECT_FALSE(r.passed()) << f.type;
+    EXPECT_EQ(r.off + r.unpatterned, 1) << f.type;
+    const kolv::CheckEntry& worst = r.ranked.front();
+    EXPECT_TRUE(worst.failed);
+    EXPECT_EQ(name_of(s.sheet, worst), f.entry);
+    EXPECT_EQ(worst.inPattern, f.inPattern);
+    EXPECT_GT(worst.error, 1e-3);
+    EXPECT_FALSE(r.ranked[1].failed);
+  }
+}
+
+TEST(Newton, ConvergesQuadraticallyWhateverTheRowScales) {
+  for (const char* type : {"TOYCIRCLE", "TOYCIRCLE,SCALED"}) {
+    ToySheet s(std::string("block B1 ") + type + "\n");
+    ASSERT_TRUE(s.built) << s.errors();
+    const kolv::NewtonResult r = kolv::solve_newton(s.sheet);
+    ASSERT_TRUE(r.converged()) << type << ": " << r.reason;
+    EXPECT_EQ(r.unknowns, 2);
+    const double x = s.value("B1", "B1.X"), y = s.value("B1", "B1.Y");
+    EXPECT_NEAR(x * x + y * y, 4.0, 1e-12);
+    EXPECT_NEAR(x * y, 1.0, 1e-12);
+    // Near the root every scaled residual is at most a constant times the
+    // square of the one before (down to where rounding takes over).
+    int quadratic = 0;
+    for (std::size_t k = 0; k + 1 < r.log.size(); ++k) {
+      const double now = r.log[k].scaledResidual, next = r.log[k + 1].scaledResidual;
+      if (now > 1e-2 || next < 1e-14) continue;
+      EXPECT_LE(next, 10.0 * now * now) << type << " iteration " << k;
+      ++quadratic;
+    }
+    EXPECT_GE(quadratic, 2) << type;
+    EXPECT_EQ(r.log.back().damping, 0.0);  // the converged point takes no step
+    EXPECT_EQ(r.iterations + 1, static_cast<int>(r.log.size()));
+    EXPECT_EQ(r.factorizations + r.refactorizations, r.jacobianWalks);
+  }
+}
+
+TEST(Newton, ReportsWhatStopsIt) {
+  struct Stop {
+    const char* text;
+    kolv::NewtonResult::Outcome outcome;
+    const char* reason;
+    int maxIterations;
+  };
+  using O = kolv::NewtonResult::Outcome;
+  const Stop stops[] = {
+      {"block B1 TOYSINGULAR\n", O::NotConverged, "singular Jacobian at iteration 0", 50},
+      {"block B1 TOYCIRCLE\n", O::NotConverged, "no convergence in 2 iterations", 2},
+      {"block B1 TOYCALCPORT\n", O::BadInput, "the system is not square: 0 equations, 1 free (CALC) variables", 50},
+  };
+  for (const Stop& stop : stops) {
+    ToySheet s(stop.text);
+    ASSERT_TRUE(s.built) << s.errors();
+    kolv::NewtonOptions o;
+    o.maxIterations = stop.maxIterations;
+    const kolv::NewtonResult r = kolv::solve_newton(s.sheet, o);
+    EXPECT_EQ(r.outcome, stop.outcome) << stop.text;
+    EXPECT_EQ(r.reason.rfind(stop.reason, 0), 0u) << r.reason;
+  }
+}
+
+TEST(Newton, FixedVariablesStayAndTheSystemMayHoldFixedColumns) {
+  // A and B enter the Jacobian but not the matrix: only X and Y move.
+  ToySheet s("block P TOYPAR\nblock C TOYCIRCLE\nconnect P C\nP.A 25\nP.B 12\n");
+  ASSERT_TRUE(s.built) << s.errors();
+  const kolv::NewtonResult r = kolv::solve_newton(s.sheet);
+  ASSERT_TRUE(r.converged()) << r.reason;
+  EXPECT_EQ(r.nonzeros, 4);
+  EXPECT_EQ(s.value("C", "C.A"), 25.0);
+  EXPECT_NEAR(s.value("C", "C.X"), 4.0, 1e-9);
+  EXPECT_NEAR(s.value("C", "C.Y"), 3.0, 1e-9);
+}

@@ -1,0 +1,36 @@
+// Small blocks for exercising the host: each declares a handful of
+// variables and equations straight on the host's block class, so that the
+// host's cases, connections, derivative check and Newton solver can be
+// tried without the model library.  ToyFactory makes them from these type
+// strings (letter case ignored):
+//
+//   TOYPAR        source: fixed A = 5, B = 2 in the outlet port PARAMS, and
+//                 a fixed ISOMERDIST_X_[0, 1], a name with a blank
+//   TOYCIRCLE     X^2 + Y^2 - A = 0 and X Y - B = 0 in X, Y (from 3, 0.5),
+//                 fixed A = 4 (or the number in TOYCFG.dat of the current
+//                 folder), B = 1 in the inlet port PARAMS; user_init
+//                 reports three lines and sets X = 3, Y = 0.5 again, and
+//                 fails (with a reported reason) when A < 0.  Suffixes:
+//                 ",WRONG"   dF1/dY given as Y instead of 2Y
+//                 ",MISSING" F2 also reads A, outside its pattern
+//                 ",TWICE"   one pattern position registered twice
+//                 ",SCALED"  F1 times 1e10, F2 times 1e-3
+//   TOYSINGULAR   X + Y - 1 = 0 and 2X + 2Y - 2 = 0
+//   TOYNOROOT     X^2 + 1 = 0
+//   TOYCALCPORT   port PARAMS holds a CALC variable
+//   TOYWIDE       port PARAMS holds three fixed variables
+#pragma once
+#include "kolv/zel.h"
+
+namespace toy {
+
+class ToyFactory : public ZELBlkFactory {
+ public:
+  void destroy_factory() override;
+  ZELEOBlock* create_block(const char* blockName, const block_request* request) override;
+  const char* factory_name() override;  // "TOY"
+  const char* error_text() override;
+  void* null_answer() override;
+};
+
+}  // namespace toy
