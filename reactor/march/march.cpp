@@ -45,13 +45,15 @@ void KZEORXR::user_init(long long& status) {
   status = march(vexvarlst_vec_value(variables));
 }
 
+// The march's lines go to the host's progress channel; the host decides
+// whether anyone sees them.
 void KZEORXR::march_report(const char* format, ...) const {
   char line[512];
   va_list args;
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  (void)line;
+  report("%s", line);
 }
 
 int KZEORXR::march(double* x) {

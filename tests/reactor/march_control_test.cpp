@@ -42,9 +42,16 @@ struct ScriptedSheet {
   ZELFactoryLib registry;
   kolv::Flowsheet sheet{registry};
   ScriptedReactor* block = nullptr;
+  std::vector<std::string> progress;  // the block's lines on the host's channel
   ScriptedSheet() {
     registry.AddFactory(new ScriptedFactory);
     block = dynamic_cast<ScriptedReactor*>(sheet.add_block("KZEORXR", "B1"));
+    sheet.set_progress([this](const ZELEOBlockImpl&, const std::string& line) { progress.push_back(line); });
+  }
+  bool said(const std::string& text) const {
+    for (const auto& line : progress)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
   }
   bool declare() { return sheet.layout() && sheet.declare(); }
   std::vector<double>& x() { return sheet.storage().values; }
@@ -133,6 +140,9 @@ TEST_F(MarchControlTest, IntervalsCarryTheStateOfThePointBefore) {
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(status, 0);
     EXPECT_EQ(b.marchCounters.points, m.points());
+    // A line per point and one at the end.
+    EXPECT_EQ(static_cast<int>(s->progress.size()), m.points() + 1);
+    EXPECT_TRUE(s->said("march done"));
     if (c.w > 100) {
       EXPECT_GT(b.marchCounters.continuations, 0);
       EXPECT_EQ(b.marchCounters.restarts, 0);
@@ -176,6 +186,8 @@ TEST_F(MarchControlTest, AnIntervalThatCannotBeIntegratedEndsTheMarch) {
   const std::string diagnostics = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
   EXPECT_FALSE(diagnostics.empty());  // the integrator's own
+  EXPECT_TRUE(s->said("the integrator stopped at Z 0.5")) << s->progress.back();
+  EXPECT_FALSE(s->said("march done"));
   EXPECT_EQ(b.marchCounters.restarts, 1);
   EXPECT_LT(b.marchCounters.points, m.points());
   EXPECT_EQ(x[m.var_MOLES[last]], untouched);
@@ -217,6 +229,8 @@ TEST_F(MarchControlTest, APointThatIsNotFiniteEndsTheMarch) {
     x[b.indexMap.var_INLET_Moles] = std::numeric_limits<double>::infinity();
     EXPECT_EQ(b.march(x.data()), 1);
     EXPECT_EQ(b.marchCounters.points, 0);
+    ASSERT_EQ(s->progress.size(), 1u);
+    EXPECT_TRUE(s->said("point [0,0]: flow, composition, temperature or pressure not finite"));
   }
 }
 
