@@ -250,6 +250,10 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   template <class Sink>
   void walk_partial_pressure(Sink& out, const double* x, int pt, const IndexMap& m) const;
   KZ_POINT_GROUP_FORMS(partial_pressure)
+  // The march's explicit values of the group, which the march sets itself
+  // once the point's pressure and mole fractions are known: every active
+  // species' partial pressure Pres / 101325 * MF.
+  void set_partial_pressures(double* x, int pt, const IndexMap& m) const;
 
   template <class Sink>
   void walk_amw(Sink& out, const double* x, int pt, const IndexMap& m) const;
