@@ -343,13 +343,15 @@ TEST_P(EnergyBalance, CountsAndJacobianAtEveryPointKind) {
   write_file("KZRXRCfg.dat", rxtest::small_config(c.fragments, "ReactorType " + std::to_string(c.reactorType) +
                                                                    "\nEnergyMode " + std::to_string(c.energyMode) +
                                                                    "\nTempDepartureFunctionMode " +
-                                                                   std::to_string(c.tempDeparture) + "\n"));
+                                                                   std::to_string(c.tempDeparture) +
+                                                                   "\nSpline_Prof 0.5 0.3 0.2\n"));
   ReactorSheet s;
   ASSERT_TRUE(s.declare()) << s.errors();
   const KZEORXR& b = *s.block;
   ASSERT_EQ(b.reactorType, c.reactorType);
   ASSERT_EQ(b.energyMode, c.energyMode);
   ASSERT_EQ(b.tempDepartureFunctionMode, c.tempDeparture);
+  ASSERT_EQ(b.zoneFractions, (std::vector<double>{0.5, 0.3, 0.2}));
   const IndexMap& m = b.indexMap;
 
   // The three groups' entries against the closed counts.
