@@ -18,6 +18,7 @@
 
 #include "reactor/groups/rate_law.h"
 #include "reactor_sheet.h"
+#include "shell/strings.h"
 
 namespace {
 
@@ -239,6 +240,17 @@ TEST_P(RateGroups, ExplicitValuesAndJacobians) {
       EXPECT_FALSE(rec.residuals.empty());
       for (const auto& r : rec.residuals) EXPECT_EQ(r.value, 0.0) << s.eqn_name(r.eqn);
     }
+    // Each rate reads the catalyst amount of its reaction's own site type.
+    RecordSink rec;
+    b.walk_rate(rec, x.data(), pt, m);
+    std::vector<std::string> catalyst(static_cast<std::size_t>(b.activeReactionCount));
+    for (const auto& e : rec.entries)
+      if (s.var_name(e.var).find("CAT_MOL_") != std::string::npos)
+        catalyst[static_cast<std::size_t>(e.eqn - m.eqn_rate[pt])] = s.var_name(e.var);
+    for (int k = 0; k < b.activeReactionCount; ++k) {
+      const std::string site = to_upper("CAT_MOL_" + b.paramNames[b.activeReactions[k]->siteType]);
+      EXPECT_NE(catalyst[static_cast<std::size_t>(k)].find(site), std::string::npos) << b.reaction_name(k);
+    }
     // A rate is not trivially small: the check above means something.
     EXPECT_GT(std::fabs(v[static_cast<std::size_t>(m.var_rate.row(pt)[0])]), 1e-12);
 
@@ -336,6 +348,8 @@ std::vector<EnergyCase> energy_cases() {
   return all;
 }
 
+void PrintTo(const EnergyCase& c, std::ostream* os) { *os << energy_case_name(c); }
+
 class EnergyBalance : public FreshDirTest, public ::testing::WithParamInterface<EnergyCase> {};
 
 TEST_P(EnergyBalance, CountsAndJacobianAtEveryPointKind) {
@@ -403,6 +417,22 @@ TEST_P(EnergyBalance, CountsAndJacobianAtEveryPointKind) {
     ASSERT_EQ(rec.residuals.size(), 1u);
     EXPECT_NEAR(rec.residuals[0].value, 0.0, 1e-10 * std::fabs(Q * volume));
     EXPECT_GT(std::fabs(Q * volume), 1e-6);
+  }
+
+  // At the reference temperature the values at the point's temperature are
+  // the reference values: the residual does not depend on the mode.
+  if (c.energyMode == 1 && c.tempDeparture != 0) {
+    const int pt = 4;
+    x[static_cast<std::size_t>(m.var_Temp[pt])] = b.refTemp;
+    double residual[2] = {0.0, 0.0};
+    for (int mode : {0, 1}) {
+      s.block->tempDepartureFunctionMode = mode;
+      RecordSink rec;
+      b.walk_energy_balance(rec, x.data(), pt, m);
+      residual[mode] = rec.residuals.at(0).value;
+    }
+    EXPECT_NEAR(residual[1], residual[0], 1e-12 * std::fabs(residual[0]));
+    EXPECT_GT(std::fabs(residual[0]), 1e-6);
   }
 }
 
