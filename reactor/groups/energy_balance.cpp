@@ -24,6 +24,8 @@
 // With TempDepartureFunctionMode 0 cp_i and dH_q are the reference-
 // temperature values; otherwise they are taken at the point's temperature,
 // and the point's own temperature entry carries their temperature slopes.
+#include <vector>
+
 #include "reactor/kzeorxr.h"
 
 namespace energy_balance {
@@ -63,39 +65,45 @@ void KZEORXR::walk_energy_balance(Sink& out, const double* x, int pt, const Inde
     const int ca = m.var_CPCorr_a, cb = m.var_CPCorr_b;
     const double phi = zoneFractions[static_cast<std::size_t>(g.zone)];
 
-    double T = 0.0;
-    // The heat capacity of species i and the enthalpy of reaction q at the
-    // point (the same values in the sums and in the entries).
-    auto cp = [&](int i) {
-      return atPointT ? species_thermo(i, T).heatCapacity / kKjPerKcal
-                      : reactionThermo.speciesCp[static_cast<std::size_t>(i)];
-    };
-    auto dH = [&](int q) {
-      return atPointT ? reaction_thermo_at(q, T).dH
-                      : reactionThermo.reactionTerms[static_cast<std::size_t>(q)].enthalpyOverR * kGasConstantKcal;
-    };
-
-    double G = 0.0, C = 0.0, Q = 0.0, d = 0.0, W = 0.0;
+    // Per active species its heat capacity cp_i and per active reaction
+    // its enthalpy dH_q at the point, the same values in the sums and in
+    // the entries; at the point's temperature also the temperature slope
+    // of the balance through them.
+    std::vector<double> cp, dH;
+    double G = 0.0, C = 0.0, Q = 0.0, d = 0.0, W = 0.0, slopeT = 0.0;
     if constexpr (Sink::kValues) {
-      T = x[temp];
+      const double T = x[temp];
+      cp.assign(static_cast<std::size_t>(speciesCount), 0.0);
+      dH.assign(static_cast<std::size_t>(activeReactionCount), 0.0);
+      double dC = 0.0, dQ = 0.0;
       for (int k = 0; k < N; ++k) G += Drow[static_cast<std::size_t>(k)] * x[m.var_Temp[first + k]];
-      for (int i = 0; i < speciesCount; ++i)
-        if (speciesActive[static_cast<std::size_t>(i)]) C += x[mf[i]] * cp(i);
-      for (int q = 0; q < activeReactionCount; ++q) Q += x[rate[q]] * dH(q);
+      for (int i = 0; i < speciesCount; ++i) {
+        if (!speciesActive[static_cast<std::size_t>(i)]) continue;
+        double& c = cp[static_cast<std::size_t>(i)];
+        if (atPointT) {
+          c = species_thermo(i, T).heatCapacity / kKjPerKcal;
+          dC += x[mf[i]] *
+                energy_balance::heat_capacity_slope(speciesProps[static_cast<std::size_t>(i)].get(), columns, T);
+        } else {
+          c = reactionThermo.speciesCp[static_cast<std::size_t>(i)];
+        }
+        C += x[mf[i]] * c;
+      }
+      for (int q = 0; q < activeReactionCount; ++q) {
+        double& h = dH[static_cast<std::size_t>(q)];
+        if (atPointT) {
+          const ReactionThermoAt at = reaction_thermo_at(q, T);
+          h = at.dH;
+          dQ += x[rate[q]] * at.dCp;
+        } else {
+          h = reactionThermo.reactionTerms[static_cast<std::size_t>(q)].enthalpyOverR * kGasConstantKcal;
+        }
+        Q += x[rate[q]] * h;
+      }
       d = (x[od] - x[id]) * x[z] + x[id];
       W = radial ? d * x[area] * phi : x[len] * x[area] * phi;
+      if (atPointT) slopeT = G * x[moles] * dC * x[cb] + W * dQ;
     }
-    // The temperature slope of the residual through cp_i(T) and dH_q(T).
-    auto own_slope = [&] {
-      if (!atPointT) return 0.0;
-      double dC = 0.0, dQ = 0.0;
-      for (int i = 0; i < speciesCount; ++i)
-        if (speciesActive[static_cast<std::size_t>(i)])
-          dC += x[mf[i]] * energy_balance::heat_capacity_slope(speciesProps[static_cast<std::size_t>(i)].get(),
-                                                               columns, T);
-      for (int q = 0; q < activeReactionCount; ++q) dQ += x[rate[q]] * reaction_thermo_at(q, T).dCp;
-      return G * x[moles] * dC * x[cb] + W * dQ;
-    };
 
     out.residual(eq, [&] {
       const double heat = radial ? d * Q * x[area] * phi : Q * x[len] * x[area] * phi;
@@ -105,14 +113,15 @@ void KZEORXR::walk_energy_balance(Sink& out, const double* x, int pt, const Inde
     for (int k = 0; k < N; ++k)
       out.entry(eq, m.var_Temp[first + k], [&] {
         const double slope = (C * x[cb] + x[ca]) * x[moles] * Drow[static_cast<std::size_t>(k)];
-        return k == g.j ? slope + own_slope() : slope;
+        return k == g.j ? slope + slopeT : slope;
       });
     for (int i = 0; i < speciesCount; ++i)
       if (speciesActive[static_cast<std::size_t>(i)])
-        out.entry(eq, mf[i], [&] { return G * x[moles] * cp(i) * x[cb]; });
+        out.entry(eq, mf[i], [&] { return G * x[moles] * cp[static_cast<std::size_t>(i)] * x[cb]; });
     out.entry(eq, ca, [&] { return G * x[moles]; });
     out.entry(eq, cb, [&] { return C * x[moles] * G; });
-    for (int q = 0; q < activeReactionCount; ++q) out.entry(eq, rate[q], [&] { return dH(q) * W; });
+    for (int q = 0; q < activeReactionCount; ++q)
+      out.entry(eq, rate[q], [&] { return dH[static_cast<std::size_t>(q)] * W; });
     if (radial) {
       out.entry(eq, id, [&] { return (1.0 - x[z]) * x[area] * Q * phi; });
       out.entry(eq, od, [&] { return x[z] * x[area] * Q * phi; });

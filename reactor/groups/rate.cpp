@@ -161,8 +161,8 @@ double activity_product(const ReactionRecord& r, const double* x, const IndexMap
   return p;
 }
 
-// The driving force of reaction `ordinal` at point pt and, when d is given,
-// its derivatives, from the inputs at the positions pos of the list.
+// The driving force of reaction r and, when d is given, its derivatives,
+// from the values at the positions pos of its rate-law input list.
 double driving_force(const ReactionRecord& r, const std::vector<int>& pos, const double* x, std::vector<double>& in,
                      double* d) {
   const ratelaw::RateLawShape s = ratelaw::rate_law_shape(r);
