@@ -240,6 +240,8 @@ TEST_P(RateGroups, ExplicitValuesAndJacobians) {
       EXPECT_FALSE(rec.residuals.empty());
       for (const auto& r : rec.residuals) EXPECT_EQ(r.value, 0.0) << s.eqn_name(r.eqn);
     }
+    // A rate is not trivially small: the check above means something.
+    EXPECT_GT(std::fabs(v[static_cast<std::size_t>(m.var_rate.row(pt)[0])]), 1e-12);
     // Each rate reads the catalyst amount of its reaction's own site type.
     RecordSink rec;
     b.walk_rate(rec, x.data(), pt, m);
@@ -251,8 +253,6 @@ TEST_P(RateGroups, ExplicitValuesAndJacobians) {
       const std::string site = to_upper("CAT_MOL_" + b.paramNames[b.activeReactions[k]->siteType]);
       EXPECT_NE(catalyst[static_cast<std::size_t>(k)].find(site), std::string::npos) << b.reaction_name(k);
     }
-    // A rate is not trivially small: the check above means something.
-    EXPECT_GT(std::fabs(v[static_cast<std::size_t>(m.var_rate.row(pt)[0])]), 1e-12);
 
     // The march's scratch vector gives the same values.
     std::vector<double> local = scratch_of(b, x, pt);
