@@ -94,7 +94,7 @@ void KZEORXR::walk_energy_balance(Sink& out, const double* x, int pt, const Inde
         if (atPointT) {
           const ReactionThermoAt at = reaction_thermo_at(q, T);
           h = at.dH;
-          dQ += x[rate[q]] * at.dCp;
+          dQ += x[rate[q]] * at.dHdT;
         } else {
           h = reactionThermo.reactionTerms[static_cast<std::size_t>(q)].enthalpyOverR * kGasConstantKcal;
         }
