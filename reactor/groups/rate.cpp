@@ -14,7 +14,7 @@
 // factor, product pressures and equilibrium constant), each occurrence its
 // own entry; then each activity in the record's order; "PARTICLE_DENSITY";
 // "VOID_FRACTION"; "CAT_MOL_<site>"; the rate itself (-1).
-#include <vector>
+#include <algorithm>
 
 #include "model/numerics.h"
 #include "reactor/groups/rate_law.h"
@@ -28,13 +28,13 @@ namespace {
 
 // signed_pow's value, and its derivative by the base.
 double power(double x, double p) {
-  double value = 0.0, slope = 0.0, byExponent = 0.0;
-  signed_pow(x, p, &value, &slope, &byExponent);
+  double value = 0.0;
+  signed_pow(x, p, &value, nullptr, nullptr);
   return value;
 }
 double power_slope(double x, double p) {
-  double value = 0.0, slope = 0.0, byExponent = 0.0;
-  signed_pow(x, p, &value, &slope, &byExponent);
+  double value = 0.0, slope = 0.0;
+  signed_pow(x, p, &value, &slope, nullptr);
   return slope;
 }
 
@@ -163,12 +163,10 @@ double activity_product(const ReactionRecord& r, const double* x, const IndexMap
 
 // The driving force of reaction r and, when d is given, its derivatives,
 // from the values at the positions pos of its rate-law input list.
-double driving_force(const ReactionRecord& r, const std::vector<int>& pos, const double* x, std::vector<double>& in,
-                     double* d) {
-  const ratelaw::RateLawShape s = ratelaw::rate_law_shape(r);
-  in.resize(pos.size());
-  for (std::size_t n = 0; n < pos.size(); ++n) in[n] = x[pos[n]];
-  return d ? ratelaw::jac_rate_driving_force(s, in.data(), d) : ratelaw::rate_driving_force(s, in.data());
+double driving_force(const ratelaw::RateLawShape& s, const int* pos, const double* x, double* d) {
+  double in[ratelaw::kMaxRateLawInputs];
+  for (int n = 0; n < s.length(); ++n) in[n] = x[pos[n]];
+  return d ? ratelaw::jac_rate_driving_force(s, in, d) : ratelaw::rate_driving_force(s, in);
 }
 
 }  // namespace rate
@@ -178,26 +176,27 @@ void KZEORXR::walk_rate(Sink& out, const double* x, int pt, const IndexMap& m) c
   const int* rate = m.var_rate.row(pt);
   const int rho = m.var_PARTICLE_DENSITY;
   const int eps = m.var_VOID_FRACTION;
-  std::vector<int> pos;
-  std::vector<double> in, d;
+  int pos[ratelaw::kMaxRateLawInputs];
+  double d[ratelaw::kMaxRateLawInputs];
 
   for (int k = 0; k < activeReactionCount; ++k) {
     const ReactionRecord& r = *activeReactions[static_cast<std::size_t>(k)];
     const int eq = run_position(m.eqn_rate[pt], k);
     const int cat = m.var_CAT_MOL[static_cast<std::size_t>(familySiteSlot[static_cast<std::size_t>(r.familyCode)])];
-    pos.resize(static_cast<std::size_t>(ratelaw::rate_law_shape(r).length()));
-    ratelaw::pat_rate_driving_force(r, pt, k, m, pos.data());
+    const ratelaw::RateLawShape shape = ratelaw::rate_law_shape(r);
+    const int L = shape.length();
+    ratelaw::pat_rate_driving_force(r, pt, k, m, pos);
 
     double D = 0.0, AP = 0.0, bed = 0.0, c = 0.0;
     if constexpr (Sink::kValues) {
-      d.assign(pos.size(), 0.0);
-      D = rate::driving_force(r, pos, x, in, d.data());
+      std::fill(d, d + L, 0.0);
+      D = rate::driving_force(shape, pos, x, Sink::kJacobian ? d : nullptr);
       AP = rate::activity_product(r, x, m, -1);
       bed = x[rho] * (1.0 - x[eps]);
       c = x[cat];
     }
     out.residual(eq, [&] { return AP * D * x[rho] * (1.0 - x[eps]) * c - x[rate[k]]; });
-    for (std::size_t n = 0; n < pos.size(); ++n) out.entry(eq, pos[n], [&] { return AP * d[n] * bed * c; });
+    for (int n = 0; n < L; ++n) out.entry(eq, pos[n], [&] { return AP * d[n] * bed * c; });
     for (int j = 0; j < r.activityRefCount; ++j)
       out.entry(eq, m.var_activity[static_cast<std::size_t>(r.activityRefs[j])],
                 [&] { return rate::activity_product(r, x, m, j) * D * bed * c; });
@@ -215,13 +214,11 @@ void KZEORXR::init_rate(double* x, int pt, const IndexMap& m) const {
   const int* rate = m.var_rate.row(pt);
   const double rho = x[m.var_PARTICLE_DENSITY];
   const double eps = x[m.var_VOID_FRACTION];
-  std::vector<int> pos;
-  std::vector<double> in;
+  int pos[ratelaw::kMaxRateLawInputs];
   for (int k = 0; k < activeReactionCount; ++k) {
     const ReactionRecord& r = *activeReactions[static_cast<std::size_t>(k)];
-    pos.resize(static_cast<std::size_t>(ratelaw::rate_law_shape(r).length()));
-    ratelaw::pat_rate_driving_force(r, pt, k, m, pos.data());
-    const double D = rate::driving_force(r, pos, x, in, nullptr);
+    ratelaw::pat_rate_driving_force(r, pt, k, m, pos);
+    const double D = rate::driving_force(ratelaw::rate_law_shape(r), pos, x, nullptr);
     const double c = x[m.var_CAT_MOL[static_cast<std::size_t>(familySiteSlot[static_cast<std::size_t>(r.familyCode)])]];
     x[rate[k]] = rate::activity_product(r, x, m, -1) * D * rho * (1.0 - eps) * c;
   }

@@ -52,6 +52,11 @@ struct RateLawShape {
   int length() const { return reactants + kads + 3 + (reversible ? products + 2 : 0); }
 };
 
+// The longest input list a reaction can have: two reactants with their
+// adsorption constants and two products (11); the network set-up refuses a
+// reaction table with a longer one.
+constexpr int kMaxRateLawInputs = 16;
+
 RateLawShape rate_law_shape(const ReactionRecord& r);
 
 // The driving force from the L input values, in the order of the list.
