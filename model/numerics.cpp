@@ -84,26 +84,18 @@ void safe_log(double x, double* value, double* first, double* second) {
 void signed_pow(double x, double p, double* value, double* dvalue_dx, double* dvalue_dp) {
   // pow is only ever called on |x|; the sign is put back afterwards.
   const double ax = std::fabs(x);
-  if (p >= 1.0) {
-    if (x == 0.0) {
-      *value = 0.0;
-      *dvalue_dx = p == 1.0 ? 1.0 : 0.0;
-      *dvalue_dp = 0.0;
-      return;
-    }
-    const double m = std::pow(ax, p);
-    const double v = x < 0.0 ? -m : m;
-    *value = v;
-    *dvalue_dx = v * p / x;
-    *dvalue_dp = v * std::log(ax);
+  if (p >= 1.0 && x == 0.0) {
+    *value = 0.0;
+    if (dvalue_dx) *dvalue_dx = p == 1.0 ? 1.0 : 0.0;
+    if (dvalue_dp) *dvalue_dp = 0.0;
     return;
   }
-  if (ax > kPowPatch) {
+  if (p >= 1.0 || ax > kPowPatch) {
     const double m = std::pow(ax, p);
-    const double v = x < -kPowPatch ? -m : m;
+    const double v = (p >= 1.0 ? x < 0.0 : x < -kPowPatch) ? -m : m;
     *value = v;
-    *dvalue_dx = v * p / x;
-    *dvalue_dp = v * std::log(ax);
+    if (dvalue_dx) *dvalue_dx = v * p / x;
+    if (dvalue_dp) *dvalue_dp = v * std::log(ax);
     return;
   }
   // |x| <= 1e-10 (or x not a number): the quadratic patch, which meets the
@@ -112,8 +104,8 @@ void signed_pow(double x, double p, double* value, double* dvalue_dx, double* dv
   const double b = (2.0 - p) * std::pow(kPowPatch, p - 1.0);
   const double v = x == 0.0 ? (p == 0.0 ? 1.0 : 0.0) : (a * ax + b) * x;
   *value = v;
-  *dvalue_dx = 2.0 * a * ax + b;
-  *dvalue_dp = v * kLogOfPatch;
+  if (dvalue_dx) *dvalue_dx = 2.0 * a * ax + b;
+  if (dvalue_dp) *dvalue_dp = v * kLogOfPatch;
 }
 
 void spline_second_derivatives(const double* x, const double* y, int n, double yp1, double ypn, double* y2) {

@@ -19,8 +19,9 @@ void smooth_positive(double a, double b, double* value, double* dvalue_da, doubl
 void safe_log(double x, double* value, double* first, double* second);
 
 // x^p extended as an odd function to negative x and, for p below 1,
-// patched on |x| <= 1e-10 by a quadratic in |x| times x.  All three
-// outputs are always written.
+// patched on |x| <= 1e-10 by a quadratic in |x| times x.  The value is
+// always written; each slope whose pointer is null is skipped (the slope by
+// the exponent costs a logarithm).
 void signed_pow(double x, double p, double* value, double* dvalue_dx, double* dvalue_dp);
 
 // Second derivatives y2[0..n-1] of the cubic spline through the knots

@@ -138,7 +138,8 @@ NetworkSizes KZEORXR::network_sizes() const {
     if (i < molecularCount) ++s.Am;
     const int cls = whole(speciesProps[static_cast<std::size_t>(i)][columns.SPCAtt]);
     if (cls != kBareCoreFragment && cls != kCoreFragment) ++s.An;
-    s.B += stoichMatrix.end(i) - stoichMatrix.begin(i);
+    for (int e = stoichMatrix.begin(i); e < stoichMatrix.end(i); ++e)
+      s.B += stoichMatrix.coef[static_cast<std::size_t>(e)] != 0.0;
   }
   for (int i = 0; i < molecularCount; ++i) s.X += speciesExcluded[static_cast<std::size_t>(i)] == 0;
 

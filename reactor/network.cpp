@@ -4,6 +4,7 @@
 #include <climits>
 #include <stdexcept>
 
+#include "reactor/groups/rate_law.h"
 #include "reactor/kzeorxr.h"
 
 void KZEORXR::setup_network() {
@@ -53,6 +54,9 @@ void KZEORXR::setup_network() {
 
   activeReactions = select_active_reactions(reactionTable, speciesActive.data());
   activeReactionCount = static_cast<int>(activeReactions.size());
+  for (const ReactionRecord* r : activeReactions)
+    if (ratelaw::rate_law_shape(*r).length() > ratelaw::kMaxRateLawInputs)
+      throw std::length_error("reactor block: a reaction with more species than the rate law takes");
   stoichMatrix = build_stoich_matrix(activeReactions, speciesCount);
 
   IndexMapShape shape;

@@ -52,27 +52,31 @@ SpeciesThermo species_thermo(const double* row, const SpeciesColumns& columns, d
                          row[columns.Cp_d] / 1000.0};
   double elementH = 0.0;
   double elementS = 0.0;
+  double elementCp = 0.0;
   for (const ElementTerm& e : kElementTerms) {
     const double atoms = row[columns.*e.count];
     elementH += e.weight * atoms * enthalpy_integral(e.cp, T);
     elementS += e.weight * atoms * entropy_integral(e.cp, T);
+    elementCp += e.weight * atoms * (e.cp.a + e.cp.b * T + e.cp.c * T * T + e.cp.d * T * T * T);
   }
   SpeciesThermo out;
   out.enthalpy = Hform + enthalpy_integral(own, T) - elementH;
   out.entropy = (Hform - Gform) / kThermoReferenceT + entropy_integral(own, T) - elementS;
   out.heatCapacity = own.a + own.b * T + own.c * T * T + own.d * T * T * T;
+  out.enthalpySlope = out.heatCapacity - elementCp;
   return out;
 }
 
 ReactionThermoAt reaction_thermo_at(const ReactionRecord& reaction, const SpeciesRows& rows,
                                     const SpeciesColumns& columns, double T) {
-  double dH = 0.0, dG = 0.0, dCp = 0.0;
+  double dH = 0.0, dG = 0.0, dCp = 0.0, slope = 0.0;
   for (int j = 0; j < reaction.reactantCount; ++j) {
     const double nu = reaction.reactantCoefs[j];
     const SpeciesThermo s = species_thermo(row_of(rows, reaction.reactants[j]), columns, T);
     dH -= nu * s.enthalpy;
     dG -= nu * (s.enthalpy - T * s.entropy);
     dCp -= nu * s.heatCapacity;
+    slope -= nu * s.enthalpySlope;
   }
   for (int j = 0; j < reaction.productCount; ++j) {
     const double nu = reaction.productCoefs[j];
@@ -80,8 +84,9 @@ ReactionThermoAt reaction_thermo_at(const ReactionRecord& reaction, const Specie
     dH += nu * s.enthalpy;
     dG += nu * (s.enthalpy - T * s.entropy);
     dCp += nu * s.heatCapacity;
+    slope += nu * s.enthalpySlope;
   }
-  return {dH / kKjPerKcal, dG / kKjPerKcal, dCp / kKjPerKcal};
+  return {dH / kKjPerKcal, dG / kKjPerKcal, dCp / kKjPerKcal, slope / kKjPerKcal};
 }
 
 ReactionThermo build_reaction_thermo(const ReactionRecord* const* activeReactions, int activeReactionCount,

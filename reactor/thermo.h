@@ -23,6 +23,7 @@ struct SpeciesThermo {
   double enthalpy = 0.0;      // kJ/mol, of formation at T, less the element terms
   double entropy = 0.0;       // kJ/(mol K), of formation at T, less the element terms
   double heatCapacity = 0.0;  // kJ/(mol K), the species' own
+  double enthalpySlope = 0.0; // kJ/(mol K), d enthalpy / dT: the heat capacity less the element terms'
 };
 
 // One species at temperature T (K > 0) from its property row.
@@ -31,7 +32,10 @@ SpeciesThermo species_thermo(const double* row, const SpeciesColumns& columns, d
 struct ReactionThermoAt {
   double dH = 0.0;   // kcal/mol, products minus reactants
   double dG = 0.0;   // kcal/mol
-  double dCp = 0.0;  // kcal/(mol K), the temperature derivative of dH for element-balanced reactions
+  double dCp = 0.0;  // kcal/(mol K), the species' own heat capacities, products minus reactants
+  // kcal/(mol K), d dH / dT: dCp for a reaction balanced in its elements,
+  // and the exact slope (element terms included) for one that is not.
+  double dHdT = 0.0;
 };
 
 // One reaction at temperature T from the rows of its species.

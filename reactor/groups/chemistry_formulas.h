@@ -24,7 +24,7 @@ struct ForwardRate {
   double dAlpha = 0.0;
   double dT = 0.0;
 };
-ForwardRate forward_rate(double lgA, double E0, double alpha, double dH, double dCp, double T, double ln10);
+ForwardRate forward_rate(double lgA, double E0, double alpha, double dH, double dHdT, double T, double ln10);
 
 // The equilibrium constant and its partials.
 struct Equilibrium {

@@ -5,7 +5,7 @@
 // f the reaction's family, dH the reaction enthalpy in kcal/mol: with
 // TempDepartureFunctionMode 0 enthalpyOverR * R at the reference
 // temperature, otherwise the enthalpy at the point's temperature (whose
-// temperature derivative dCp then enters the temperature entry).  Every
+// temperature slope then enters the temperature entry).  Every
 // point, zone starts included, states the same equation.
 // Entries per reaction, in order: lgA_f, E0_f, alpha_f, the point's Temp,
 // the reaction's kfwd.
@@ -16,7 +16,7 @@
 
 namespace chemistry {
 
-ForwardRate forward_rate(double lgA, double E0, double alpha, double dH, double dCp, double T, double ln10) {
+ForwardRate forward_rate(double lgA, double E0, double alpha, double dH, double dHdT, double T, double ln10) {
   constexpr double R = kGasConstantKcal;
   ForwardRate r;
   r.activation = dH * alpha + E0;
@@ -24,7 +24,7 @@ ForwardRate forward_rate(double lgA, double E0, double alpha, double dH, double 
   r.dLgA = ln10 * r.k;
   r.dE0 = -r.k / (T * R);
   r.dAlpha = -r.k * dH / (T * R);
-  r.dT = r.k / R * (r.activation / (T * T) - alpha * dCp / T);
+  r.dT = r.k / R * (r.activation / (T * T) - alpha * dHdT / T);
   return r;
 }
 
@@ -39,14 +39,14 @@ namespace kfwd {
 // temperature-departure mode.
 struct Enthalpy {
   double dH = 0.0;
-  double dCp = 0.0;
+  double slope = 0.0;  // d dH / dT
 };
 
 Enthalpy reaction_enthalpy(const KZEORXR& b, int k, double T) {
   if (b.tempDepartureFunctionMode == 0)
     return {b.reactionThermo.reactionTerms[static_cast<std::size_t>(k)].enthalpyOverR * kGasConstantKcal, 0.0};
   const ReactionThermoAt at = b.reaction_thermo_at(k, T);
-  return {at.dH, at.dCp};
+  return {at.dH, at.dHdT};
 }
 
 // The rate constant of active reaction k at point pt of the vector x.
@@ -54,7 +54,7 @@ chemistry::ForwardRate rate_of(const KZEORXR& b, const double* x, int k, int pt,
   const int f = b.activeReactions[static_cast<std::size_t>(k)]->familyCode;
   const double T = x[m.var_Temp[pt]];
   const Enthalpy h = reaction_enthalpy(b, k, T);
-  return chemistry::forward_rate(x[m.var_lgA[f]], x[m.var_E0[f]], x[m.var_alpha[f]], h.dH, h.dCp, T, ln10);
+  return chemistry::forward_rate(x[m.var_lgA[f]], x[m.var_E0[f]], x[m.var_alpha[f]], h.dH, h.slope, T, ln10);
 }
 
 }  // namespace kfwd

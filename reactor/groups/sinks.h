@@ -24,6 +24,7 @@
 // position `next` on.
 struct PatternSink {
   static constexpr bool kValues = false;
+  static constexpr bool kJacobian = false;
   vx_jac_t* jacobian;
   int next;
   template <class F>
@@ -40,6 +41,7 @@ struct PatternSink {
 // from 1 by position).
 struct JacobianSink {
   static constexpr bool kValues = true;
+  static constexpr bool kJacobian = true;
   double* bj;
   int next;
   template <class F>
@@ -53,6 +55,7 @@ struct JacobianSink {
 // Writes each residual at its equation's position of f.
 struct ResidualSink {
   static constexpr bool kValues = true;
+  static constexpr bool kJacobian = false;
   double* f;
   template <class F>
   void entry(int, int, F&&) {}
@@ -65,6 +68,7 @@ struct ResidualSink {
 // Counts the entries.
 struct CountSink {
   static constexpr bool kValues = false;
+  static constexpr bool kJacobian = false;
   long long entries = 0;
   template <class F>
   void entry(int, int, F&&) {
@@ -78,6 +82,7 @@ struct CountSink {
 // the host's diagnostics.
 struct RecordSink {
   static constexpr bool kValues = true;
+  static constexpr bool kJacobian = true;
   struct Entry {
     int eqn;
     int var;

@@ -166,3 +166,25 @@ TEST(SetupThermo, ActiveReactionsOfTheDefaultNetworks) {
     EXPECT_GT(balanced, 0);
   }
 }
+
+// The slope of a reaction's enthalpy is exact for every reaction of the
+// network, also for those that do not balance in their elements (the
+// condensations that gain hydrogen), where the heat-capacity change alone
+// misses the element terms.
+TEST(SetupThermo, EnthalpySlopeOfEveryReaction) {
+  const DefaultNetwork& net = default_network();
+  const SpeciesColumns& c = columns();
+  const SpeciesRows& rows = builtin_rows();
+  int unbalanced = 0;
+  for (const auto& record : net.reactions) {
+    const ReactionRecord& r = *record;
+    const double T = 650.0, h = 0.5;
+    const ReactionThermoAt at = reaction_thermo_at(r, rows, c, T);
+    const ReactionThermoAt up = reaction_thermo_at(r, rows, c, T + h);
+    const ReactionThermoAt down = reaction_thermo_at(r, rows, c, T - h);
+    const double slope = (up.dH - down.dH) / (2 * h);
+    ASSERT_NEAR(at.dHdT, slope, 1e-7) << "reaction " << r.reactionIndex;
+    if (std::fabs(at.dCp - at.dHdT) > 1e-6) ++unbalanced;
+  }
+  EXPECT_GT(unbalanced, 0);
+}
