@@ -43,9 +43,22 @@ struct MildCase {
     kolv::Case c;
     if (!c.read(source_folder() + "/examples/mild/mild.case")) return;
     kolv::ScopedFolder inside(c.folder());
-    if (!inside.ok() || !c.build(sheet)) {
+    if (!inside.ok() || !c.build(sheet, kolv::Case::Stage::Layout) || !sheet.declare()) {
       for (const auto& e : c.errors()) std::fprintf(stderr, "%s\n", e.c_str());
       return;
+    }
+    for (const auto& v : c.values()) sheet.set_value(sheet.find_variable(sheet.find_block(v.block), v.variable), v.value);
+    // The connections as copies of the parameter block's port values (the
+    // stand-in's connect refuses the family activities, which two ports of
+    // the parameter block share).
+    std::vector<double>& x = sheet.storage().values;
+    for (const auto& j : c.connections()) {
+      ZELEOBlockImpl* from = sheet.slot(sheet.find_block(j.from)).impl;
+      ZELEOBlockImpl* to = sheet.slot(sheet.find_block(j.to)).impl;
+      for (const auto& port : from->ports())
+        if (const zel_port* target = to->port_get(port->name().c_str()))
+          for (int k = 0; k < port->var_count() && k < target->var_count(); ++k)
+            x[static_cast<std::size_t>(target->var_at(k))] = x[static_cast<std::size_t>(port->var_at(k))];
     }
     sheet.watch_writes(false);
     for (int b = 0; b < sheet.block_count(); ++b)
@@ -62,7 +75,7 @@ void BM_MarchMildDefault(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (!c.sheet.initial_values()) {
+    if (!c.sheet.initial_values(false)) {
       state.SkipWithError("the march failed");
       return;
     }
@@ -81,7 +94,7 @@ BENCHMARK(BM_MarchMildDefault)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RightHandSideMildDefault(benchmark::State& state) {
   MildCase c;
-  if (!c.ok || !c.sheet.initial_values()) {
+  if (!c.ok || !c.sheet.initial_values(false)) {
     state.SkipWithError("the mild case does not build or march");
     return;
   }

@@ -234,6 +234,30 @@ TEST_F(MarchControlTest, APointThatIsNotFiniteEndsTheMarch) {
   }
 }
 
+// A total flow of 0 at an interval's end gives mole fractions of 0 (the
+// guarded reciprocal of the total), not 0 / 0.
+TEST_F(MarchControlTest, AVanishingTotalGivesFractionsOfZero) {
+  for (bool fragments : {false, true}) {
+    SCOPED_TRACE(fragments ? "fragments" : "lumping");
+    auto s = sheet(fragments);
+    ScriptedReactor& b = *s->block;
+    const IndexMap& m = b.indexMap;
+    std::vector<double>& x = s->x();
+    b.rhs = [&b](double, const double*, double* ydot) {
+      for (int i = 0; i < b.speciesCount + 2; ++i) ydot[i] = 0.0;
+    };
+    feed(b, x);
+    x[m.var_INLET_Moles] = 0.0;
+    ASSERT_EQ(b.march(x.data()), 0);
+    const int last = m.points() - 1;
+    EXPECT_EQ(x[m.var_MOLES[last]], 0.0);
+    for (int i = 0; i < b.speciesCount; ++i) {
+      if (!b.speciesActive[i]) continue;
+      EXPECT_EQ(x[m.var_MF.row(last)[i]], 0.0) << b.speciesNames[i];
+    }
+  }
+}
+
 // "ODESolverMode" other than 0 takes the integrator, one call per
 // interval while a call suffices; a negative value (which the reader
 // already stores as 1) too.
