@@ -151,13 +151,30 @@ void for_each_pair(const KZEORXR& b, int m, const std::vector<int>& chainFlags, 
 }
 
 // The fragmented molecules (neither carried individually nor excluded)
-// that `takes` accepts, in index order: those whose inlet fractions feed a
-// marked core fragment (same core) or a long side-chain fragment (same
-// side-chain length) at the inlet point.
-template <class Takes, class Visit>
-void for_each_fragmented(const KZEORXR& b, Takes&& takes, Visit&& visit) {
-  for (int k = 0; k < b.molecularCount; ++k)
-    if (flag(b.fragIndividual, k) == 0 && flag(b.speciesExcluded, k) == 0 && takes(k)) visit(k);
+// whose inlet fractions feed fragment j at the inlet point, in index
+// order: those of j's core for a core fragment, those of j's side-chain
+// length for a side-chain fragment.  Only marked core fragments and long
+// side chains take their feed.
+template <class Visit>
+void for_each_feed(const KZEORXR& b, int j, Visit&& visit) {
+  const SpeciesColumns& col = b.columns;
+  const int cls = whole(props(b, j)[col.SPCAtt]);
+  const bool byCore = cls == kBareCoreFragment || cls == kCoreFragment;
+  const int core = whole(props(b, j)[col.Core]);
+  const int length = b.side_chain_length(j);
+  for (int k = 0; k < b.molecularCount; ++k) {
+    if (flag(b.fragIndividual, k) != 0 || flag(b.speciesExcluded, k) != 0) continue;
+    if (byCore ? whole(props(b, k)[col.Core]) == core : b.side_chain_length(k) == length) visit(k);
+  }
+}
+
+// The inlet mole fraction of a fed fragment: 1e-12 plus the inlet fractions
+// inletFraction(k) of its feed, added in index order, so that it is never 0.
+template <class Fraction>
+double inlet_feed(const KZEORXR& b, int j, Fraction&& inletFraction) {
+  double feed = 1e-12;
+  for_each_feed(b, j, [&](int k) { feed += inletFraction(k); });
+  return feed;
 }
 
 }  // namespace fragment

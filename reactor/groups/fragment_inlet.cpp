@@ -45,17 +45,8 @@ void KZEORXR::walk_fragment_inlet(Sink& out, const double* x, const IndexMap& m)
       out.entry(e, mf[j], [] { return 1.0; });
       continue;
     }
-    const int coreOf = whole(fragment::props(*this, j)[columns.Core]);
-    const int length = side_chain_length(j);
-    auto takes = [&](int k) {
-      return core ? whole(fragment::props(*this, k)[columns.Core]) == coreOf : side_chain_length(k) == length;
-    };
-    out.residual(e, [&] {
-      double feed = 1e-12;
-      fragment::for_each_fragmented(*this, takes, [&](int k) { feed += x[inlet[k]]; });
-      return feed - x[mf[j]];
-    });
-    fragment::for_each_fragmented(*this, takes, [&](int k) { out.entry(e, inlet[k], [] { return 1.0; }); });
+    out.residual(e, [&] { return fragment::inlet_feed(*this, j, [&](int k) { return x[inlet[k]]; }) - x[mf[j]]; });
+    fragment::for_each_feed(*this, j, [&](int k) { out.entry(e, inlet[k], [] { return 1.0; }); });
     out.entry(e, mf[j], [] { return -1.0; });
   }
 }

@@ -224,7 +224,7 @@ void KZEORXR::walk_fragment_outlet(Sink& out, const double* x, const IndexMap& m
   // 12. The outlet composition: a species' outlet flow is its rebuilt flow
   // plus, when carried individually, its own; an excluded species has none.
   for (int k = 0; k < molecularCount; ++k) {
-    const int e = m.eqn_OutLET + k;
+    const int e = run_position(m.eqn_OutLET, k);
     if (flag(speciesExcluded, k)) {
       out.residual(e, [&] { return -x[z[k]]; });
       out.entry(e, z[k], [] { return -1.0; });
