@@ -115,7 +115,9 @@ inline RebuiltMoles rebuilt_moles(double coreMw, double chainMw, double flow, do
 
 // ---- The sets --------------------------------------------------------------
 
-inline const double* props(const KZEORXR& b, int species) { return b.speciesProps[static_cast<std::size_t>(species)].get(); }
+inline const double* props(const KZEORXR& b, int species) {
+  return b.speciesProps[static_cast<std::size_t>(species)].get();
+}
 inline int flag(const std::vector<int>& flags, int species) { return flags[static_cast<std::size_t>(species)]; }
 
 // The core fragments in use whose core carries side chains of the given

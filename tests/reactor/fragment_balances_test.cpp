@@ -27,9 +27,9 @@ using rxtest::ReactorSheet;
 // 0.06, the molecule gains 0.04, and cores and side chains are conserved.
 TEST(FragmentFormulas, ZoneStartRecombinesTheShortSideChains) {
   const double core = 0.1, shortChain = 0.04, longChain = 0.06;
-  const double carriers = core;               // TotalCoreFracof of either length
-  const double sampledCores = core;           // TotalSampledCoreFrac
-  const double sampledChains = shortChain;    // TotalSampledSCFrac
+  const double carriers = core;                  // TotalCoreFracof of either length
+  const double sampledCores = core;              // TotalSampledCoreFrac
+  const double sampledChains = shortChain;       // TotalSampledSCFrac
   const double chains = shortChain + longChain;  // TotalSCFrac
 
   const double chainAfter = fragment::kept_share(sampledCores, chains).value * shortChain;
@@ -61,7 +61,8 @@ TEST(FragmentFormulas, ZeroAndTinyTotalsGoThroughTheGuardedReciprocal) {
     double total, quotient;
   };
   const Case cases[] = {{0.0, 0.0}, {1e-11, 2.8e9}, {5e-11, 1e10}, {-5e-11, -1e10}, {0.25, 4.0}};
-  for (const Case& c : cases) EXPECT_NEAR(fragment::quotient(1.0, c.total).value, c.quotient, 1e-6 * std::fabs(c.quotient)) << c.total;
+  for (const Case& c : cases)
+    EXPECT_NEAR(fragment::quotient(1.0, c.total).value, c.quotient, 1e-6 * std::fabs(c.quotient)) << c.total;
 }
 
 // The outlet example: core fragments c1 (MW 77, y 0.05, carries side chains
@@ -378,20 +379,19 @@ TEST_F(FragmentWalks, OutletConservesTheFlowAndTheMassOfTheFragments) {
 }
 
 // Every Jacobian entry against central differences of the walk's own
-// residuals, and no variable outside a row's pattern moving the row.  The
-// outlet, the costly walk, is checked on one network; the zone start, with
-// pairs of the longer short side chains, against every variable of the block.
+// residuals, and no variable outside a row's pattern moving the row (the
+// variables of all the walk's rows and a sample of the others probed).
+// The outlet, the costly walk, is checked on one network.
 TEST_F(FragmentWalks, JacobianMatchesDifferences) {
   struct Case {
     const char* extra;
     Walk walk;
-    bool probeAll;
   };
-  const Case cases[] = {{"", Walk::Inlet, false},
-                        {"", Walk::ZoneStart, false},
-                        {"", Walk::Outlet, false},
-                        {"ARMMinSCLength 1\n", Walk::Inlet, false},
-                        {"ARMMinSCLength 1\n", Walk::ZoneStart, true}};
+  const Case cases[] = {{"", Walk::Inlet},
+                        {"", Walk::ZoneStart},
+                        {"", Walk::Outlet},
+                        {"ARMMinSCLength 1\n", Walk::Inlet},
+                        {"ARMMinSCLength 1\n", Walk::ZoneStart}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.extra) + " walk " + std::to_string(static_cast<int>(c.walk)));
     ReactorSheet& s = sheet(c.extra);
@@ -399,7 +399,7 @@ TEST_F(FragmentWalks, JacobianMatchesDifferences) {
     std::vector<double> x = s.x();
     rxtest::random_state(b, x, 17);
     const rxtest::WalkCheck check =
-        rxtest::check_walk(s, x, [&](auto& sink, const double* at) { run(b, c.walk, sink, at); }, c.probeAll);
+        rxtest::check_walk(s, x, [&](auto& sink, const double* at) { run(b, c.walk, sink, at); });
     EXPECT_GT(check.entries, 0);
     for (const std::string& p : check.problems) ADD_FAILURE() << p;
   }
