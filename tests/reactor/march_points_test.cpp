@@ -3,6 +3,7 @@
 // steps of both modes against what they must conserve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -24,6 +25,20 @@ class MarchPointsTest : public FreshDirTest {
     return s;
   }
 };
+
+// The largest residual of a walk's rows against the scale of its row (the
+// largest |entry * value| of its Jacobian row).
+template <class Walk>
+double worst_row(const std::vector<double>& x, Walk&& walk) {
+  RecordSink rec;
+  walk(rec);
+  std::map<int, double> scale;
+  for (const auto& e : rec.entries)
+    scale[e.eqn] = std::max(scale[e.eqn], std::fabs(e.value * x[static_cast<std::size_t>(e.var)]));
+  double worst = 0.0;
+  for (const auto& r : rec.residuals) worst = std::max(worst, std::fabs(r.value) / std::max(scale[r.eqn], 1e-300));
+  return worst;
+}
 
 int index_of(const KZEORXR& b, const std::string& name) {
   for (int i = 0; i < b.speciesCount; ++i)
@@ -75,6 +90,8 @@ TEST_F(MarchPointsTest, FragmentInletSplitsTheFeed) {
   EXPECT_EQ(MF("SC_C3"), 1e-12);
   EXPECT_EQ(MF("CR_N1_C7"), 0.0);  // a core with extra carbons starts empty
   EXPECT_EQ(MF("SC_C0"), 0.0);     // so does the short side chain
+  // The values solve the mode's inlet equations.
+  EXPECT_LT(worst_row(x, [&](RecordSink& r) { b.walk_fragment_inlet(r, x.data(), m); }), 1e-15);
 }
 
 // A zone start with the worked numbers: side chains 0.2 in all, of which
@@ -128,6 +145,7 @@ TEST_F(MarchPointsTest, FragmentZoneStartRecombinesShortSideChains) {
     x[m.var_IsomerDist.row(K)[molecule]] = 0.5;
 
     b.init_fragment_zone_start(x.data(), K, m);
+    EXPECT_LT(worst_row(x, [&](RecordSink& r) { b.walk_fragment_zone_start(r, x.data(), K, m); }), 1e-15);
     EXPECT_EQ(x[m.var_MOLES[K]], 1.5e-3);
     EXPECT_EQ(x[m.var_Temp[K]], 655);
     EXPECT_EQ(x[m.var_Pres[K]], 4e6);
@@ -187,6 +205,7 @@ TEST_F(MarchPointsTest, FragmentOutletRecombinesTheFragments) {
     for (int t : b.armSideChainFragments)
       if (b.fragSideChainUsed[t]) x[mf[t]] = c.chains;
     b.init_fragment_outlet(x.data(), K, m);
+    EXPECT_LT(worst_row(x, [&](RecordSink& r) { b.walk_fragment_outlet(r, x.data(), m); }), 1e-14);
 
     double individual = 0.0, fragmentMass = 0.0, recombinedMass = 0.0;
     for (int p = 0; p < b.molecularCount; ++p)
@@ -237,6 +256,7 @@ TEST_F(MarchPointsTest, LumpingOutletKeepsEveryCoresMass) {
     carriedMass += x[mf[i]] * mw(i);
   }
   b.init_outlet_spline(x.data(), K, m);
+  EXPECT_LT(worst_row(x, [&](RecordSink& r) { b.walk_lumping_outlet(r, x.data(), m); }), 1e-14);
   double mass = 0.0, amount = 0.0, fractions = 0.0;
   int interpolated = 0;
   for (int i = 0; i < b.molecularCount; ++i) {
