@@ -14,6 +14,11 @@ struct MarchWork {
   // run, when those values cannot change; null otherwise, and ode_rhs then
   // copies them on every call.
   const double* constantsFrom = nullptr;
+  // The temperature at which scratch holds the forward rate and
+  // equilibrium constants of the global values of constantsFrom (they
+  // depend on nothing else); valid only while the flag is set.
+  double constantsAtT = 0.0;
+  bool constantsAtTValid = false;
 
   std::vector<int> activeSpecies;  // speciesActive, ascending
   std::vector<int> sourceSpecies;  // ... without the core fragments: the species MOLES counts

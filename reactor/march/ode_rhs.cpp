@@ -14,7 +14,19 @@
 // march uses at a point.  Inactive species have derivative 0 and are read
 // by nothing, which is what the integrator's set of moving components
 // needs.  Nothing here allocates once the block's work is sized.
+//
+// The scratch vector lives as long as the block, and two shortcuts rest on
+// what it keeps from the call before, neither of which changes a value:
+//   - during a march (the global values fixed) the forward rate and
+//     equilibrium constants, which depend on the temperature alone, are
+//     formed again only when the temperature differs from the last call's;
+//     the integrator's difference quotients move one species at a time;
+//   - the adsorption group reads the site types' custom factors, which it
+//     sets to 1 only at its end, so a fresh point needs it twice; once the
+//     scratch holds those factors at 1, one application gives the same.
 #include <algorithm>
+
+#include "catalogue/positions.h"
 
 #include "reactor/kzeorxr.h"
 
@@ -57,6 +69,7 @@ void KZEORXR::size_march_work() {
 }
 
 void KZEORXR::load_rhs_constants(const double* x) {
+  marchWork.constantsAtTValid = false;
   const IndexMap& g = indexMap;
   const IndexMap& l = localIndexMap;
   double* s = marchWork.scratch.data();
@@ -115,12 +128,23 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   s[l.var_Temp[pt]] = T;
   s[l.var_Pres[pt]] = P;
 
-  init_kfwd(s, pt, l);
-  init_keq(s, pt, l);
+  const bool kineticsKept = w.constantsFrom == x && w.constantsAtTValid && w.constantsAtT == T;
+  if (!kineticsKept) {
+    init_kfwd(s, pt, l);
+    init_keq(s, pt, l);
+    w.constantsAtT = T;
+    w.constantsAtTValid = w.constantsFrom == x;
+  }
   init_amw(s, pt, l);
   init_flow(s, pt, l);
   init_viscosity(s, pt, l);
-  init_adsorption(s, pt, l);
+  const int* param = l.var_param.row(pt);
+  bool factorsSet = true;
+  for (int site = 0; site < siteCount; ++site) {
+    const int p = param[catpos::param_cust_factor(site)];
+    factorsSet = factorsSet && p >= 0 && s[p] == 1.0;
+  }
+  if (!factorsSet) init_adsorption(s, pt, l);
   init_adsorption(s, pt, l);
   init_rate(s, pt, l);
   init_ngen(s, pt, l);

@@ -141,6 +141,45 @@ TEST_P(MarchTest, RungeKuttaConvergesTowardsTheIntegrator) {
   EXPECT_LT(previous, 1e-6);
 }
 
+// What ode_rhs keeps from one call to the next (its scratch point, the
+// rate constants at an unchanged temperature during a march, the
+// adsorption group's factors) changes no value: the derivatives at a state
+// are the same bit for bit whatever was evaluated before.
+TEST_P(MarchTest, RightHandSideDependsOnItsArgumentsAlone) {
+  auto s = mild();
+  KZEORXR& b = *s->block;
+  const IndexMap& m = b.indexMap;
+  std::vector<double>& x = s->x();
+  ASSERT_TRUE(s->sheet.initial_values()) << s->errors();
+  const std::size_t n = static_cast<std::size_t>(b.speciesCount) + 2;
+  auto state_at = [&](int pt) {
+    std::vector<double> y(n, 0.0);
+    for (int i = 0; i < b.speciesCount; ++i)
+      if (b.speciesActive[i]) y[static_cast<std::size_t>(i)] = flow(b, x, pt, i);
+    y[n - 2] = x[m.var_Temp[pt]];
+    y[n - 1] = x[m.var_Pres[pt]];
+    return y;
+  };
+  const std::vector<double> a = state_at(1);
+  std::vector<double> sameT = state_at(m.points() - 1), otherT = sameT;
+  sameT[n - 2] = a[n - 2];
+  auto rhs = [&](std::vector<double> y) {
+    std::vector<double> ydot(n);
+    b.ode_rhs(0.3, y.data(), ydot.data(), x.data());
+    return ydot;
+  };
+  const std::vector<double> first = rhs(a);  // a fresh point: two adsorption passes
+  rhs(otherT);
+  EXPECT_EQ(rhs(a), first);
+  // As during a march, with the global values kept.
+  b.marchWork.constantsFrom = x.data();
+  rhs(sameT);
+  EXPECT_EQ(rhs(a), first);
+  rhs(otherT);
+  EXPECT_EQ(rhs(a), first);
+  b.marchWork.constantsFrom = nullptr;
+}
+
 // A bed without catalyst (no voids left for it) leaves the feed as it is:
 // every equation holds to rounding, the collocation balances included.  In
 // the fragment mode the inlet seeds every bare-core fragment at a limit and
