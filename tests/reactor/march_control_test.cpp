@@ -91,7 +91,7 @@ std::function<void(double, const double*, double*)> oscillating(const KZEORXR& b
   return [&b, s, w](double t, const double*, double* ydot) {
     const double rate = s * w * std::cos(w * t);
     for (int i = 0; i < b.speciesCount + 2; ++i)
-      ydot[i] = b.speciesActive[i] && i < b.speciesCount ? weight(i) * rate : 0.0;
+      ydot[i] = i < b.speciesCount && b.speciesActive[i] ? weight(i) * rate : 0.0;
   };
 }
 
