@@ -47,7 +47,8 @@ struct MildCase {
       for (const auto& e : c.errors()) std::fprintf(stderr, "%s\n", e.c_str());
       return;
     }
-    for (const auto& v : c.values()) sheet.set_value(sheet.find_variable(sheet.find_block(v.block), v.variable), v.value);
+    for (const auto& v : c.values())
+      sheet.set_value(sheet.find_variable(sheet.find_block(v.block), v.variable), v.value);
     // The connections as copies of the parameter block's port values (the
     // stand-in's connect refuses the family activities, which two ports of
     // the parameter block share).

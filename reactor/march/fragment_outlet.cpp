@@ -80,7 +80,8 @@ void KZEORXR::init_fragment_outlet(double* x, int pt, const IndexMap& m) const {
   for (int s : armSideChainFragments) {
     if (!flag(fragSideChainUsed, s)) continue;
     chainMass += prop(s, columns.MW) * frac(s);
-    pairMass += (x[m.var_TotalCoreMWof[static_cast<std::size_t>(side_chain_length(s))]] + prop(s, columns.MW)) * frac(s);
+    pairMass +=
+        (x[m.var_TotalCoreMWof[static_cast<std::size_t>(side_chain_length(s))]] + prop(s, columns.MW)) * frac(s);
   }
   const double smw = chainMass * perChain;
   const double pmw = pairMass * perChain;

@@ -92,7 +92,8 @@ void KZEORXR::init_fragment_zone_start(double* x, int pt, const IndexMap& m) con
     const int length = side_chain_length(t);
     double sum = 0.0;
     for (int c : armCoreFragments)
-      if (flag(fragCoreUsed, c) && coreMaxSideChainLength[static_cast<std::size_t>(whole(prop(c, columns.Core)))] >= length)
+      if (flag(fragCoreUsed, c) &&
+          coreMaxSideChainLength[static_cast<std::size_t>(whole(prop(c, columns.Core)))] >= length)
         sum += prev(c);
     x[coreFrac[length]] = sum;
   }
@@ -130,8 +131,8 @@ void KZEORXR::init_fragment_zone_start(double* x, int pt, const IndexMap& m) con
         for (int t : armSideChainFragments) {
           if (prop(t, columns.CarbonNum) + prop(c, columns.CarbonNum) != carbon || !flag(fragSideChainShort, t))
             continue;
-          a = a + fragment_points::guarded_inverse(x[coreFrac[side_chain_length(t)]]) * prev(c) * prev(t) *
-                      x[isomer[v]];
+          a = a +
+              fragment_points::guarded_inverse(x[coreFrac[side_chain_length(t)]]) * prev(c) * prev(t) * x[isomer[v]];
         }
       }
     }

@@ -184,8 +184,8 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
     const double reached = integrate_interval(n, z0, z1, state, result, x, istate, pt == last);
     if (reached != z1) {
       const GridPoint g = m.point(pt);
-      march_report("point [%d,%d]: the integrator stopped at Z %.9g short of %.9g (state %d)", g.zone, g.j, reached,
-                   z1, *istate);
+      march_report("point [%d,%d]: the integrator stopped at Z %.9g short of %.9g (state %d)", g.zone, g.j, reached, z1,
+                   *istate);
       return false;
     }
   }
@@ -202,8 +202,8 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
 }
 
 bool KZEORXR::point_finite(const double* x, int pt, const IndexMap& m) const {
-  bool finite = std::isfinite(x[m.var_MOLES[pt]]) && std::isfinite(x[m.var_Temp[pt]]) &&
-                std::isfinite(x[m.var_Pres[pt]]);
+  bool finite =
+      std::isfinite(x[m.var_MOLES[pt]]) && std::isfinite(x[m.var_Temp[pt]]) && std::isfinite(x[m.var_Pres[pt]]);
   const int* mf = m.var_MF.row(pt);
   for (int i : marchWork.activeSpecies) finite = finite && std::isfinite(x[mf[i]]);
   return finite;

@@ -39,9 +39,9 @@ struct MarchWork {
 
 // What one march did, for its progress lines and for benchmarks.
 struct MarchCounters {
-  int points = 0;            // points completed
-  int integratorCalls = 0;   // lsoda calls
-  int continuations = 0;     // calls that went on after the step budget of one call ran out
-  int restarts = 0;          // fresh starts after a failed call
-  long long rhsCalls = 0;    // ode_rhs evaluations
+  int points = 0;           // points completed
+  int integratorCalls = 0;  // lsoda calls
+  int continuations = 0;    // calls that went on after the step budget of one call ran out
+  int restarts = 0;         // fresh starts after a failed call
+  long long rhsCalls = 0;   // ode_rhs evaluations
 };

@@ -27,7 +27,6 @@
 #include <algorithm>
 
 #include "catalogue/positions.h"
-
 #include "reactor/kzeorxr.h"
 
 namespace plug_flow {
@@ -58,8 +57,7 @@ void KZEORXR::size_march_work() {
     const double cls = speciesProps[static_cast<std::size_t>(i)][columns.SPCAtt];
     if (cls != kBareCoreFragment && cls != kCoreFragment) w.sourceSpecies.push_back(i);
   }
-  for (std::vector<double>* v : {&w.state, &w.slope, &w.result, &w.trial, &w.stage, &w.midSum})
-    v->assign(n, 0.0);
+  for (std::vector<double>* v : {&w.state, &w.slope, &w.result, &w.trial, &w.stage, &w.midSum}) v->assign(n, 0.0);
   for (std::vector<double>* v : {&w.y, &w.rtol, &w.atol}) v->assign(n + 1, 0.0);
   w.moving.assign(n + 1, 0);
   for (int i : w.activeSpecies) w.moving[static_cast<std::size_t>(i) + 1] = 1;
@@ -163,9 +161,8 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   for (int i : w.activeSpecies) {
     const double g = s[ngen[i]];
     ydot[i] = axial ? g * A * L : diameter * g * A;
-    const double cp = tempDepartureFunctionMode == 0
-                          ? reactionThermo.speciesCp[static_cast<std::size_t>(i)]
-                          : species_thermo(i, T).heatCapacity / kKjPerKcal;
+    const double cp = tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(i)]
+                                                     : species_thermo(i, T).heatCapacity / kKjPerKcal;
     C += s[mf[i]] * cp;
   }
 
@@ -176,8 +173,7 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
     double H = 0.0;
     for (int k = 0; k < activeReactionCount; ++k) {
       const double dH = tempDepartureFunctionMode == 0
-                            ? reactionThermo.reactionTerms[static_cast<std::size_t>(k)].enthalpyOverR *
-                                  kGasConstantKcal
+                            ? reactionThermo.reactionTerms[static_cast<std::size_t>(k)].enthalpyOverR * kGasConstantKcal
                             : reaction_thermo_at(k, T).dH;
       H += s[rate[k]] * dH;
     }
@@ -188,8 +184,8 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   ydot[speciesCount] = dT;
 
   // Pressure.
-  const double G = plug_flow::ergun_gradient(
-      s[l.var_LAM_COEF], s[l.var_TURB_COEF], s[l.var_viscosity[pt]], s[l.var_Velocity[pt]],
-      s[l.var_PARTICLE_DIAMETER], s[l.var_VOID_FRACTION], s[l.var_AMW[pt]], F, s[l.var_VolRate[pt]]);
+  const double G = plug_flow::ergun_gradient(s[l.var_LAM_COEF], s[l.var_TURB_COEF], s[l.var_viscosity[pt]],
+                                             s[l.var_Velocity[pt]], s[l.var_PARTICLE_DIAMETER], s[l.var_VOID_FRACTION],
+                                             s[l.var_AMW[pt]], F, s[l.var_VolRate[pt]]);
   ydot[speciesCount + 1] = axial ? G * L : (OD - ID) * 0.5 * G;
 }

@@ -36,8 +36,8 @@ template <class MoleFraction, class MolWeight>
 CoreValues spline_core(const CoreCarbonMap& c, MoleFraction&& mf, MolWeight&& mw, double* y2, double* amount,
                        KnotWork& work);
 
-double floor_positive(double v);    // p
-double guarded_inverse(double v);   // r
+double floor_positive(double v);   // p
+double guarded_inverse(double v);  // r
 
 // The spline value between the knots k and k + 1 at carbon number z, from
 // the knot values and second derivatives.
@@ -99,4 +99,3 @@ CoreValues spline_core(const CoreCarbonMap& c, MoleFraction&& mf, MolWeight&& mw
 }
 
 }  // namespace outlet_spline
-

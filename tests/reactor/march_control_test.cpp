@@ -57,28 +57,12 @@ struct ScriptedSheet {
   std::vector<double>& x() { return sheet.storage().values; }
 };
 
-// Positions along the bed as the geometry group sets them: 1e-10 at the
-// inlet, a zone start where the zone before ends, the nodes scaled by the
-// zone's fraction within a zone.
-void set_positions(const KZEORXR& b, std::vector<double>& x) {
-  const IndexMap& m = b.indexMap;
-  for (int pt = 0; pt < m.points(); ++pt) {
-    const GridPoint g = m.point(pt);
-    double z = 1e-10;
-    if (g.zone_start()) z = x[m.var_Z[pt - 1]];
-    if (g.interior())
-      z = x[m.var_Z[pt - 1]] + (b.collocationOps.nodes[g.j] - b.collocationOps.nodes[g.j - 1]) * b.zoneFractions[g.zone];
-    if (!g.inlet() || true) x[m.var_Z[pt]] = z;
-  }
-}
-
 class MarchControlTest : public FreshDirTest {
  protected:
   std::unique_ptr<ScriptedSheet> sheet(bool fragments, const std::string& extra = "") {
     write_file("KZRXRCfg.dat", rxtest::small_config(fragments, extra));
     auto s = std::make_unique<ScriptedSheet>();
     EXPECT_TRUE(s->declare());
-    set_positions(*s->block, s->x());
     return s;
   }
 };

@@ -15,16 +15,17 @@ namespace {
 
 struct RkCase {
   const char* label;
-  bool linear;    // ydot = y (else ydot = c, a constant vector)
+  bool linear;  // ydot = y (else ydot = c, a constant vector)
   double h;
-  int aliasing;   // 0 separate yout, 1 yout is y, 2 yout is dydx
+  int aliasing;  // 0 separate yout, 1 yout is y, 2 yout is dydx
 };
 
 TEST(RungeKuttaStep, ConstantAndLinearRightHandSidesInAndOutOfPlace) {
   const RkCase cases[] = {
-      {"constant", false, 0.3, 0}, {"constant, backwards", false, -0.2, 0}, {"constant, in place", false, 0.3, 1},
-      {"linear", true, 0.1, 0},    {"linear, backwards", true, -0.25, 0},   {"linear, into y", true, 0.1, 1},
-      {"linear, into dydx", true, 0.1, 2}, {"linear, zero step", true, 0.0, 0},
+      {"constant", false, 0.3, 0},           {"constant, backwards", false, -0.2, 0},
+      {"constant, in place", false, 0.3, 1}, {"linear", true, 0.1, 0},
+      {"linear, backwards", true, -0.25, 0}, {"linear, into y", true, 0.1, 1},
+      {"linear, into dydx", true, 0.1, 2},   {"linear, zero step", true, 0.0, 0},
   };
   const std::vector<double> c = {1.5, -2.0, 0.0, 7.25};
   for (const RkCase& k : cases) {
@@ -150,16 +151,16 @@ TEST(OutletSpline, KnotsCurveAndSharesAreFloored) {
   EXPECT_EQ(y2[0], 0.0);  // natural ends
   EXPECT_EQ(y2[3], 0.0);
   for (int j = 1; j <= 2; ++j) {
-    const double lhs = (kx[j] - kx[j - 1]) / 6 * y2[j - 1] + (kx[j + 1] - kx[j - 1]) / 3 * y2[j] +
-                       (kx[j + 1] - kx[j]) / 6 * y2[j + 1];
+    const double lhs =
+        (kx[j] - kx[j - 1]) / 6 * y2[j - 1] + (kx[j + 1] - kx[j - 1]) / 3 * y2[j] + (kx[j + 1] - kx[j]) / 6 * y2[j + 1];
     const double rhs = (ky[j + 1] - ky[j]) / (kx[j + 1] - kx[j]) - (ky[j] - ky[j - 1]) / (kx[j] - kx[j - 1]);
     EXPECT_NEAR(lhs, rhs, 1e-16) << j;
   }
   const double w8 = outlet_spline::spline_value(6, 10, ky[0], ky[1], y2[0], y2[1], 8);
   const double w12 = outlet_spline::spline_value(10, 14, ky[1], ky[2], y2[1], y2[2], 12);
   const double w16 = outlet_spline::spline_value(14, 18, ky[2], ky[3], y2[2], y2[3], 16);
-  ASSERT_GT(w8, ky[0]);   // the curve overshoots between the high knots
-  ASSERT_LT(w16, 0.0);    // and undershoots between the low ones
+  ASSERT_GT(w8, ky[0]);  // the curve overshoots between the high knots
+  ASSERT_LT(w16, 0.0);   // and undershoots between the low ones
   const double T = (0.1 + 0.1 + 0.5 + 0.5 + 2 * p(0.0)) * 10 / L + w8 + w12 + p(w16);
   EXPECT_NEAR(r.values.total, T, 1e-14);
   EXPECT_NEAR(r.amount[3], w8 / T / 10 * L, 1e-15);
