@@ -337,8 +337,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
 
   // Runs the march on the value vector x (addressed from 1 by the positions
   // of indexMap).  Answers 0 when every point was reached with finite
-  // values; else 1, with the reason reported on the progress channel, the
-  // points from the failing one on left as they were.
+  // values; else 1, with the reason reported on the progress channel: the
+  // march stops at the failing point and leaves the points after it as
+  // they were.
   int march(double* x);
 
   // One classical fourth-order Runge-Kutta step of ode_rhs from (t, y),

@@ -197,6 +197,48 @@ TEST_P(MarchTest, IdleBedStaysAtRest) {
   EXPECT_LT(w.relative, fragments() ? 1e-10 : 1e-14) << w.name;
 }
 
+class RightHandSideTest : public FreshDirTest {};
+
+// The bed's shape and the modes in the right-hand side: an isothermal bed
+// has no temperature slope; on the radial bed the species slopes grow with
+// the diameter from ID at t = 0 to OD at t = 1; without the Ergun
+// coefficients the pressure stays.
+TEST_F(RightHandSideTest, BedShapeAndModes) {
+  write_file("KZRXRCfg.dat", rxtest::small_config(false, "ReactorType 1\nEnergyMode 0\n"));
+  ReactorSheet s;
+  ASSERT_TRUE(s.declare()) << s.errors();
+  KZEORXR& b = *s.block;
+  const IndexMap& m = b.indexMap;
+  std::vector<double>& x = s.x();
+  marchtest::set_mild(b, x, kMildLgA);
+  x[m.var_REACTOR_INLET_ID] = 0.5;
+  x[m.var_REACTOR_INLET_OD] = 2.0;
+  ASSERT_TRUE(s.sheet.initial_values()) << s.errors();
+  const std::size_t n = static_cast<std::size_t>(b.speciesCount) + 2;
+  std::vector<double> y(n, 0.0), atInner(n), atOuter(n);
+  for (int i = 0; i < b.speciesCount; ++i)
+    if (b.speciesActive[i]) y[static_cast<std::size_t>(i)] = flow(b, x, 1, i);
+  y[n - 2] = x[m.var_Temp[1]];
+  y[n - 1] = x[m.var_Pres[1]];
+  b.ode_rhs(0.0, y.data(), atInner.data(), x.data());
+  b.ode_rhs(1.0, y.data(), atOuter.data(), x.data());
+  EXPECT_EQ(atInner[n - 2], 0.0);
+  EXPECT_EQ(atOuter[n - 2], 0.0);
+  int moving = 0;
+  for (int i = 0; i < b.speciesCount; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (atInner[k] == 0.0) continue;
+    ++moving;
+    EXPECT_NEAR(atOuter[k] / atInner[k], 4.0, 1e-12) << b.speciesNames[i];
+  }
+  EXPECT_GT(moving, 0);
+  EXPECT_LT(atInner[n - 1], 0.0);
+  x[m.var_LAM_COEF] = 0.0;
+  x[m.var_TURB_COEF] = 0.0;
+  b.ode_rhs(0.5, y.data(), atInner.data(), x.data());
+  EXPECT_EQ(atInner[n - 1], 0.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, MarchTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "fragments" : "lumping"; });
 
