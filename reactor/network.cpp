@@ -99,6 +99,16 @@ void KZEORXR::assign_site_slots() {
       for (int i = 0; i < r->productCount; ++i) flags[static_cast<std::size_t>(r->products[i])] = 1;
     }
   }
+  list_site_species();
+}
+
+void KZEORXR::list_site_species() {
+  siteSpecies.assign(static_cast<std::size_t>(siteCount), {});
+  for (int s = 0; s < siteCount; ++s)
+    for (int j = 0; j < speciesCount; ++j)
+      if (speciesActive[static_cast<std::size_t>(j)] != 0 &&
+          siteSpeciesFlags[static_cast<std::size_t>(s)][static_cast<std::size_t>(j)] > 0)
+        siteSpecies[static_cast<std::size_t>(s)].push_back(j);
 }
 
 void KZEORXR::set_counts() {
