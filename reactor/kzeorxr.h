@@ -204,6 +204,8 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void list_site_species();
   // nnz, neqn and nvar of indexMap, in this order.
   void set_counts();
+  // The extents of an index map of the network on a grid.
+  IndexMapShape index_map_shape(int zones, int points) const;
   // The one-point layout of the march's scratch vector.
   IndexMap build_local_index_map() const;
   // The sizes of the network and grid that the closed counts read, and the
