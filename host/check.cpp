@@ -94,11 +94,23 @@ CheckResult check_derivatives(Flowsheet& sheet, const CheckOptions& options) {
   } unwatched{sheet, sheet.watching_writes()};
   sheet.watch_writes(false);
 
+  // The variables to step.
+  std::vector<int> probed;
+  std::vector<int> others;
+  for (int v = 1; v <= nv; ++v) (columns[static_cast<std::size_t>(v)].empty() ? others : probed).push_back(v);
+  if (options.othersProbed < 0 || options.othersProbed >= static_cast<int>(others.size())) {
+    probed.insert(probed.end(), others.begin(), others.end());
+  } else if (options.othersProbed > 0) {
+    const double stride = static_cast<double>(others.size()) / options.othersProbed;
+    for (int k = 0; k < options.othersProbed; ++k) probed.push_back(others[static_cast<std::size_t>(k * stride)]);
+  }
+  std::sort(probed.begin(), probed.end());
+
   std::vector<CheckEntry> entries;
   std::vector<char> inPattern(static_cast<std::size_t>(ne) + 1, 0);
-  for (int v = 1; v <= nv; ++v) {
+  for (int v : probed) {
     const double xv = x[static_cast<std::size_t>(v)];
-    const double step = options.relativeStep * std::max(std::fabs(xv), 1.0);
+    const double step = options.relativeStep * std::max(std::fabs(xv), 1e-3);
     const double up = xv + step;
     const double h = up - xv;  // the step the arithmetic actually takes
     st.values[static_cast<std::size_t>(v)] = up;

@@ -396,10 +396,13 @@ bool Flowsheet::connect(int from, int to) {
     }
   }
   // The targets must be free of other feeds, and no value may come back to
-  // where it started.
+  // where it started.  A variable two ports share (a reactor's family
+  // activities stand in "RFACT" and in "RXNACT") is fed twice by the same
+  // source, which is one feed.
   std::vector<int> fed = feeder_;
   for (const auto& [src, dst] : pairs) {
     const std::string& dstName = vars[static_cast<std::size_t>(dst)].name;
+    if (fed[static_cast<std::size_t>(dst)] == src) continue;
     if (fed[static_cast<std::size_t>(dst)] != 0) {
       error("variable fed twice", dstName + " is already fed by " +
                                       vars[static_cast<std::size_t>(fed[static_cast<std::size_t>(dst)])].name);

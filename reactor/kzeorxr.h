@@ -148,6 +148,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   std::vector<int> paramActive;      // 1 = the parameter has a variable and an equation at every point
   std::vector<std::vector<int>> siteSpeciesFlags;  // [site slot][species]: 1 = takes part in an active reaction there
   std::vector<int> familySiteSlot;   // site slot of each family's reactions, -1 without an active reaction
+  // [site slot]: the species that count there (active, with the flag set),
+  // ascending: the adsorption group's walks over a site.
+  std::vector<std::vector<int>> siteSpecies;
 
   CoreCarbonTable coreCarbonTable;
   int maxCarbonSlots = 0;
@@ -195,10 +198,15 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   bool read_reactor_config();
   // The network, in its fixed order of steps.
   void setup_network();
-  // siteSpeciesFlags and familySiteSlot from the active reactions.
+  // siteSpeciesFlags and familySiteSlot from the active reactions, then
+  // siteSpecies.
   void assign_site_slots();
+  // siteSpecies from speciesActive and siteSpeciesFlags.
+  void list_site_species();
   // nnz, neqn and nvar of indexMap, in this order.
   void set_counts();
+  // The extents of an index map of the network on a grid.
+  IndexMapShape index_map_shape(int zones, int points) const;
   // The one-point layout of the march's scratch vector.
   IndexMap build_local_index_map() const;
   // The sizes of the network and grid that the closed counts read, and the

@@ -5,19 +5,7 @@
 #include "reactor/kzeorxr.h"
 
 IndexMap KZEORXR::build_local_index_map() const {
-  IndexMapShape shape;
-  shape.zoneCount = 1;
-  shape.pointsPerZone = 1;
-  shape.reactions = activeReactionCount;
-  shape.species = speciesCount;
-  shape.params = paramCount;
-  shape.ndgv = ndgvCount;
-  shape.families = familyCount;
-  shape.sideChainSlots = maxSideChainLength + 1;
-  shape.sites = siteCount;
-  shape.activities = activityCount;
-  shape.cores = coreCount;
-  IndexMap m = new_index_map(shape);
+  IndexMap m = new_index_map(index_map_shape(1, 1));
 
   int n = 0;
   for (int* single :

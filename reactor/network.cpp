@@ -59,19 +59,7 @@ void KZEORXR::setup_network() {
       throw std::length_error("reactor block: a reaction with more species than the rate law takes");
   stoichMatrix = build_stoich_matrix(activeReactions, speciesCount);
 
-  IndexMapShape shape;
-  shape.zoneCount = zoneCount;
-  shape.pointsPerZone = pointsPerZone;
-  shape.reactions = activeReactionCount;
-  shape.species = speciesCount;
-  shape.params = paramCount;
-  shape.ndgv = ndgvCount;
-  shape.families = familyCount;
-  shape.sideChainSlots = maxSideChainLength + 1;
-  shape.sites = siteCount;
-  shape.activities = activityCount;
-  shape.cores = coreCount;
-  indexMap = new_index_map(shape);
+  indexMap = new_index_map(index_map_shape(zoneCount, pointsPerZone));
 
   paramActive.assign(static_cast<std::size_t>(paramCount), 1);
   assign_site_slots();
@@ -99,6 +87,16 @@ void KZEORXR::assign_site_slots() {
       for (int i = 0; i < r->productCount; ++i) flags[static_cast<std::size_t>(r->products[i])] = 1;
     }
   }
+  list_site_species();
+}
+
+void KZEORXR::list_site_species() {
+  siteSpecies.assign(static_cast<std::size_t>(siteCount), {});
+  for (int s = 0; s < siteCount; ++s)
+    for (int j = 0; j < speciesCount; ++j)
+      if (speciesActive[static_cast<std::size_t>(j)] != 0 &&
+          siteSpeciesFlags[static_cast<std::size_t>(s)][static_cast<std::size_t>(j)] > 0)
+        siteSpecies[static_cast<std::size_t>(s)].push_back(j);
 }
 
 void KZEORXR::set_counts() {
@@ -133,4 +131,20 @@ KZEORXR::SplineKnot KZEORXR::spline_knot(int species) const {
   const bool end = species == m.activeSpecies[static_cast<std::size_t>(m.firstLumpPos)] ||
                    species == m.activeSpecies[static_cast<std::size_t>(m.activeCount - 1)];
   return end ? SplineKnot::End : SplineKnot::Interior;
+}
+
+IndexMapShape KZEORXR::index_map_shape(int zones, int points) const {
+  IndexMapShape shape;
+  shape.zoneCount = zones;
+  shape.pointsPerZone = points;
+  shape.reactions = activeReactionCount;
+  shape.species = speciesCount;
+  shape.params = paramCount;
+  shape.ndgv = ndgvCount;
+  shape.families = familyCount;
+  shape.sideChainSlots = maxSideChainLength + 1;
+  shape.sites = siteCount;
+  shape.activities = activityCount;
+  shape.cores = coreCount;
+  return shape;
 }

@@ -17,11 +17,11 @@ double enthalpy_integral(const CpPolynomial& p, double T) {
          p.d * (T * T * T * T - T0 * T0 * T0 * T0) / 4.0;
 }
 
-// Integral of the polynomial divided by T from the reference temperature to T.
-double entropy_integral(const CpPolynomial& p, double T) {
+// Integral of the polynomial divided by T from the reference temperature to
+// T, given ln(T / T0).
+double entropy_integral(const CpPolynomial& p, double T, double logRatio) {
   const double T0 = kThermoReferenceT;
-  return p.a * std::log(T / T0) + p.b * (T - T0) + p.c * (T * T - T0 * T0) / 2.0 +
-         p.d * (T * T * T - T0 * T0 * T0) / 3.0;
+  return p.a * logRatio + p.b * (T - T0) + p.c * (T * T - T0 * T0) / 2.0 + p.d * (T * T * T - T0 * T0 * T0) / 3.0;
 }
 
 // The element terms: per element the column counting its atoms, the weight
@@ -50,18 +50,19 @@ SpeciesThermo species_thermo(const double* row, const SpeciesColumns& columns, d
   const double Gform = row[columns.Gform];
   const CpPolynomial own{row[columns.Cp_a] / 1000.0, row[columns.Cp_b] / 1000.0, row[columns.Cp_c] / 1000.0,
                          row[columns.Cp_d] / 1000.0};
+  const double logRatio = std::log(T / kThermoReferenceT);
   double elementH = 0.0;
   double elementS = 0.0;
   double elementCp = 0.0;
   for (const ElementTerm& e : kElementTerms) {
     const double atoms = row[columns.*e.count];
     elementH += e.weight * atoms * enthalpy_integral(e.cp, T);
-    elementS += e.weight * atoms * entropy_integral(e.cp, T);
+    elementS += e.weight * atoms * entropy_integral(e.cp, T, logRatio);
     elementCp += e.weight * atoms * (e.cp.a + e.cp.b * T + e.cp.c * T * T + e.cp.d * T * T * T);
   }
   SpeciesThermo out;
   out.enthalpy = Hform + enthalpy_integral(own, T) - elementH;
-  out.entropy = (Hform - Gform) / kThermoReferenceT + entropy_integral(own, T) - elementS;
+  out.entropy = (Hform - Gform) / kThermoReferenceT + entropy_integral(own, T, logRatio) - elementS;
   out.heatCapacity = own.a + own.b * T + own.c * T * T + own.d * T * T * T;
   out.enthalpySlope = out.heatCapacity - elementCp;
   return out;

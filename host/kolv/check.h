@@ -14,8 +14,14 @@ struct CheckOptions {
   // row's scale, exceeds this.  The row's scale is the largest of |f| and
   // |entry| * max(|x|, 1) over the row's entries, analytic or numeric.
   double tolerance = 1e-6;
-  // The difference step of a variable: relativeStep * max(|x|, 1).
+  // The difference step of a variable: relativeStep * max(|x|, 1e-3), so
+  // that a small value is not stepped across most of its own size.
   double relativeStep = 6e-6;
+  // Which variables are stepped: every one (-1), or every one that has an
+  // entry in the pattern and this many of the others, spread evenly over
+  // them (a block's many parameters that no equation reads cost two whole
+  // residual walks each).
+  int othersProbed = -1;
 };
 
 struct CheckEntry {

@@ -92,13 +92,11 @@ void KZEORXR::walk_adsorption(Sink& out, const double* x, int pt, const IndexMap
   constexpr double R = kGasConstantKcal;
 
   for (int s = 0; s < siteCount; ++s) {
-    const std::vector<int>& flags = siteSpeciesFlags[s];
-    auto counts = [&](int j) { return speciesActive[j] != 0 && flags[j] > 0; };
+    const std::vector<int>& counting = siteSpecies[s];
     const bool acid = s == 1;
 
     // The adsorption constants: (heat entries, constant, T, K).
-    for (int j = 0; j < speciesCount; ++j) {
-      if (!counts(j)) continue;
+    for (int j : counting) {
       const int a = param_kads(s, j);
       const int eq = ep[a];
       const AdsorptionTerms t = adsorption_terms(s, j, speciesProps[j].get(), columns);
@@ -127,8 +125,8 @@ void KZEORXR::walk_adsorption(Sink& out, const double* x, int pt, const IndexMap
     double D = 0.0, g = 0.0;
     if constexpr (Sink::kValues) {
       D = acid ? std::pow(x[p0], 1.0) : std::pow(x[p0], 0.0);
-      for (int j = 0; j < speciesCount; ++j) {
-        if (!counts(j) || (acid && j == 0)) continue;
+      for (int j : counting) {
+        if (acid && j == 0) continue;
         if (j == 0) {
           double value = 0.0, slopeU = 0.0, slopeE = 0.0;
           signed_pow(x[p0] * V(param_kads(s, 0)), 0.5, &value, &slopeU, &slopeE);
@@ -143,8 +141,8 @@ void KZEORXR::walk_adsorption(Sink& out, const double* x, int pt, const IndexMap
     out.entry(eq, vp[s], [&] { return D * V(c); });
     out.entry(eq, vp[c], [&] { return D * V(s); });
     if (acid) out.entry(eq, p0, [&] { return V(c) * V(s); });
-    for (int j = 0; j < speciesCount; ++j) {
-      if (!counts(j) || (acid && j == 0)) continue;
+    for (int j : counting) {
+      if (acid && j == 0) continue;
       const int a = param_kads(s, j);
       if (j == 0) {
         out.entry(eq, p0, [&] { return V(c) * V(s) * V(a) * g; });
@@ -196,20 +194,19 @@ void KZEORXR::init_adsorption(double* x, int pt, const IndexMap& m) const {
   auto N = [&](int n) { return x[m.var_NDGV[n]]; };
 
   for (int s = 0; s < siteCount; ++s) {
-    const std::vector<int>& flags = siteSpeciesFlags[s];
+    const std::vector<int>& counting = siteSpecies[s];
     const bool acid = s == 1;
-    for (int j = 0; j < speciesCount; ++j) {
-      if (!speciesActive[j] || flags[j] <= 0) continue;
+    for (int j : counting) {
       const AdsorptionTerms t = adsorption_terms(s, j, speciesProps[j].get(), columns);
       x[vp[param_kads(s, j)]] = adsorption_constant(adsorption_heat(t, N), N(t.constant), T);
     }
-    double value = 0.0, slopeU = 0.0, slopeE = 0.0;
-    signed_pow(p0, acid ? 1.0 : 0.0, &value, &slopeU, &slopeE);
+    double value = 0.0;
+    signed_pow(p0, acid ? 1.0 : 0.0, &value, nullptr, nullptr);
     double D = value;
-    for (int j = 0; j < speciesCount; ++j) {
-      if (!speciesActive[j] || flags[j] <= 0 || (acid && j == 0)) continue;
+    for (int j : counting) {
+      if (acid && j == 0) continue;
       if (j == 0) {
-        signed_pow(p0 * x[vp[param_kads(s, 0)]], 0.5, &value, &slopeU, &slopeE);
+        signed_pow(p0 * x[vp[param_kads(s, 0)]], 0.5, &value, nullptr, nullptr);
         D += value;
       } else {
         D += x[pp[j]] * x[vp[param_kads(s, j)]];

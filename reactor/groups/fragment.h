@@ -13,22 +13,14 @@
 #include <vector>
 
 #include "model/numerics.h"
+#include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
 
 namespace fragment {
 
 // R(v) and R'(v) from one signed_pow call.
-struct Reciprocal {
-  double value = 0.0;
-  double slope = 0.0;
-};
-
-inline Reciprocal reciprocal(double v) {
-  Reciprocal r;
-  double byExponent = 0.0;
-  signed_pow(v, -1.0, &r.value, &r.slope, &byExponent);
-  return r;
-}
+using Reciprocal = guarded::ValueSlope;
+using guarded::reciprocal;
 
 // sum / total as sum * R(total): a mean over a total (the mean core weight
 // per side-chain length, the masses per mole of side chains, the rebuilt

@@ -23,23 +23,14 @@
 #include <vector>
 
 #include "model/numerics.h"
+#include "reactor/groups/guarded.h"
 #include "reactor/core_carbon.h"
 
 namespace lumping {
 
-// A value with its slope by its argument.
-struct Slope {
-  double value = 0.0;
-  double slope = 0.0;
-};
-
-// 1/v, guarded: signed_pow(v, -1).
-inline Slope reciprocal(double v) {
-  Slope r;
-  double byExponent = 0.0;
-  signed_pow(v, -1.0, &r.value, &r.slope, &byExponent);
-  return r;
-}
+// A value with its slope by its argument; 1/v, guarded.
+using Slope = guarded::ValueSlope;
+using guarded::reciprocal;
 
 // smooth_positive(v, 1e-12): v above 1e-12, a positive exponential tail
 // below.

@@ -51,6 +51,7 @@ TEST_F(AdsorptionTest, EntriesPerPointFollowTheSpeciesOnEachSite) {
     SCOPED_TRACE(c.label);
     for (auto& flags : b.siteSpeciesFlags) std::fill(flags.begin(), flags.end(), 0);
     for (const auto& sp : c.counting) b.siteSpeciesFlags[sp.first][sp.second] = 1;
+    b.list_site_species();
     EXPECT_EQ(b.count_adsorption(0, b.indexMap), c.entries);
   }
 }

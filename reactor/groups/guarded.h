@@ -1,0 +1,24 @@
+// The guarded forms that the balances of the fragment and lumping modes
+// (and the march's steps for the same quantities) divide through: every
+// quotient by a variable is a product with the guarded reciprocal, the
+// value of signed_pow(v, -1): 1/v away from 0, 0 at 0 and a smooth patch for
+// |v| <= 1e-10, so that a total of 0 switches off the terms it divides.
+#pragma once
+#include "model/numerics.h"
+
+namespace guarded {
+
+// A value with its slope by its argument.
+struct ValueSlope {
+  double value = 0.0;
+  double slope = 0.0;
+};
+
+// signed_pow(v, -1) and its slope, from one call.
+inline ValueSlope reciprocal(double v) {
+  ValueSlope r;
+  signed_pow(v, -1.0, &r.value, &r.slope, nullptr);
+  return r;
+}
+
+}  // namespace guarded

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""The outcome of a reactor solve at a glance.
+
+Reads the variable listing `kolv solve` writes on stdout (position, name,
+value, bounds, unit, CONST|CALC per line) and, optionally, its log on
+stderr, and prints the reactor block's inlet and outlet conditions, the
+conversion of every fed species and the Newton iterations.
+"""
+import argparse
+import sys
+
+
+def read_listing(path, block):
+    """The values of the block's variables by their names after the block's."""
+    prefix = block.upper() + "."
+    values = {}
+    with open(path, encoding="ascii", errors="replace") as listing:
+        for line in listing:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) < 3 or not fields[1].upper().startswith(prefix):
+                continue
+            values[fields[1][len(prefix):].upper()] = float(fields[2])
+    return values
+
+
+def newton_summary(path):
+    """The last Newton iteration and the closing line of the log."""
+    iterations, verdict = None, None
+    with open(path, encoding="ascii", errors="replace") as log:
+        for line in log:
+            fields = line.rstrip("\n").split("\t")
+            if fields[0] == "newton" and len(fields) > 1 and fields[1].isdigit():
+                iterations = int(fields[1])
+            elif line.startswith("kolv: converged") or line.startswith("kolv: not converged"):
+                verdict = line[len("kolv: "):].strip()
+    return iterations, verdict
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("listing", help="the variable listing of kolv solve")
+    parser.add_argument("--log", help="the log kolv solve wrote on stderr")
+    parser.add_argument("--block", default="RXR", help="the reactor block's name (default RXR)")
+    args = parser.parse_args(argv)
+
+    v = read_listing(args.listing, args.block)
+    if "OUTLET_MOLES" not in v:
+        print(f"no variables of block {args.block} in {args.listing}", file=sys.stderr)
+        return 2
+    fin, fout = v["INLET_MOLES"], v["OUTLET_MOLES"]
+    print(f"temperature  {v['INLET_TEMP']:10.2f} K   -> {v['OUTLET_TEMP']:10.2f} K")
+    print(f"pressure     {v['INLET_PRES']:10.4g} Pa  -> {v['OUTLET_PRES']:10.4g} Pa")
+    print(f"molar flow   {fin:10.4g} kmol/s -> {fout:10.4g} kmol/s")
+    print()
+    print(f"{'species':<24} {'in, kmol/s':>12} {'out, kmol/s':>12} {'conversion':>11}")
+    for name, y in v.items():
+        if not name.startswith("INLET_") or y <= 0.0:
+            continue
+        species = name[len("INLET_"):]
+        if f"OUTLET_{species}" not in v:
+            continue
+        flowIn, flowOut = fin * y, fout * v[f"OUTLET_{species}"]
+        print(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {1.0 - flowOut / flowIn:11.2%}")
+    if args.log:
+        iterations, verdict = newton_summary(args.log)
+        print()
+        print(f"Newton: {verdict or 'no verdict in the log'}"
+              + (f" (last iteration {iterations})" if iterations is not None else ""))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
