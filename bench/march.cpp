@@ -1,8 +1,10 @@
 // The initial-value march of the default reactor block on the mild case of
 // examples/mild: the whole march (user_init) as the host runs it, with the
 // work it took: right-hand sides, integrator calls and steps, iteration
-// matrices and their factorisations.  A second benchmark takes the
-// right-hand side alone at the inlet state.
+// matrices and their factorisations.  The same case with every family a
+// thousand times faster (lgA 0 for -4) is stiff: the integrator then forms
+// iteration matrices, each at one right-hand side per moving species.  A
+// last benchmark takes the right-hand side alone at the inlet state.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -43,23 +45,9 @@ struct MildCase {
     kolv::Case c;
     if (!c.read(source_folder() + "/examples/mild/mild.case")) return;
     kolv::ScopedFolder inside(c.folder());
-    if (!inside.ok() || !c.build(sheet, kolv::Case::Stage::Layout) || !sheet.declare()) {
+    if (!inside.ok() || !c.build(sheet)) {
       for (const auto& e : c.errors()) std::fprintf(stderr, "%s\n", e.c_str());
       return;
-    }
-    for (const auto& v : c.values())
-      sheet.set_value(sheet.find_variable(sheet.find_block(v.block), v.variable), v.value);
-    // The connections as copies of the parameter block's port values (the
-    // stand-in's connect refuses the family activities, which two ports of
-    // the parameter block share).
-    std::vector<double>& x = sheet.storage().values;
-    for (const auto& j : c.connections()) {
-      ZELEOBlockImpl* from = sheet.slot(sheet.find_block(j.from)).impl;
-      ZELEOBlockImpl* to = sheet.slot(sheet.find_block(j.to)).impl;
-      for (const auto& port : from->ports())
-        if (const zel_port* target = to->port_get(port->name().c_str()))
-          for (int k = 0; k < port->var_count() && k < target->var_count(); ++k)
-            x[static_cast<std::size_t>(target->var_at(k))] = x[static_cast<std::size_t>(port->var_at(k))];
     }
     sheet.watch_writes(false);
     for (int b = 0; b < sheet.block_count(); ++b)
@@ -76,7 +64,7 @@ void BM_MarchMildDefault(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (!c.sheet.initial_values(false)) {
+    if (!c.sheet.initial_values()) {
       state.SkipWithError("the march failed");
       return;
     }
@@ -93,9 +81,33 @@ void BM_MarchMildDefault(benchmark::State& state) {
 }
 BENCHMARK(BM_MarchMildDefault)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_MarchStiffDefault(benchmark::State& state) {
+  MildCase c;
+  if (!c.ok) {
+    state.SkipWithError("the mild case does not build");
+    return;
+  }
+  const int par = c.sheet.find_block("PAR");
+  for (int f = 0; f < c.reactor->familyCount; ++f)
+    c.sheet.set_value(c.sheet.find_variable(par, "PAR.lgA_" + c.reactor->familyNames[f]), 0.0);
+  for (auto _ : state) {
+    if (!c.sheet.initial_values()) {
+      state.SkipWithError("the march failed");
+      return;
+    }
+  }
+  const MarchCounters& n = c.reactor->marchCounters;
+  state.counters["rhs"] = static_cast<double>(n.rhsCalls);
+  state.counters["lsoda_calls"] = n.integratorCalls;
+  state.counters["steps"] = kz::lsodaState.nst;
+  state.counters["jacobians"] = kz::lsodaState.jacobianCount;
+  state.counters["factorizations"] = kz::lsodaState.factorizationCount;
+}
+BENCHMARK(BM_MarchStiffDefault)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_RightHandSideMildDefault(benchmark::State& state) {
   MildCase c;
-  if (!c.ok || !c.sheet.initial_values(false)) {
+  if (!c.ok || !c.sheet.initial_values()) {
     state.SkipWithError("the mild case does not build or march");
     return;
   }

@@ -15,10 +15,7 @@ namespace {
 
 using marchtest::flow;
 
-// A case's flowsheet.  The connections are made by copying each port
-// entry's value from the parameter block: the stand-in's own connect
-// refuses the family activities, which the parameter block offers on two
-// ports ("RFACT" and "RXNACT") that both reach the same reactor variables.
+// A case's flowsheet, built as kolv builds it, in the case's folder.
 struct CaseSheet {
   ZELFactoryLib registry;
   kolv::Flowsheet sheet{registry};
@@ -32,24 +29,10 @@ struct CaseSheet {
     EXPECT_TRUE(c.read(path)) << path;
     kolv::ScopedFolder inside(c.folder());
     EXPECT_TRUE(inside.ok()) << inside.error();
-    EXPECT_TRUE(c.build(sheet, kolv::Case::Stage::Layout) && sheet.declare());
-    for (const auto& v : c.values()) {
-      const int block = sheet.find_block(v.block);
-      EXPECT_TRUE(sheet.set_value(sheet.find_variable(block, v.variable), v.value)) << v.variable;
-    }
-    std::vector<double>& x = sheet.storage().values;
-    for (const auto& j : c.connections()) {
-      ZELEOBlockImpl* from = sheet.slot(sheet.find_block(j.from)).impl;
-      ZELEOBlockImpl* to = sheet.slot(sheet.find_block(j.to)).impl;
-      for (const auto& port : from->ports()) {
-        const zel_port* target = to->port_get(port->name().c_str());
-        const bool matched = target && target->var_count() == port->var_count();
-        EXPECT_TRUE(matched) << port->name();
-        if (!matched) continue;
-        for (int k = 0; k < port->var_count(); ++k)
-          x[static_cast<std::size_t>(target->var_at(k))] = x[static_cast<std::size_t>(port->var_at(k))];
-      }
-    }
+    const bool built = c.build(sheet);
+    std::string errors;
+    for (const auto& e : c.errors()) errors += e + "\n";
+    EXPECT_TRUE(built) << errors;
     for (int b = 0; b < sheet.block_count(); ++b)
       if (auto* r = dynamic_cast<KZEORXR*>(sheet.slot(b).impl)) reactor = r;
     EXPECT_TRUE(reactor);
@@ -91,7 +74,7 @@ TEST_F(MarchExamplesTest, MildCaseOnTheDefaultNetwork) {
   EXPECT_EQ(x[m.var_OutLET_Temp], x[m.var_Temp[last]]);
 
   // The point rows: everything before the outlet equations' positions.
-  ASSERT_TRUE(s.sheet.residuals(false));
+  ASSERT_TRUE(s.sheet.residuals());
   const std::vector<double>& f = s.sheet.storage().residuals;
   RecordSink rec;
   for (int pt = 0; pt < m.points(); ++pt) {
@@ -120,7 +103,7 @@ TEST_F(MarchExamplesTest, IdleBed) {
   CaseSheet s(example("idle"));
   ASSERT_TRUE(s.reactor);
   ASSERT_TRUE(s.sheet.initial_values());
-  ASSERT_TRUE(s.sheet.residuals(false));
+  ASSERT_TRUE(s.sheet.residuals());
   const KZEORXR& b = *s.reactor;
   EXPECT_FALSE(b.lumping());
   const std::vector<double>& x = s.sheet.storage().values;
