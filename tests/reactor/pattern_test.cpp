@@ -38,7 +38,8 @@ std::vector<PatternCase> pattern_cases() {
         }
   for (bool fragments : {false, true}) {
     const std::string mode = fragments ? "fragments" : "lumping";
-    cases.push_back({mode + "_one_zone_of_two_points", rxtest::small_config(fragments, "Spline_No 1\nSpline_Order 1\n")});
+    cases.push_back(
+        {mode + "_one_zone_of_two_points", rxtest::small_config(fragments, "Spline_No 1\nSpline_Order 1\n")});
     cases.push_back({mode + "_two_zones_of_two_points",
                      rxtest::small_config(fragments, "Spline_No 2\nSpline_Order 1\nSpline_Prof 0.6 0.4\n")});
   }

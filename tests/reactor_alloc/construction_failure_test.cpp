@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "kolv/flowsheet.h"
 #include "plugin/test_factory.h"
 #include "reactor/kzeorxr.h"
 #include "support/fresh_dir.h"
@@ -100,6 +101,29 @@ TEST_F(ReactorConstructionFailure, AFailedAllocationAnywhereLeavesNothingBehind)
     std::unique_ptr<ZELEOBlock> fine(create("R1"));
     g_failAt = 0;
     ASSERT_NE(fine, nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Creating the default block in a flowsheet, declaring it, walking its
+// pattern, residuals and Jacobian, and destroying it all again and again
+// leaves the heap as it found it, every time: nothing grows over cycles.
+TEST_F(ReactorConstructionFailure, CyclesOfCreatingAndDestroyingLeaveNothingBehind) {
+  auto cycle = [] {
+    ZELFactoryLib registry;
+    registry.AddFactory(new TestFactory);
+    kolv::Flowsheet sheet(registry);
+    return sheet.add_block("KZEORXR", "R1") && sheet.layout() && sheet.declare() && sheet.pattern() &&
+           sheet.residuals() && sheet.jacobian();
+  };
+  ASSERT_TRUE(cycle());
+  const long before = g_live;
+  for (int n = 0; n < 8; ++n) {
+    ASSERT_TRUE(cycle());
+    ASSERT_EQ(g_live, before) << "cycle " << n;
   }
 }
 
