@@ -32,6 +32,7 @@
 #include "reactor/counts.h"
 #include "reactor/groups/sinks.h"
 #include "reactor/index_map.h"
+#include "reactor/march/march_work.h"
 #include "reactor/selection.h"
 #include "reactor/species_columns.h"
 #include "reactor/stoich.h"
@@ -325,6 +326,75 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void walk_point(Sink& out, const double* x, int pt, const IndexMap& m) const;
   template <class Sink>
   void walk_block(Sink& out, const double* x, const IndexMap& m) const;
+
+  // ---- March (user_init) -----------------------------------------------------
+  // The initial-value march goes from the inlet point to the last point in
+  // point order.  At the inlet and at every zone start it sets the point's
+  // flow, composition, temperature and pressure explicitly; at any other
+  // point it integrates the plug-flow state from the point before (the ODE
+  // integrator, or "RK4Cell_No" Runge-Kutta steps when "ODESolverMode" is
+  // 0).  At the last point it forms the outlet stream; at every point it
+  // then sets the point groups' explicit values.
+  //
+  // The plug-flow state has speciesCount + 2 entries from 0: the molar flow
+  // (kmol/s) of every species (only the active ones move; the others stay
+  // 0), then the temperature (K) and the pressure (Pa).  Its independent
+  // variable is the normalised position of "Z_[z,j]".  The total flow is
+  // the sum over the species MOLES counts: the active ones other than the
+  // core fragments.
+
+  // Runs the march on the value vector x (addressed from 1 by the positions
+  // of indexMap).  Answers 0 when every point was reached with finite
+  // values; else 1, with the reason reported on the progress channel: the
+  // march stops at the failing point and leaves the points after it as
+  // they were.
+  int march(double* x);
+
+  // One classical fourth-order Runge-Kutta step of ode_rhs from (t, y),
+  // dydx being the slope there, to t + h.  yout may be y or dydx.  n is
+  // speciesCount + 2; data goes to ode_rhs unchanged.
+  void runge_kutta_step(const double* y, const double* dydx, int n, double t, double h, double* yout, void* data);
+
+  // Integrates the state yIn (n = speciesCount + 2 entries) from t to tout
+  // with the ODE integrator and writes the state reached to yOut.  *istate
+  // 1 starts afresh from (t, yIn); 2 continues the integrator's trajectory
+  // from where its last call ended (yIn and t are not read).  A call that
+  // runs out of its step budget is continued, a bounded number of times; a
+  // call that fails otherwise is started afresh once from the state
+  // reached.  Answers the position reached, tout when the interval was
+  // completed; *istate is then 2 (or 1 when the next interval has to start
+  // afresh), else the integrator's negative code.  release frees the
+  // integrator's work arrays afterwards.
+  double integrate_interval(int n, double t, double tout, const double* yIn, double* yOut, void* data, int* istate,
+                            bool release);
+
+  // The point steps of the fragment mode: the inlet point from the inlet
+  // variables, a zone start from the point before with the short side
+  // chains recombined into the molecules carried individually.
+  void init_fragment_inlet(double* x, const IndexMap& m) const;
+  void init_fragment_zone_start(double* x, int pt, const IndexMap& m) const;
+  // The outlet steps at the last point pt, once its flow and composition
+  // are set: the lumping mode's carbon-number splines, the fragment mode's
+  // recombination of fragments.
+  void init_outlet_spline(double* x, int pt, const IndexMap& m) const;
+  void init_fragment_outlet(double* x, int pt, const IndexMap& m) const;
+
+  MarchWork marchWork;
+  MarchCounters marchCounters;  // of the last march (ode_rhs counts its calls at any time)
+
+ private:
+  // Sizes marchWork once for the block's network.
+  void size_march_work();
+  // Copies the global values ode_rhs reads from x into its scratch vector.
+  void load_rhs_constants(const double* x);
+  // The march's own steps.
+  void lumping_inlet(double* x, const IndexMap& m) const;
+  void lumping_zone_start(double* x, int pt, const IndexMap& m) const;
+  bool march_interval(double* x, int pt, bool rungeKutta, int subSteps, int* istate);
+  void point_groups(double* x, int pt, const IndexMap& m) const;
+  bool point_finite(const double* x, int pt, const IndexMap& m) const;
+  // One progress line to the host.
+  void march_report(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
  protected:
   void user_dim(int& variables, int& equations, int& nonzeros, long long& status) override;

@@ -1,6 +1,228 @@
-// Not written yet: the initial-value march leaves the declared values.
+// The initial-value march (the block's answer to user_init): from the inlet
+// point to the last point, in point order,
+//   - the inlet point takes the feed (lumping mode: the lumped inlet
+//     amounts; fragment mode: the fragment split of init_fragment_inlet);
+//   - a zone start takes over the point before (fragment mode: with the
+//     short side chains recombined, init_fragment_zone_start);
+//   - any other point integrates the plug-flow state from the point before,
+//     with the ODE integrator (one call per interval, the trajectory
+//     continued from interval to interval and started afresh where the
+//     march changed the state: a fragment-mode zone start) or with
+//     "RK4Cell_No" Runge-Kutta steps when "ODESolverMode" is 0; MOLES is
+//     the sum of the flows MOLES counts and every mole fraction a flow over
+//     it;
+// then, at the last point, the outlet stream, and at every point the point
+// groups' explicit values.  A point whose interval cannot be integrated, or
+// whose flow, composition, temperature or pressure is not finite, ends the
+// march with status 1 and the reason on the progress channel.
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "model/numerics.h"
 #include "reactor/kzeorxr.h"
 
-void KZEORXR::ode_rhs(double, double*, double*, void*) {}
+namespace march_steps {
 
-void KZEORXR::user_init(long long& status) { status = 0; }
+constexpr double kPaPerAtm = 101325.0;
+
+double guarded_inverse(double v) {
+  double value = 0.0, dx = 0.0, dp = 0.0;
+  signed_pow(v, -1.0, &value, &dx, &dp);
+  return value;
+}
+
+}  // namespace march_steps
+
+void KZEORXR::user_init(long long& status) {
+  status = 0;
+  vxvarlst_t* variables = host_lists().variables;
+  if (!variables) {
+    status = 1;
+    return;
+  }
+  status = march(vexvarlst_vec_value(variables));
+}
+
+// The march's lines go to the host's progress channel; the host decides
+// whether anyone sees them.
+void KZEORXR::march_report(const char* format, ...) const {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  report("%s", line);
+}
+
+int KZEORXR::march(double* x) {
+  const IndexMap& m = indexMap;
+  size_march_work();
+  MarchWork& w = marchWork;
+  marchCounters = MarchCounters{};
+  for (std::vector<double>* v : {&w.state, &w.slope, &w.result}) std::fill(v->begin(), v->end(), 0.0);
+
+  // A negative "ODESolverMode" is the integrator's (the reader stores it as
+  // 1 already).
+  const ReactorConfig& c = *reactorConfig;
+  const bool rungeKutta = c.ODESolverMode == 0;
+  const int subSteps = rungeKutta ? std::max(1, c.RK4Cell_No) : 1;
+  int istate = 1;
+
+  init_geometry(x, m);
+  if (lumping()) init_inlet_lumps(x, m);
+  // The global values ode_rhs reads stay as they are for the whole march.
+  load_rhs_constants(x);
+  w.constantsFrom = x;
+
+  const int last = m.points() - 1;
+  int status = 0;
+  for (int pt = 0; pt <= last; ++pt) {
+    const GridPoint g = m.point(pt);
+    if (g.inlet()) {
+      if (lumping())
+        lumping_inlet(x, m);
+      else
+        init_fragment_inlet(x, m);
+    } else if (g.zone_start()) {
+      if (lumping()) {
+        lumping_zone_start(x, pt, m);
+      } else {
+        init_fragment_zone_start(x, pt, m);
+        istate = 1;  // the recombined composition starts the next interval
+      }
+    } else if (!march_interval(x, pt, rungeKutta, subSteps, &istate)) {
+      status = 1;
+      break;
+    }
+    if (!point_finite(x, pt, m)) {
+      march_report("point [%d,%d]: flow, composition, temperature or pressure not finite", g.zone, g.j);
+      status = 1;
+      break;
+    }
+    if (g.last()) {
+      if (lumping())
+        init_outlet_spline(x, pt, m);
+      else
+        init_fragment_outlet(x, pt, m);
+      x[m.var_OutLET_Temp] = x[m.var_Temp[pt]];
+      x[m.var_OutLET_Pres] = x[m.var_Pres[pt]];
+    }
+    point_groups(x, pt, m);
+    ++marchCounters.points;
+    march_report("point [%d,%d] Z %.6g: flow %.6g kmol/s, T %.6g K, P %.6g Pa; %d integrator calls", g.zone, g.j,
+                 x[m.var_Z[pt]], x[m.var_MOLES[pt]], x[m.var_Temp[pt]], x[m.var_Pres[pt]],
+                 marchCounters.integratorCalls);
+  }
+  if (status != 0 && !rungeKutta) release_work();
+  w.constantsFrom = nullptr;
+  if (status == 0)
+    march_report("march done: %d points, %d integrator calls (%d continued, %d restarted), %lld right-hand sides",
+                 marchCounters.points, marchCounters.integratorCalls, marchCounters.continuations,
+                 marchCounters.restarts, marchCounters.rhsCalls);
+  return status;
+}
+
+// The inlet point of the lumping mode: the lumped inlet amounts over their
+// total, the feed times that total.
+void KZEORXR::lumping_inlet(double* x, const IndexMap& m) const {
+  const double W = x[m.var_INLET_Total_Wt_Lump];
+  const int* fractions = m.var_MF.row(0);
+  for (int i = 0; i < molecularCount; ++i) {
+    if (!speciesActive[static_cast<std::size_t>(i)]) continue;
+    x[fractions[i]] = W == 0.0 ? 0.0 : x[m.var_INLET_Wt_Lump[static_cast<std::size_t>(i)]] / W;
+  }
+  x[m.var_MOLES[0]] = W * x[m.var_INLET_Moles];
+  x[m.var_Temp[0]] = x[m.var_INLET_Temp];
+  x[m.var_Pres[0]] = x[m.var_INLET_Pres];
+}
+
+// A zone start of the lumping mode repeats the point before.
+void KZEORXR::lumping_zone_start(double* x, int pt, const IndexMap& m) const {
+  const int* now = m.var_MF.row(pt);
+  const int* before = m.var_MF.row(pt - 1);
+  for (int i : marchWork.activeSpecies) x[now[i]] = x[before[i]];
+  x[m.var_MOLES[pt]] = x[m.var_MOLES[pt - 1]];
+  x[m.var_Temp[pt]] = x[m.var_Temp[pt - 1]];
+  x[m.var_Pres[pt]] = x[m.var_Pres[pt - 1]];
+}
+
+// The interval from point pt - 1 to pt: the state there, its integration,
+// and the point's flow, composition, temperature and pressure from the
+// state reached.  False when the integrator could not complete it.
+bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, int* istate) {
+  const IndexMap& m = indexMap;
+  MarchWork& w = marchWork;
+  const int n = speciesCount + 2;
+  const int last = m.points() - 1;
+  double* state = w.state.data();
+  double* result = w.result.data();
+
+  const double moles = x[m.var_MOLES[pt - 1]];
+  const int* before = m.var_MF.row(pt - 1);
+  for (int i : w.activeSpecies) state[i] = x[before[i]] * moles;
+  state[speciesCount] = x[m.var_Temp[pt - 1]];
+  state[speciesCount + 1] = x[m.var_Pres[pt - 1]];
+
+  const double z0 = x[m.var_Z[pt - 1]];
+  const double z1 = x[m.var_Z[pt]];
+  if (rungeKutta) {
+    const double h = (z1 - z0) / static_cast<double>(subSteps);
+    double at = z0;
+    for (int s = 0; s < subSteps; ++s) {
+      if (s > 0) {
+        for (int i : w.activeSpecies) state[i] = result[i];
+        state[speciesCount] = result[speciesCount];
+        state[speciesCount + 1] = result[speciesCount + 1];
+      }
+      ode_rhs(at, state, w.slope.data(), x);
+      runge_kutta_step(state, w.slope.data(), n, at, h, result, x);
+      at += h;
+    }
+  } else {
+    const double reached = integrate_interval(n, z0, z1, state, result, x, istate, pt == last);
+    if (reached != z1) {
+      const GridPoint g = m.point(pt);
+      march_report("point [%d,%d]: the integrator stopped at Z %.9g short of %.9g (state %d)", g.zone, g.j, reached, z1,
+                   *istate);
+      return false;
+    }
+  }
+
+  double total = 0.0;
+  for (int i : w.sourceSpecies) total += result[i];
+  const double inverse = march_steps::guarded_inverse(total);
+  const int* now = m.var_MF.row(pt);
+  for (int i : w.activeSpecies) x[now[i]] = result[i] * inverse;
+  x[m.var_MOLES[pt]] = total;
+  x[m.var_Temp[pt]] = result[speciesCount];
+  x[m.var_Pres[pt]] = result[speciesCount + 1];
+  return true;
+}
+
+bool KZEORXR::point_finite(const double* x, int pt, const IndexMap& m) const {
+  bool finite =
+      std::isfinite(x[m.var_MOLES[pt]]) && std::isfinite(x[m.var_Temp[pt]]) && std::isfinite(x[m.var_Pres[pt]]);
+  const int* mf = m.var_MF.row(pt);
+  for (int i : marchWork.activeSpecies) finite = finite && std::isfinite(x[mf[i]]);
+  return finite;
+}
+
+// The point groups' explicit values, each reading what the ones before it
+// set; the partial pressures in atm are the march's own.
+void KZEORXR::point_groups(double* x, int pt, const IndexMap& m) const {
+  init_kfwd(x, pt, m);
+  init_keq(x, pt, m);
+  const double pAtm = x[m.var_Pres[pt]] / march_steps::kPaPerAtm;
+  const int* mf = m.var_MF.row(pt);
+  const int* pp = m.var_P.row(pt);
+  for (int i : marchWork.activeSpecies) x[pp[i]] = pAtm * x[mf[i]];
+  init_amw(x, pt, m);
+  init_flow(x, pt, m);
+  init_viscosity(x, pt, m);
+  init_adsorption(x, pt, m);
+  init_adsorption(x, pt, m);
+  init_rate(x, pt, m);
+  init_ngen(x, pt, m);
+}

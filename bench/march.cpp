@@ -1,0 +1,128 @@
+// The initial-value march of the default reactor block on the mild case of
+// examples/mild: the whole march (user_init) as the host runs it, with the
+// work it took: right-hand sides, integrator calls and steps, iteration
+// matrices and their factorisations.  The same case with every family a
+// thousand times faster (lgA 0 for -4) is stiff: the integrator then forms
+// iteration matrices, each at one right-hand side per moving species.  A
+// last benchmark takes the right-hand side alone at the inlet state.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "kolv/case.h"
+#include "kolv/flowsheet.h"
+#include "ode/lsoda_state.h"
+#include "plugin/test_factory.h"
+#include "reactor/kzeorxr.h"
+
+namespace {
+
+std::string source_folder() {
+  std::string file = __FILE__;
+  const std::size_t slash = file.find_last_of('/');
+  file = slash == std::string::npos ? "." : file.substr(0, slash);
+  return file + "/..";
+}
+
+// The mild case built in its folder, with TMPDIR pointing at an empty
+// folder, so that no stray "KZRXRCfg.dat" changes the network.
+struct MildCase {
+  ZELFactoryLib registry;
+  kolv::Flowsheet sheet{registry};
+  KZEORXR* reactor = nullptr;
+  std::string tmp;
+  bool ok = false;
+
+  MildCase() {
+    char dir[] = "/tmp/kzbench-XXXXXX";
+    if (mkdtemp(dir)) tmp = dir;
+    setenv("TMPDIR", tmp.c_str(), 1);
+    registry.AddFactory(new TestFactory);
+    kolv::Case c;
+    if (!c.read(source_folder() + "/examples/mild/mild.case")) return;
+    kolv::ScopedFolder inside(c.folder());
+    if (!inside.ok() || !c.build(sheet)) {
+      for (const auto& e : c.errors()) std::fprintf(stderr, "%s\n", e.c_str());
+      return;
+    }
+    sheet.watch_writes(false);
+    for (int b = 0; b < sheet.block_count(); ++b)
+      if (auto* r = dynamic_cast<KZEORXR*>(sheet.slot(b).impl)) reactor = r;
+    ok = reactor != nullptr;
+  }
+  ~MildCase() { rmdir(tmp.c_str()); }
+};
+
+void BM_MarchMildDefault(benchmark::State& state) {
+  MildCase c;
+  if (!c.ok) {
+    state.SkipWithError("the mild case does not build");
+    return;
+  }
+  for (auto _ : state) {
+    if (!c.sheet.initial_values()) {
+      state.SkipWithError("the march failed");
+      return;
+    }
+  }
+  const MarchCounters& n = c.reactor->marchCounters;
+  state.counters["rhs"] = static_cast<double>(n.rhsCalls);
+  state.counters["lsoda_calls"] = n.integratorCalls;
+  state.counters["continued"] = n.continuations;
+  state.counters["steps"] = kz::lsodaState.nst;
+  state.counters["jacobians"] = kz::lsodaState.jacobianCount;
+  state.counters["factorizations"] = kz::lsodaState.factorizationCount;
+  state.counters["species"] = static_cast<double>(c.reactor->marchWork.activeSpecies.size());
+  state.counters["reactions"] = c.reactor->activeReactionCount;
+}
+BENCHMARK(BM_MarchMildDefault)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MarchStiffDefault(benchmark::State& state) {
+  MildCase c;
+  if (!c.ok) {
+    state.SkipWithError("the mild case does not build");
+    return;
+  }
+  const int par = c.sheet.find_block("PAR");
+  for (int f = 0; f < c.reactor->familyCount; ++f)
+    c.sheet.set_value(c.sheet.find_variable(par, "PAR.lgA_" + c.reactor->familyNames[f]), 0.0);
+  for (auto _ : state) {
+    if (!c.sheet.initial_values()) {
+      state.SkipWithError("the march failed");
+      return;
+    }
+  }
+  const MarchCounters& n = c.reactor->marchCounters;
+  state.counters["rhs"] = static_cast<double>(n.rhsCalls);
+  state.counters["lsoda_calls"] = n.integratorCalls;
+  state.counters["steps"] = kz::lsodaState.nst;
+  state.counters["jacobians"] = kz::lsodaState.jacobianCount;
+  state.counters["factorizations"] = kz::lsodaState.factorizationCount;
+}
+BENCHMARK(BM_MarchStiffDefault)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RightHandSideMildDefault(benchmark::State& state) {
+  MildCase c;
+  if (!c.ok || !c.sheet.initial_values()) {
+    state.SkipWithError("the mild case does not build or march");
+    return;
+  }
+  KZEORXR& b = *c.reactor;
+  const IndexMap& m = b.indexMap;
+  double* x = c.sheet.storage().values.data();
+  std::vector<double> y(static_cast<std::size_t>(b.speciesCount) + 2, 0.0), ydot(y.size());
+  for (int i : b.marchWork.activeSpecies) y[static_cast<std::size_t>(i)] = x[m.var_MF.row(0)[i]] * x[m.var_MOLES[0]];
+  y[static_cast<std::size_t>(b.speciesCount)] = x[m.var_Temp[0]];
+  y[static_cast<std::size_t>(b.speciesCount) + 1] = x[m.var_Pres[0]];
+  for (auto _ : state) {
+    b.ode_rhs(0.1, y.data(), ydot.data(), x);
+    benchmark::DoNotOptimize(ydot.data());
+  }
+}
+BENCHMARK(BM_RightHandSideMildDefault)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,47 @@
+// What the initial-value march keeps between its steps: the work vectors
+// of the march, of the Runge-Kutta step and of the integrator calls, the
+// one-point scratch vector of the plug-flow right-hand side and the species
+// lists it walks, and the march's counters.  A block sizes them once (the
+// network does not change after construction); every march refills them.
+#pragma once
+#include <vector>
+
+struct MarchWork {
+  // ode_rhs: one point laid out by localIndexMap, zero-filled when sized.
+  std::vector<double> scratch;
+  // The vector whose global values (geometry, packing, catalyst, kinetic
+  // and activity parameters) scratch holds: set by the march for its own
+  // run, when those values cannot change; null otherwise, and ode_rhs then
+  // copies them on every call.
+  const double* constantsFrom = nullptr;
+  // The temperature at which scratch holds the forward rate and
+  // equilibrium constants of the global values of constantsFrom (they
+  // depend on nothing else); valid only while the flag is set.
+  double constantsAtT = 0.0;
+  bool constantsAtTValid = false;
+
+  std::vector<int> activeSpecies;  // speciesActive, ascending
+  std::vector<int> sourceSpecies;  // ... without the core fragments: the species MOLES counts
+
+  // The march: state at the start of an integration call, its slope,
+  // state at the end; speciesCount + 2 entries each.
+  std::vector<double> state, slope, result;
+  // The Runge-Kutta step: trial state, stage slope, sum of the middle
+  // slopes.
+  std::vector<double> trial, stage, midSum;
+  // The integrator's vectors, addressed from 1: state, tolerances, and the
+  // flags of the components that can move.
+  std::vector<double> y, rtol, atol;
+  std::vector<int> moving;
+
+  bool sized() const { return !scratch.empty(); }
+};
+
+// What one march did, for its progress lines and for benchmarks.
+struct MarchCounters {
+  int points = 0;           // points completed
+  int integratorCalls = 0;  // lsoda calls
+  int continuations = 0;    // calls that went on after the step budget of one call ran out
+  int restarts = 0;         // fresh starts after a failed call
+  long long rhsCalls = 0;   // ode_rhs evaluations
+};

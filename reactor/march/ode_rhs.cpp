@@ -1,0 +1,191 @@
+// The plug-flow right-hand side of the march: given the normalised
+// position t and the state y (the molar flow of every species, then T and
+// P) it gives their derivatives by the position:
+//   dF_i/dZ = ngen_i * V'                            every active species
+//   dT/dZ   = -(sum_k rate_k dH_k) * V' / ((C * CPCorr_b + CPCorr_a) * F)
+//   dP/dZ   = G * L (axial bed), G * (OD - ID) / 2 (radial bed)
+// V' is the bed volume per unit of Z (A * L, or (ID + (OD - ID) t) * A for
+// the radial bed), F the total flow over the species MOLES counts (the
+// active ones other than the core fragments), C the mixture heat capacity
+// and G the Ergun gradient (laminar and turbulent terms, Pa/m).  The
+// point's physics comes from the point groups' explicit values: the state
+// and the global values are laid out as one point in a scratch vector
+// (localIndexMap, point 0) and the groups complete it, in the order the
+// march uses at a point.  Inactive species have derivative 0 and are read
+// by nothing, which is what the integrator's set of moving components
+// needs.  Nothing here allocates once the block's work is sized.
+//
+// The scratch vector lives as long as the block, and two shortcuts rest on
+// what it keeps from the call before, neither of which changes a value:
+//   - during a march (the global values fixed) the forward rate and
+//     equilibrium constants, which depend on the temperature alone, are
+//     formed again only when the temperature differs from the last call's;
+//     the integrator's difference quotients move one species at a time;
+//   - the adsorption group reads the site types' custom factors, which it
+//     sets to 1 only at its end, so a fresh point needs it twice; once the
+//     scratch holds those factors at 1, one application gives the same.
+#include <algorithm>
+
+#include "catalogue/positions.h"
+#include "reactor/kzeorxr.h"
+
+namespace plug_flow {
+
+constexpr double kPaPerAtm = 101325.0;
+
+// Ergun's pressure gradient (Pa/m): the laminar and turbulent terms, the
+// gas density being AMW * F / VolRate (0 for a vanishing volume flow).
+double ergun_gradient(double lam, double turb, double mu, double velocity, double dp, double eps, double amw,
+                      double flow, double volRate) {
+  const double eps3 = eps * eps * eps;
+  const double density = volRate != 0.0 ? amw * flow / volRate : 0.0;
+  return lam * -150.0 * mu * velocity / (dp * dp) * ((1.0 - eps) * (1.0 - eps)) / eps3 -
+         turb * 1.75 / dp * (1.0 - eps) / eps3 * (velocity * velocity) * density;
+}
+
+}  // namespace plug_flow
+
+void KZEORXR::size_march_work() {
+  MarchWork& w = marchWork;
+  if (w.sized()) return;
+  const auto n = static_cast<std::size_t>(speciesCount) + 2;
+  w.activeSpecies.clear();
+  w.sourceSpecies.clear();
+  for (int i = 0; i < speciesCount; ++i) {
+    if (!speciesActive[static_cast<std::size_t>(i)]) continue;
+    w.activeSpecies.push_back(i);
+    const double cls = speciesProps[static_cast<std::size_t>(i)][columns.SPCAtt];
+    if (cls != kBareCoreFragment && cls != kCoreFragment) w.sourceSpecies.push_back(i);
+  }
+  for (std::vector<double>* v : {&w.state, &w.slope, &w.result, &w.trial, &w.stage, &w.midSum}) v->assign(n, 0.0);
+  for (std::vector<double>* v : {&w.y, &w.rtol, &w.atol}) v->assign(n + 1, 0.0);
+  w.moving.assign(n + 1, 0);
+  for (int i : w.activeSpecies) w.moving[static_cast<std::size_t>(i) + 1] = 1;
+  w.moving[n - 1] = 1;
+  w.moving[n] = 1;
+  w.scratch.assign(static_cast<std::size_t>(std::max(localIndexMap.nvar, 1)), 0.0);
+}
+
+void KZEORXR::load_rhs_constants(const double* x) {
+  marchWork.constantsAtTValid = false;
+  const IndexMap& g = indexMap;
+  const IndexMap& l = localIndexMap;
+  double* s = marchWork.scratch.data();
+  auto copy = [&](int from, int to) {
+    if (from >= 0 && to >= 0) s[to] = x[from];
+  };
+  auto copy_all = [&](const std::vector<int>& from, const std::vector<int>& to) {
+    const std::size_t count = std::min(from.size(), to.size());
+    for (std::size_t k = 0; k < count; ++k) copy(from[k], to[k]);
+  };
+  copy(g.var_REACTOR_INLET_ID, l.var_REACTOR_INLET_ID);
+  copy(g.var_REACTOR_INLET_OD, l.var_REACTOR_INLET_OD);
+  copy(g.var_REACTOR_LENGTH, l.var_REACTOR_LENGTH);
+  copy(g.var_REACTOR_SectionArea, l.var_REACTOR_SectionArea);
+  copy(g.var_VOID_FRACTION, l.var_VOID_FRACTION);
+  copy(g.var_PARTICLE_DIAMETER, l.var_PARTICLE_DIAMETER);
+  copy(g.var_PARTICLE_DENSITY, l.var_PARTICLE_DENSITY);
+  copy(g.var_TURB_COEF, l.var_TURB_COEF);
+  copy(g.var_LAM_COEF, l.var_LAM_COEF);
+  copy(g.var_CPCorr_a, l.var_CPCorr_a);
+  copy(g.var_CPCorr_b, l.var_CPCorr_b);
+  copy_all(g.var_CAT_MOL, l.var_CAT_MOL);
+  copy_all(g.var_lgA, l.var_lgA);
+  copy_all(g.var_E0, l.var_E0);
+  copy_all(g.var_alpha, l.var_alpha);
+  copy_all(g.var_deltaSCoeff, l.var_deltaSCoeff);
+  copy_all(g.var_NDGV, l.var_NDGV);
+  copy_all(g.var_activity, l.var_activity);
+}
+
+void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
+  ++marchCounters.rhsCalls;
+  size_march_work();
+  MarchWork& w = marchWork;
+  const auto* x = static_cast<const double*>(data);
+  if (w.constantsFrom != x) load_rhs_constants(x);
+
+  const IndexMap& l = localIndexMap;
+  double* s = w.scratch.data();
+  const int pt = 0;
+  const int* mf = l.var_MF.row(pt);
+  const int* pp = l.var_P.row(pt);
+  const double T = y[speciesCount];
+  const double P = y[speciesCount + 1];
+
+  double F = 0.0;
+  for (int i : w.sourceSpecies) F += y[i];
+  const double pAtm = P / plug_flow::kPaPerAtm;
+  for (int i : w.activeSpecies) {
+    const double fraction = F != 0.0 ? y[i] / F : 0.0;
+    s[mf[i]] = fraction;
+    s[pp[i]] = pAtm * fraction;
+  }
+  s[l.var_Z[pt]] = t;
+  s[l.var_MOLES[pt]] = F;
+  s[l.var_Temp[pt]] = T;
+  s[l.var_Pres[pt]] = P;
+
+  const bool kineticsKept = w.constantsFrom == x && w.constantsAtTValid && w.constantsAtT == T;
+  if (!kineticsKept) {
+    init_kfwd(s, pt, l);
+    init_keq(s, pt, l);
+    w.constantsAtT = T;
+    w.constantsAtTValid = w.constantsFrom == x;
+  }
+  init_amw(s, pt, l);
+  init_flow(s, pt, l);
+  init_viscosity(s, pt, l);
+  const int* param = l.var_param.row(pt);
+  bool factorsSet = true;
+  for (int site = 0; site < siteCount; ++site) {
+    const int p = param[catpos::param_cust_factor(site)];
+    factorsSet = factorsSet && p >= 0 && s[p] == 1.0;
+  }
+  if (!factorsSet) init_adsorption(s, pt, l);
+  init_adsorption(s, pt, l);
+  init_rate(s, pt, l);
+  init_ngen(s, pt, l);
+
+  const double A = s[l.var_REACTOR_SectionArea];
+  const double L = s[l.var_REACTOR_LENGTH];
+  const double ID = s[l.var_REACTOR_INLET_ID];
+  const double OD = s[l.var_REACTOR_INLET_OD];
+  const bool axial = reactorType == 0;
+  const double diameter = (OD - ID) * t + ID;  // radial bed: the diameter at t
+
+  // Species, and the mixture heat capacity on the way.
+  std::fill(ydot, ydot + speciesCount, 0.0);
+  const int* ngen = l.var_ngen.row(pt);
+  double C = 0.0;
+  for (int i : w.activeSpecies) {
+    const double g = s[ngen[i]];
+    ydot[i] = axial ? g * A * L : diameter * g * A;
+    const double cp = tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(i)]
+                                                     : species_thermo(i, T).heatCapacity / kKjPerKcal;
+    C += s[mf[i]] * cp;
+  }
+
+  // Temperature.
+  double dT = 0.0;
+  if (energyMode == 1) {
+    const int* rate = l.var_rate.row(pt);
+    double H = 0.0;
+    for (int k = 0; k < activeReactionCount; ++k) {
+      const double dH = tempDepartureFunctionMode == 0
+                            ? reactionThermo.reactionTerms[static_cast<std::size_t>(k)].enthalpyOverR * kGasConstantKcal
+                            : reaction_thermo_at(k, T).dH;
+      H += s[rate[k]] * dH;
+    }
+    const double released = axial ? -(H * A * L) : -(diameter * (H * A));
+    const double capacity = (C * s[l.var_CPCorr_b] + s[l.var_CPCorr_a]) * F;
+    dT = capacity != 0.0 ? released / capacity : 0.0;
+  }
+  ydot[speciesCount] = dT;
+
+  // Pressure.
+  const double G = plug_flow::ergun_gradient(s[l.var_LAM_COEF], s[l.var_TURB_COEF], s[l.var_viscosity[pt]],
+                                             s[l.var_Velocity[pt]], s[l.var_PARTICLE_DIAMETER], s[l.var_VOID_FRACTION],
+                                             s[l.var_AMW[pt]], F, s[l.var_VolRate[pt]]);
+  ydot[speciesCount + 1] = axial ? G * L : (OD - ID) * 0.5 * G;
+}

@@ -1,0 +1,275 @@
+// The march's control flow on the small networks, with right-hand sides of
+// known solution put in place of the block's: the intervals join, zone
+// starts hand over (and restart the integrator where the march changed the
+// state), a call that runs out of steps is continued, a failed start is
+// repeated once, and an interval or point that cannot be completed ends
+// the march with status 1.  The hooks' other preconditions too.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include "kolv/flowsheet.h"
+#include "ode/lsoda_state.h"
+#include "reactor_sheet.h"
+
+namespace {
+
+// A reactor block whose right-hand side the test supplies.
+class ScriptedReactor : public KZEORXR {
+ public:
+  ScriptedReactor(const char* name) : KZEORXR(name, 19, 4, 1, 40, 800, 18) {}
+  std::function<void(double, const double*, double*)> rhs;
+  void ode_rhs(double t, double* y, double* ydot, void* data) override {
+    if (!rhs) return KZEORXR::ode_rhs(t, y, ydot, data);
+    ++marchCounters.rhsCalls;
+    rhs(t, y, ydot);
+  }
+};
+
+class ScriptedFactory : public ZELBlkFactory {
+ public:
+  void destroy_factory() override { delete this; }
+  ZELEOBlock* create_block(const char* name, const block_request*) override { return new ScriptedReactor(name); }
+  const char* factory_name() override { return "SCRIPTED"; }
+  const char* error_text() override { return ""; }
+  void* null_answer() override { return nullptr; }
+};
+
+struct ScriptedSheet {
+  ZELFactoryLib registry;
+  kolv::Flowsheet sheet{registry};
+  ScriptedReactor* block = nullptr;
+  std::vector<std::string> progress;  // the block's lines on the host's channel
+  ScriptedSheet() {
+    registry.AddFactory(new ScriptedFactory);
+    block = dynamic_cast<ScriptedReactor*>(sheet.add_block("KZEORXR", "B1"));
+    sheet.set_progress([this](const ZELEOBlockImpl&, const std::string& line) { progress.push_back(line); });
+  }
+  bool said(const std::string& text) const {
+    for (const auto& line : progress)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+  bool declare() { return sheet.layout() && sheet.declare(); }
+  std::vector<double>& x() { return sheet.storage().values; }
+};
+
+class MarchControlTest : public FreshDirTest {
+ protected:
+  std::unique_ptr<ScriptedSheet> sheet(bool fragments, const std::string& extra = "") {
+    write_file("KZRXRCfg.dat", rxtest::small_config(fragments, extra));
+    auto s = std::make_unique<ScriptedSheet>();
+    EXPECT_TRUE(s->declare());
+    return s;
+  }
+};
+
+// Every active flow i follows y_i' = c_i s w cos(w t), c_i = 1 + i % 3, so
+// that over an interval it grows by c_i s (sin w t1 - sin w t0);
+// temperature and pressure stay.
+double weight(int i) { return 1.0 + i % 3; }
+std::function<void(double, const double*, double*)> oscillating(const KZEORXR& b, double s, double w) {
+  return [&b, s, w](double t, const double*, double* ydot) {
+    const double rate = s * w * std::cos(w * t);
+    for (int i = 0; i < b.speciesCount + 2; ++i)
+      ydot[i] = i < b.speciesCount && b.speciesActive[i] ? weight(i) * rate : 0.0;
+  };
+}
+
+// A feed with molecules of both kinds of the fragment mode (in the
+// lumping mode the inlet lumps take over).
+void feed(const KZEORXR& b, std::vector<double>& x) {
+  const IndexMap& m = b.indexMap;
+  for (int i = 0; i < b.molecularCount; ++i) x[m.var_INLET[i]] = 0.0;
+  for (const char* name : {"H2", "A6_1_C6", "N1_C8", "A6_1_C8", "ET1_C9"})
+    for (int i = 0; i < b.molecularCount; ++i)
+      if (b.speciesNames[i] == name) x[m.var_INLET[i]] = 0.2;
+  x[m.var_INLET_Moles] = 1.0;
+}
+
+struct PathCase {
+  const char* label;
+  bool fragments;
+  const char* extra;  // configuration lines
+  double w;           // frequency of the oscillation
+  double tolerance;   // relative, per interval
+};
+
+// The flows at every interior point are those of the point before carried
+// over the interval, zone starts included: in the fragment mode the
+// integrator starts again from the recombined zone start.  With the fast
+// oscillation a single call of 500 steps cannot cover an interval, and the
+// calls are continued.
+TEST_F(MarchControlTest, IntervalsCarryTheStateOfThePointBefore) {
+  const PathCase cases[] = {
+      {"integrator, lumping", false, "", 600, 1e-5},
+      {"integrator, lumping, slow", false, "", 3, 1e-7},
+      {"integrator, fragments", true, "", 3, 1e-7},
+      {"Runge-Kutta, lumping", false, "ODESolverMode 0\nRK4Cell_No 40\n", 5, 1e-8},
+      {"Runge-Kutta, fragments", true, "ODESolverMode 0\nRK4Cell_No 40\n", 5, 1e-8},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto s = sheet(c.fragments, c.extra);
+    ScriptedReactor& b = *s->block;
+    const IndexMap& m = b.indexMap;
+    std::vector<double>& x = s->x();
+    feed(b, x);
+    b.rhs = oscillating(b, 0.5, c.w);
+    testing::internal::CaptureStderr();
+    const int status = b.march(x.data());
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(b.marchCounters.points, m.points());
+    // A line per point and one at the end.
+    EXPECT_EQ(static_cast<int>(s->progress.size()), m.points() + 1);
+    EXPECT_TRUE(s->said("march done"));
+    if (c.w > 100) {
+      EXPECT_GT(b.marchCounters.continuations, 0);
+      EXPECT_EQ(b.marchCounters.restarts, 0);
+    }
+    for (int pt = 1; pt < m.points(); ++pt) {
+      if (!m.point(pt).interior()) continue;
+      const double growth = 0.5 * (std::sin(c.w * x[m.var_Z[pt]]) - std::sin(c.w * x[m.var_Z[pt - 1]]));
+      const int* now = m.var_MF.row(pt);
+      const int* before = m.var_MF.row(pt - 1);
+      for (int i = 0; i < b.speciesCount; ++i) {
+        if (!b.speciesActive[i]) continue;
+        const double expected = x[before[i]] * x[m.var_MOLES[pt - 1]] + weight(i) * growth;
+        ASSERT_NEAR(x[now[i]] * x[m.var_MOLES[pt]], expected, c.tolerance * (std::fabs(expected) + 1.0))
+            << "point " << pt << " " << b.speciesNames[i];
+      }
+      EXPECT_EQ(x[m.var_Temp[pt]], x[m.var_Temp[0]]);
+      EXPECT_EQ(x[m.var_Pres[pt]], x[m.var_Pres[0]]);
+    }
+  }
+}
+
+// A right-hand side that stops making sense half way ends the march there
+// with status 1: the integrator is started once more from where it
+// stopped, and the points from the failing one on keep their values.
+TEST_F(MarchControlTest, AnIntervalThatCannotBeIntegratedEndsTheMarch) {
+  auto s = sheet(false);
+  ScriptedReactor& b = *s->block;
+  const IndexMap& m = b.indexMap;
+  std::vector<double>& x = s->x();
+  const auto growth = oscillating(b, 0.5, 3.0);
+  b.rhs = [&](double t, const double* y, double* ydot) {
+    growth(t, y, ydot);
+    if (t > 0.5) ydot[0] = std::numeric_limits<double>::quiet_NaN();
+  };
+  const int last = m.points() - 1;
+  const double untouched = x[m.var_MOLES[last]] = -123.0;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  const int status = b.march(x.data());
+  testing::internal::GetCapturedStdout();
+  const std::string diagnostics = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(diagnostics.empty());  // the integrator's own
+  EXPECT_TRUE(s->said("the integrator stopped at Z 0.5")) << s->progress.back();
+  EXPECT_FALSE(s->said("march done"));
+  EXPECT_EQ(b.marchCounters.restarts, 1);
+  EXPECT_LT(b.marchCounters.points, m.points());
+  EXPECT_EQ(x[m.var_MOLES[last]], untouched);
+  for (int pt = 0; pt < b.marchCounters.points; ++pt) EXPECT_LE(x[m.var_Z[pt]], 0.5);
+
+  // Through the hook: the host sees the failure.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(s->sheet.initial_values());
+  testing::internal::GetCapturedStderr();
+}
+
+// A fresh start that fails (here: no memory for the integrator's arrays)
+// is repeated once from the same state, and the march goes on.
+TEST_F(MarchControlTest, AFailedStartIsRepeatedOnce) {
+  auto s = sheet(false);
+  ScriptedReactor& b = *s->block;
+  std::vector<double>& x = s->x();
+  b.rhs = oscillating(b, 0.5, 3.0);
+  ASSERT_EQ(b.march(x.data()), 0);
+  const std::vector<double> reference = x;
+  kz::fail_ode_allocation_after(1);
+  testing::internal::CaptureStdout();
+  const int status = b.march(x.data());
+  testing::internal::GetCapturedStdout();
+  kz::fail_ode_allocation_after(0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(b.marchCounters.restarts, 1);
+  EXPECT_EQ(x, reference);
+}
+
+// Values that are not finite at a point end the march: here the feed.
+TEST_F(MarchControlTest, APointThatIsNotFiniteEndsTheMarch) {
+  for (bool fragments : {false, true}) {
+    SCOPED_TRACE(fragments ? "fragments" : "lumping");
+    auto s = sheet(fragments);
+    ScriptedReactor& b = *s->block;
+    std::vector<double>& x = s->x();
+    b.rhs = oscillating(b, 0.5, 3.0);
+    x[b.indexMap.var_INLET_Moles] = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(b.march(x.data()), 1);
+    EXPECT_EQ(b.marchCounters.points, 0);
+    ASSERT_EQ(s->progress.size(), 1u);
+    EXPECT_TRUE(s->said("point [0,0]: flow, composition, temperature or pressure not finite"));
+  }
+}
+
+// A total flow of 0 at an interval's end gives mole fractions of 0 (the
+// guarded reciprocal of the total), not 0 / 0.
+TEST_F(MarchControlTest, AVanishingTotalGivesFractionsOfZero) {
+  for (bool fragments : {false, true}) {
+    SCOPED_TRACE(fragments ? "fragments" : "lumping");
+    auto s = sheet(fragments);
+    ScriptedReactor& b = *s->block;
+    const IndexMap& m = b.indexMap;
+    std::vector<double>& x = s->x();
+    b.rhs = [&b](double, const double*, double* ydot) {
+      for (int i = 0; i < b.speciesCount + 2; ++i) ydot[i] = 0.0;
+    };
+    feed(b, x);
+    x[m.var_INLET_Moles] = 0.0;
+    ASSERT_EQ(b.march(x.data()), 0);
+    const int last = m.points() - 1;
+    EXPECT_EQ(x[m.var_MOLES[last]], 0.0);
+    for (int i = 0; i < b.speciesCount; ++i) {
+      if (!b.speciesActive[i]) continue;
+      EXPECT_EQ(x[m.var_MF.row(last)[i]], 0.0) << b.speciesNames[i];
+    }
+  }
+}
+
+// "ODESolverMode" other than 0 takes the integrator, one call per
+// interval while a call suffices; a negative value (which the reader
+// already stores as 1) too.
+TEST_F(MarchControlTest, AnySolverModeButZeroTakesTheIntegrator) {
+  std::vector<double> reference;
+  for (int mode : {1, 2, -1, -7}) {
+    SCOPED_TRACE(mode);
+    auto s = sheet(false, "ODESolverMode " + std::to_string(mode) + "\n");
+    ScriptedReactor& b = *s->block;
+    const IndexMap& m = b.indexMap;
+    b.reactorConfig->ODESolverMode = mode;  // past the reader
+    b.rhs = oscillating(b, 0.5, 3.0);
+    std::vector<double>& x = s->x();
+    ASSERT_EQ(b.march(x.data()), 0);
+    EXPECT_EQ(b.marchCounters.integratorCalls, m.zoneCount * (m.pointsPerZone - 1));
+    if (reference.empty()) reference = x;
+    EXPECT_EQ(x, reference);
+  }
+}
+
+// Without the host's variable list the hook answers 1 and touches nothing.
+TEST_F(MarchControlTest, NoVariableListNoMarch) {
+  write_file("KZRXRCfg.dat", rxtest::small_config(false));
+  ScriptedSheet s;
+  long long status = 0;
+  kolv::HostAccess::user_init(*s.block, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(s.block->marchCounters.points, 0);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The march on the small networks with the point groups in place: what it
+// leaves satisfies the block's own equations (all but the collocation
+// balances, which it meets only as far as the integration agrees with the
+// collocation), conserves the elements along the bed, converges with the
+// Runge-Kutta path towards the integrator's result, and leaves a bed that
+// does nothing exactly at rest.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "march_support.h"
+
+namespace {
+
+using marchtest::flow;
+using rxtest::ReactorSheet;
+
+constexpr double kMildLgA = -3.0;
+
+class MarchTest : public FreshDirTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool fragments() const { return GetParam(); }
+  std::unique_ptr<ReactorSheet> mild(const std::string& extra = "") {
+    write_file("KZRXRCfg.dat", rxtest::small_config(fragments(), extra));
+    auto s = std::make_unique<ReactorSheet>();
+    EXPECT_TRUE(s->declare()) << s->errors();
+    marchtest::set_mild(*s->block, s->x(), kMildLgA);
+    return s;
+  }
+};
+
+// Of the rows the march solves (all but the collocation balances): the
+// worst relative residual; the elements along the bed; ode_rhs at a
+// marched point.
+TEST_P(MarchTest, MildCaseSolvesItsEquationsAndKeepsTheElements) {
+  auto s = mild();
+  const KZEORXR& b = *s->block;
+  const IndexMap& m = b.indexMap;
+  std::vector<double>& x = s->x();
+  ASSERT_TRUE(s->sheet.initial_values()) << s->errors();
+  const int last = m.points() - 1;
+
+  // The feed visibly converts.
+  double fed = 0.0, changed = 0.0;
+  for (int i = 0; i < b.speciesCount; ++i)
+    if (b.speciesActive[i] && i != b.h2Index) {
+      fed += flow(b, x, 0, i);
+      changed += std::fabs(flow(b, x, last, i) - flow(b, x, 0, i));
+    }
+  EXPECT_GT(changed / fed, 0.02);
+  EXPECT_LT(changed / fed, 0.9);
+  EXPECT_GT(x[m.var_Temp[last]], x[m.var_Temp[0]] + 1.0);
+
+  const marchtest::Worst w = marchtest::worst_residual(*s, true);
+  EXPECT_LT(w.relative, 1e-9) << w.name;
+
+  // Elements: along the whole bed in the lumping mode, within each zone in
+  // the fragment mode (a zone start recombines fragments into molecules).
+  std::vector<int> elements = {b.columns.CarbonNum, b.columns.TotalSulfur, b.columns.TotalNitrogen};
+  if (marchtest::reactions_balance(b, b.columns.HydrogenNum)) elements.push_back(b.columns.HydrogenNum);
+  for (int column : elements) {
+    for (int pt = 1; pt < m.points(); ++pt) {
+      const int reference = fragments() ? m.point(pt).zone * m.pointsPerZone : 0;
+      const double e0 = marchtest::element_flow(b, x, reference, column);
+      EXPECT_NEAR(marchtest::element_flow(b, x, pt, column), e0, 1e-7 * e0)
+          << b.attributeNames[column] << " at point " << pt;
+    }
+  }
+
+  // The right-hand side at a marched interior point: the point's net
+  // generation times the bed volume per unit of Z; nothing for the species
+  // outside the network.
+  const int pt = m.pointsPerZone + 1;
+  std::vector<double> y(static_cast<std::size_t>(b.speciesCount) + 2, 0.0);
+  std::vector<double> ydot(y.size(), std::nan(""));
+  for (int i = 0; i < b.speciesCount; ++i)
+    if (b.speciesActive[i]) y[static_cast<std::size_t>(i)] = flow(b, x, pt, i);
+  y[static_cast<std::size_t>(b.speciesCount)] = x[m.var_Temp[pt]];
+  y[static_cast<std::size_t>(b.speciesCount) + 1] = x[m.var_Pres[pt]];
+  s->block->ode_rhs(x[m.var_Z[pt]], y.data(), ydot.data(), x.data());
+  const double volume = x[m.var_REACTOR_SectionArea] * x[m.var_REACTOR_LENGTH];
+  double largest = 0.0;
+  for (int i = 0; i < b.speciesCount; ++i)
+    if (b.speciesActive[i]) largest = std::max(largest, std::fabs(x[m.var_ngen.row(pt)[i]] * volume));
+  ASSERT_GT(largest, 0.0);
+  for (int i = 0; i < b.speciesCount; ++i) {
+    const double expected = b.speciesActive[i] ? x[m.var_ngen.row(pt)[i]] * volume : 0.0;
+    ASSERT_NEAR(ydot[static_cast<std::size_t>(i)], expected, 1e-9 * largest) << b.speciesNames[i];
+  }
+  EXPECT_GT(ydot[static_cast<std::size_t>(b.speciesCount)], 0.0);      // the heat of the reactions
+  EXPECT_LT(ydot[static_cast<std::size_t>(b.speciesCount) + 1], 0.0);  // the pressure drops
+}
+
+// The Runge-Kutta path comes closer to the integrator's march as the cells
+// per interval grow, and keeps the elements to rounding.
+TEST_P(MarchTest, RungeKuttaConvergesTowardsTheIntegrator) {
+  auto outlet = [&](const std::string& extra, std::vector<double>* state, ReactorSheet** keep) {
+    auto s = mild(extra);
+    EXPECT_TRUE(s->sheet.initial_values()) << s->errors();
+    const KZEORXR& b = *s->block;
+    const int last = b.indexMap.points() - 1;
+    state->clear();
+    for (int i = 0; i < b.speciesCount; ++i)
+      if (b.speciesActive[i]) state->push_back(flow(b, s->x(), last, i));
+    state->push_back(s->x()[b.indexMap.var_Temp[last]]);
+    if (keep) *keep = s.release();
+    return;
+  };
+  std::vector<double> reference;
+  outlet("ODESolverMode 1\n", &reference, nullptr);
+  double previous = 1e300;
+  for (int cells : {1, 3, 9}) {
+    SCOPED_TRACE(cells);
+    std::vector<double> rk;
+    ReactorSheet* sheet = nullptr;
+    outlet("ODESolverMode 0\nRK4Cell_No " + std::to_string(cells) + "\n", &rk, &sheet);
+    std::unique_ptr<ReactorSheet> owned(sheet);
+    ASSERT_EQ(rk.size(), reference.size());
+    double error = 0.0, scale = 0.0;
+    for (std::size_t k = 0; k + 1 < rk.size(); ++k) {
+      error = std::max(error, std::fabs(rk[k] - reference[k]));
+      scale = std::max(scale, std::fabs(reference[k]));
+    }
+    error = std::max(error / scale, std::fabs(rk.back() - reference.back()) / reference.back());
+    EXPECT_LT(error, previous);
+    previous = error;
+
+    // Each stage's slope keeps the elements, so the steps do too.
+    const KZEORXR& b = *owned->block;
+    const IndexMap& m = b.indexMap;
+    for (int pt = 1; pt < m.points(); ++pt) {
+      const int reference = fragments() ? m.point(pt).zone * m.pointsPerZone : 0;
+      for (int column : {b.columns.CarbonNum, b.columns.TotalSulfur}) {
+        const double e0 = marchtest::element_flow(b, owned->x(), reference, column);
+        EXPECT_NEAR(marchtest::element_flow(b, owned->x(), pt, column), e0, 1e-13 * e0);
+      }
+    }
+  }
+  EXPECT_LT(previous, 1e-6);
+}
+
+// What ode_rhs keeps from one call to the next (its scratch point, the
+// rate constants at an unchanged temperature during a march, the
+// adsorption group's factors) changes no value: the derivatives at a state
+// are the same bit for bit whatever was evaluated before.
+TEST_P(MarchTest, RightHandSideDependsOnItsArgumentsAlone) {
+  auto s = mild();
+  KZEORXR& b = *s->block;
+  const IndexMap& m = b.indexMap;
+  std::vector<double>& x = s->x();
+  ASSERT_TRUE(s->sheet.initial_values()) << s->errors();
+  const std::size_t n = static_cast<std::size_t>(b.speciesCount) + 2;
+  auto state_at = [&](int pt) {
+    std::vector<double> y(n, 0.0);
+    for (int i = 0; i < b.speciesCount; ++i)
+      if (b.speciesActive[i]) y[static_cast<std::size_t>(i)] = flow(b, x, pt, i);
+    y[n - 2] = x[m.var_Temp[pt]];
+    y[n - 1] = x[m.var_Pres[pt]];
+    return y;
+  };
+  const std::vector<double> a = state_at(1);
+  std::vector<double> sameT = state_at(m.points() - 1), otherT = sameT;
+  sameT[n - 2] = a[n - 2];
+  auto rhs = [&](std::vector<double> y) {
+    std::vector<double> ydot(n);
+    b.ode_rhs(0.3, y.data(), ydot.data(), x.data());
+    return ydot;
+  };
+  const std::vector<double> first = rhs(a);  // a fresh point: two adsorption passes
+  rhs(otherT);
+  EXPECT_EQ(rhs(a), first);
+  // As during a march, with the global values kept.
+  b.marchWork.constantsFrom = x.data();
+  rhs(sameT);
+  EXPECT_EQ(rhs(a), first);
+  rhs(otherT);
+  EXPECT_EQ(rhs(a), first);
+  b.marchWork.constantsFrom = nullptr;
+}
+
+// A bed without catalyst (no voids left for it) leaves the feed as it is:
+// every equation holds to rounding, the collocation balances included.  In
+// the fragment mode the inlet seeds every bare-core fragment at a limit and
+// every long side-chain fragment with 1e-12 on top of its share, so the
+// flows MOLES counts exceed MOLES at the inlet by a few 1e-12, which the
+// first interval's total takes up.
+TEST_P(MarchTest, IdleBedStaysAtRest) {
+  auto s = mild();
+  const KZEORXR& b = *s->block;
+  std::vector<double>& x = s->x();
+  x[b.indexMap.var_VOID_FRACTION] = 1.0;
+  marchtest::set_even_feed(b, x);
+  ASSERT_TRUE(s->sheet.initial_values()) << s->errors();
+  const marchtest::Worst w = marchtest::worst_residual(*s, false);
+  EXPECT_LT(w.relative, fragments() ? 1e-10 : 1e-14) << w.name;
+}
+
+class RightHandSideTest : public FreshDirTest {};
+
+// The bed's shape and the modes in the right-hand side: an isothermal bed
+// has no temperature slope; on the radial bed the species slopes grow with
+// the diameter from ID at t = 0 to OD at t = 1; without the Ergun
+// coefficients the pressure stays.
+TEST_F(RightHandSideTest, BedShapeAndModes) {
+  write_file("KZRXRCfg.dat", rxtest::small_config(false, "ReactorType 1\nEnergyMode 0\n"));
+  ReactorSheet s;
+  ASSERT_TRUE(s.declare()) << s.errors();
+  KZEORXR& b = *s.block;
+  const IndexMap& m = b.indexMap;
+  std::vector<double>& x = s.x();
+  marchtest::set_mild(b, x, kMildLgA);
+  x[m.var_REACTOR_INLET_ID] = 0.5;
+  x[m.var_REACTOR_INLET_OD] = 2.0;
+  ASSERT_TRUE(s.sheet.initial_values()) << s.errors();
+  const std::size_t n = static_cast<std::size_t>(b.speciesCount) + 2;
+  std::vector<double> y(n, 0.0), atInner(n), atOuter(n);
+  for (int i = 0; i < b.speciesCount; ++i)
+    if (b.speciesActive[i]) y[static_cast<std::size_t>(i)] = flow(b, x, 1, i);
+  y[n - 2] = x[m.var_Temp[1]];
+  y[n - 1] = x[m.var_Pres[1]];
+  b.ode_rhs(0.0, y.data(), atInner.data(), x.data());
+  b.ode_rhs(1.0, y.data(), atOuter.data(), x.data());
+  EXPECT_EQ(atInner[n - 2], 0.0);
+  EXPECT_EQ(atOuter[n - 2], 0.0);
+  int moving = 0;
+  for (int i = 0; i < b.speciesCount; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (atInner[k] == 0.0) continue;
+    ++moving;
+    EXPECT_NEAR(atOuter[k] / atInner[k], 4.0, 1e-12) << b.speciesNames[i];
+  }
+  EXPECT_GT(moving, 0);
+  EXPECT_LT(atInner[n - 1], 0.0);
+  x[m.var_LAM_COEF] = 0.0;
+  x[m.var_TURB_COEF] = 0.0;
+  b.ode_rhs(0.5, y.data(), atInner.data(), x.data());
+  EXPECT_EQ(atInner[n - 1], 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MarchTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "fragments" : "lumping"; });
+
+}  // namespace
