@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 namespace kolv {
 
@@ -14,8 +16,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+std::string to_upper_copy(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
 }
 
 std::string number(double v) {
@@ -39,6 +45,37 @@ struct Klu {
 };
 
 double magnitude(double x) { return std::max(std::fabs(x), 1.0); }
+
+// The matrix row of each equation.  The sparse factorization keeps fill
+// and pivoting low when each row sits at the column of the variable its
+// equation determines, whose entry is then the row's diagonal.  The blocks
+// name their equations by that variable: "B.EQN_X" determines "B.X" (and
+// "B.EQN_UDDV_X" the parameter "B.X", "B.EQN_RATE__X" and "B.EQN_NGEN__X"
+// the variables "B.RATE_X" and "B.NGEN_X"; names compare upper-cased).
+// When the names do not pair every equation with a distinct free variable,
+// the rows stay in equation order.
+std::vector<int> paired_rows(const Storage& st, const std::vector<int>& column, int n) {
+  std::vector<int> identity(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) identity[static_cast<std::size_t>(i)] = i;
+  std::unordered_map<std::string, int> freeColumn;
+  for (std::size_t v = 1; v < column.size(); ++v)
+    if (column[v] >= 0) freeColumn.emplace(to_upper_copy(st.vars[v].name), column[v]);
+  std::vector<int> rowOf(static_cast<std::size_t>(n), -1);
+  std::vector<char> taken(static_cast<std::size_t>(n), 0);
+  for (int i = 0; i < n; ++i) {
+    std::string name = to_upper_copy(st.eqns[static_cast<std::size_t>(i) + 1].name);
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos || name.compare(dot + 1, 4, "EQN_") != 0) return identity;
+    std::string local = name.substr(dot + 5);
+    if (local.compare(0, 5, "UDDV_") == 0) local.erase(0, 5);
+    if (local.compare(0, 6, "RATE__") == 0 || local.compare(0, 6, "NGEN__") == 0) local.erase(4, 1);
+    const auto found = freeColumn.find(name.substr(0, dot + 1) + local);
+    if (found == freeColumn.end() || taken[static_cast<std::size_t>(found->second)]) return identity;
+    taken[static_cast<std::size_t>(found->second)] = 1;
+    rowOf[static_cast<std::size_t>(i)] = found->second;
+  }
+  return rowOf;
+}
 
 }  // namespace
 
@@ -74,10 +111,12 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
   r.unknowns = n;
   sheet.transfer();
 
-  // The matrix over the free columns in compressed-column form: entries
-  // sorted by column and row, duplicate (equation, variable) pairs summed
-  // into one slot.
+  // The matrix over the free columns in compressed-column form, its rows
+  // in the order of the variables the equations determine (see
+  // paired_rows), each column's diagonal entry first and the others by
+  // row; duplicate (equation, variable) pairs summed into one slot.
   const int nnz = static_cast<int>(st.jacobian.size()) - 1;
+  const std::vector<int> rowOf = paired_rows(st, column, n);
   struct Item {
     int col, row, nz;
   };
@@ -85,10 +124,14 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
   items.reserve(static_cast<std::size_t>(nnz));
   for (int p = 1; p <= nnz; ++p) {
     const int c = column[static_cast<std::size_t>(st.nzVariable[static_cast<std::size_t>(p)])];
-    if (c >= 0) items.push_back({c, st.nzEquation[static_cast<std::size_t>(p)] - 1, p});
+    if (c >= 0)
+      items.push_back({c, rowOf[static_cast<std::size_t>(st.nzEquation[static_cast<std::size_t>(p)] - 1)], p});
   }
-  std::sort(items.begin(), items.end(),
-            [](const Item& a, const Item& b) { return a.col != b.col ? a.col < b.col : a.row < b.row; });
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (a.col != b.col) return a.col < b.col;
+    const bool aDiagonal = a.row == a.col, bDiagonal = b.row == b.col;
+    return aDiagonal != bDiagonal ? aDiagonal : a.row < b.row;
+  });
   std::vector<int> ap(static_cast<std::size_t>(n) + 1, 0), ai;
   std::vector<int> slotOf(static_cast<std::size_t>(nnz) + 1, -1);
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -131,12 +174,12 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
     klu.symbolic = klu_analyze(n, ap.data(), ai.data(), &klu.common);
     r.analyzeSeconds = seconds_since(t);
   }
-  if (!klu.symbolic) return finish(Outcome::NotConverged, "the sparse analysis failed (KLU status " +
-                                                              std::to_string(klu.common.status) + ")");
+  if (!klu.symbolic)
+    return finish(Outcome::NotConverged,
+                  "the sparse analysis failed (KLU status " + std::to_string(klu.common.status) + ")");
   if (klu.common.structural_rank >= 0 && klu.common.structural_rank < n)
     return finish(Outcome::NotConverged, "the Jacobian is structurally singular: structural rank " +
-                                             std::to_string(klu.common.structural_rank) + " of " +
-                                             std::to_string(n));
+                                             std::to_string(klu.common.structural_rank) + " of " + std::to_string(n));
 
   std::vector<double> x(static_cast<std::size_t>(n)), scaleX(static_cast<std::size_t>(n));
   std::vector<double> f(static_cast<std::size_t>(ne)), w(static_cast<std::size_t>(ne));
@@ -166,9 +209,9 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       const double value = st.jacobian[static_cast<std::size_t>(p)];
       const int v = st.nzVariable[static_cast<std::size_t>(p)];
       if (!std::isfinite(value))
-        return finish(Outcome::NotConverged,
-                      "the Jacobian entry (" + eqn_name(st.nzEquation[static_cast<std::size_t>(p)] - 1) + ", " +
-                          var_name(v) + ") is not finite at iteration " + std::to_string(k));
+        return finish(Outcome::NotConverged, "the Jacobian entry (" +
+                                                 eqn_name(st.nzEquation[static_cast<std::size_t>(p)] - 1) + ", " +
+                                                 var_name(v) + ") is not finite at iteration " + std::to_string(k));
       double& size = w[static_cast<std::size_t>(st.nzEquation[static_cast<std::size_t>(p)]) - 1];
       size = std::max(size, std::fabs(value) * magnitude(st.values[static_cast<std::size_t>(v)]));
     }
@@ -194,8 +237,8 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       if (slot < 0) continue;
       const int row = st.nzEquation[static_cast<std::size_t>(p)] - 1;
       const int c = column[static_cast<std::size_t>(st.nzVariable[static_cast<std::size_t>(p)])];
-      ax[static_cast<std::size_t>(slot)] +=
-          st.jacobian[static_cast<std::size_t>(p)] * w[static_cast<std::size_t>(row)] * scaleX[static_cast<std::size_t>(c)];
+      ax[static_cast<std::size_t>(slot)] += st.jacobian[static_cast<std::size_t>(p)] *
+                                            w[static_cast<std::size_t>(row)] * scaleX[static_cast<std::size_t>(c)];
     }
 
     // Factorization: the pivot order of the last full one while it serves.
@@ -229,13 +272,13 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
         return finish(Outcome::NotConverged, "the factorization failed at iteration " + std::to_string(k) +
                                                  " (KLU status " + std::to_string(klu.common.status) + ")");
       }
-      if (fresh && (!klu_rcond(klu.symbolic, klu.numeric, &klu.common) ||
-                    klu.common.rcond < options.singularTolerance)) {
+      if (fresh &&
+          (!klu_rcond(klu.symbolic, klu.numeric, &klu.common) || klu.common.rcond < options.singularTolerance)) {
         it.factorSeconds = seconds_since(t);
         r.factorSeconds += it.factorSeconds;
         record(it);
-        return finish(Outcome::NotConverged, "singular Jacobian at iteration " + std::to_string(k) +
-                                                 ": pivot ratio " + number(klu.common.rcond) + " below " +
+        return finish(Outcome::NotConverged, "singular Jacobian at iteration " + std::to_string(k) + ": pivot ratio " +
+                                                 number(klu.common.rcond) + " below " +
                                                  number(options.singularTolerance));
       }
       it.factorSeconds = seconds_since(t);
@@ -245,7 +288,9 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
     // The Newton step, in scaled variables first.
     {
       const auto t = Clock::now();
-      for (int i = 0; i < n; ++i) dx[static_cast<std::size_t>(i)] = -w[static_cast<std::size_t>(i)] * f[static_cast<std::size_t>(i)];
+      for (int i = 0; i < n; ++i)
+        dx[static_cast<std::size_t>(rowOf[static_cast<std::size_t>(i)])] =
+            -w[static_cast<std::size_t>(i)] * f[static_cast<std::size_t>(i)];
       klu_solve(klu.symbolic, klu.numeric, n, 1, dx.data(), &klu.common);
       double step = 0.0;
       for (int c = 0; c < n; ++c) {
@@ -302,10 +347,10 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
         sheet.residuals(false);
         it.damping = 0.0;
         record(it);
-        return finish(Outcome::NotConverged,
-                      "the line search failed at iteration " + std::to_string(k) + ": the scaled residual " +
-                          number(norm) + " does not fall along the Newton step (damping below " +
-                          number(options.minDamping) + ")");
+        return finish(Outcome::NotConverged, "the line search failed at iteration " + std::to_string(k) +
+                                                 ": the scaled residual " + number(norm) +
+                                                 " does not fall along the Newton step (damping below " +
+                                                 number(options.minDamping) + ")");
       }
     }
     it.damping = lambda;

@@ -30,7 +30,7 @@ struct NewtonOptions {
   double minDamping = 1e-4;          // the line search gives up below it
   // A factorization whose reciprocal condition estimate (smallest over
   // largest pivot magnitude) falls below this counts as singular.
-  double singularTolerance = 1e-14;
+  double singularTolerance = 1e-30;
 };
 
 struct NewtonIteration {

@@ -1,0 +1,154 @@
+// Solving the reactor block's equations with the host's Newton method from
+// the march's values: the bed that does nothing, mild chemistry on small
+// networks of both modes (convergence, its order, the mass balance and the
+// distance from the march), and the shipped example on the default network.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kolv/case.h"
+#include "kolv/newton.h"
+#include "march_support.h"
+
+namespace {
+
+using rxtest::ReactorSheet;
+
+// Mass flow (kg/s) of the port species at the inlet or the outlet.
+double mass_flow(const KZEORXR& b, const std::vector<double>& x, bool inlet) {
+  const IndexMap& m = b.indexMap;
+  const std::vector<int>& fraction = inlet ? m.var_INLET : m.var_OutLET;
+  double sum = 0.0;
+  for (int i = 0; i < b.molecularCount; ++i)
+    if (!b.speciesExcluded[i]) sum += x[fraction[i]] * b.speciesProps[i][b.columns.MW];
+  return sum * x[inlet ? m.var_INLET_Moles : m.var_OutLET_Moles];
+}
+
+// The reactor of a small network in a fresh folder, marched on the mild
+// case (or on the bed that does nothing).
+struct Marched {
+  ReactorSheet s;
+  std::vector<double> march;  // the values the march left
+  // adjust(block, values) changes the case before the march.
+  Marched(bool idle, double lgA, const std::function<void(const KZEORXR&, std::vector<double>&)>& adjust = {}) {
+    const KZEORXR& b = *s.block;
+    EXPECT_TRUE(s.declare()) << s.errors();
+    marchtest::set_mild(b, s.x(), lgA);
+    if (idle) {
+      s.x()[b.indexMap.var_VOID_FRACTION] = 1.0;
+      marchtest::set_even_feed(b, s.x());
+    }
+    if (adjust) adjust(b, s.x());
+    EXPECT_TRUE(s.sheet.initial_values()) << s.errors();
+    march = s.x();
+  }
+};
+
+class SolveModes : public FreshDirTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SolveModes, ABedThatDoesNothingIsSolvedByTheMarch) {
+  write_file("KZRXRCfg.dat", rxtest::small_config(GetParam()));
+  Marched m(true, -3);
+  const kolv::NewtonResult r = kolv::solve_newton(m.s.sheet);
+  ASSERT_EQ(r.outcome, kolv::NewtonResult::Outcome::Converged) << r.reason;
+  EXPECT_EQ(r.iterations, 0);
+}
+
+// From the march's values, disturbed by a tenth of a percent, Newton's
+// method converges, quadratically at its end, to a solution close to the
+// march (the two differ by the collocation's discretisation).
+TEST_P(SolveModes, MildChemistryConvergesQuadraticallyNearTheMarch) {
+  write_file("KZRXRCfg.dat", rxtest::small_config(GetParam()));
+  Marched m(false, -3);
+  const KZEORXR& b = *m.s.block;
+  std::vector<double>& x = m.s.x();
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> jiggle(-1e-3, 1e-3);
+  for (int p = b.vstart(); p < b.vstart() + b.indexMap.nvar; ++p)
+    if (!m.s.st().vars[p].fixed) x[p] *= 1.0 + jiggle(rng);
+
+  const kolv::NewtonResult r = kolv::solve_newton(m.s.sheet);
+  ASSERT_EQ(r.outcome, kolv::NewtonResult::Outcome::Converged) << r.reason;
+  ASSERT_GE(r.log.size(), 3u);
+  // Every step that starts well inside the region of convergence and ends
+  // above the convergence tolerance squares the residual, within a
+  // constant.  (Below it, the fragment mode's outlet mean weights of
+  // fragments with next to no flow are nearly undetermined and wander.)
+  int quadratic = 0;
+  for (std::size_t k = 0; k + 1 < r.log.size(); ++k) {
+    const double now = r.log[k].scaledResidual, next = r.log[k + 1].scaledResidual;
+    if (now > 1e-2 || next < 1e-10) continue;
+    EXPECT_LE(next, 1e3 * now * now) << "iteration " << k;
+    ++quadratic;
+  }
+  EXPECT_GE(quadratic, 1);
+
+  // Close to the march: flows, pressures and temperatures at every point,
+  // the last within a twentieth of the bed's warming.
+  const IndexMap& im = b.indexMap;
+  for (int pt = 0; pt < im.points(); ++pt) {
+    const double warming = m.march[im.var_Temp[pt]] - m.march[im.var_INLET_Temp];
+    EXPECT_NEAR(x[im.var_MOLES[pt]], m.march[im.var_MOLES[pt]], 1e-3 * m.march[im.var_MOLES[pt]]);
+    EXPECT_NEAR(x[im.var_Temp[pt]], m.march[im.var_Temp[pt]], 0.05 * warming + 0.01);
+    EXPECT_NEAR(x[im.var_Pres[pt]], m.march[im.var_Pres[pt]], 1e-4 * m.march[im.var_Pres[pt]]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, SolveModes, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "fragments" : "lumping"; });
+
+class SolveMassBalance : public FreshDirTest {
+ protected:
+  // The outlet's mass flow against the inlet's, relative, at the solution.
+  double mass_gap(const std::string& extra, bool onlyIsomerisation) {
+    write_file("KZRXRCfg.dat", rxtest::small_config(false, extra));
+    Marched m(false, -3, [&](const KZEORXR& b, std::vector<double>& x) {
+      if (!onlyIsomerisation) return;
+      for (int f = 0; f < b.familyCount; ++f)
+        if (b.familyNames[f] != "ISOM") x[b.indexMap.var_lgA[f]] = -40;
+    });
+    const KZEORXR& b = *m.s.block;
+    std::vector<double>& x = m.s.x();
+    kolv::NewtonOptions tight;  // to rounding
+    tight.residualTolerance = 1e-14;
+    tight.stepTolerance = 1e-12;
+    const kolv::NewtonResult r = kolv::solve_newton(m.s.sheet, tight);
+    EXPECT_EQ(r.outcome, kolv::NewtonResult::Outcome::Converged) << r.reason;
+    const double in = mass_flow(b, x, true);
+    return std::fabs(mass_flow(b, x, false) - in) / in;
+  }
+};
+
+// Only isomerisation (no change of the moles) leaves the mass balance
+// closed but for the outlet's floor of 1e-12 on every species' share; with
+// every family the balances in product-rule form close it to the
+// collocation's discretisation error, which shrinks as the zones get more
+// points.
+TEST_F(SolveMassBalance, ClosesExactlyWithoutMoleChangesAndOtherwiseAsTheGridRefines) {
+  EXPECT_LT(mass_gap("", true), 1e-9);
+  const double coarse = mass_gap("", false);
+  const double fine = mass_gap("Spline_Order 4\n", false);
+  EXPECT_GT(coarse, 1e-8);
+  EXPECT_LT(fine, coarse / 4) << "coarse " << coarse << ", fine " << fine;
+}
+
+// The shipped mild example on the default network, as `kolv solve` runs it.
+TEST(SolveExample, TheMildCaseOnTheDefaultNetworkConverges) {
+  ZELFactoryLib registry;
+  registry.AddFactory(new TestFactory);
+  kolv::Flowsheet sheet(registry);
+  kolv::Case c;
+  ASSERT_TRUE(c.read(std::string(KZ_SOURCE_DIR) + "/examples/mild/mild.case"));
+  kolv::ScopedFolder inside(c.folder());
+  ASSERT_TRUE(c.build(sheet) && sheet.initial_values());
+  const kolv::NewtonResult r = kolv::solve_newton(sheet);
+  ASSERT_EQ(r.outcome, kolv::NewtonResult::Outcome::Converged) << r.reason;
+  EXPECT_LE(r.iterations, 5);
+}
+
+}  // namespace
