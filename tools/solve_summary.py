@@ -49,7 +49,7 @@ def main(argv):
         return 2
     fin, fout = v["INLET_MOLES"], v["OUTLET_MOLES"]
     print(f"temperature  {v['INLET_TEMP']:10.2f} K   -> {v['OUTLET_TEMP']:10.2f} K")
-    print(f"pressure     {v['INLET_PRES']:10.4g} Pa  -> {v['OUTLET_PRES']:10.4g} Pa")
+    print(f"pressure     {v['INLET_PRES']:10.7g} Pa  -> {v['OUTLET_PRES']:10.7g} Pa")
     print(f"molar flow   {fin:10.4g} kmol/s -> {fout:10.4g} kmol/s")
     print()
     print(f"{'species':<24} {'in, kmol/s':>12} {'out, kmol/s':>12} {'conversion':>11}")
@@ -57,15 +57,19 @@ def main(argv):
         if not name.startswith("INLET_") or y <= 0.0:
             continue
         species = name[len("INLET_"):]
-        if f"OUTLET_{species}" not in v:
+        # The stream's flow, temperature, pressure and the inlet lumps are
+        # no species.
+        if species in ("MOLES", "TEMP", "PRES") or "LUMP" in species or f"OUTLET_{species}" not in v:
             continue
         flowIn, flowOut = fin * y, fout * v[f"OUTLET_{species}"]
         print(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {1.0 - flowOut / flowIn:11.2%}")
     if args.log:
         iterations, verdict = newton_summary(args.log)
         print()
-        print(f"Newton: {verdict or 'no verdict in the log'}"
-              + (f" (last iteration {iterations})" if iterations is not None else ""))
+        if verdict:
+            print(f"Newton: {verdict}")
+        else:
+            print("Newton: no verdict in the log" + (f" (iteration {iterations} last)" if iterations is not None else ""))
     return 0
 
 
