@@ -60,14 +60,9 @@ TEST_F(MarchExamplesTest, MildCaseOnTheDefaultNetwork) {
   EXPECT_EQ(s.progress.size(), static_cast<std::size_t>(m.points() + 1));
 
   const int last = m.points() - 1;
-  double fed = 0.0, changed = 0.0;
-  for (int i = 0; i < b.speciesCount; ++i)
-    if (b.speciesActive[i] && i != b.h2Index) {
-      fed += flow(b, x, 0, i);
-      changed += std::fabs(flow(b, x, last, i) - flow(b, x, 0, i));
-    }
-  EXPECT_GT(changed / fed, 0.02);
-  EXPECT_LT(changed / fed, 0.9);
+  const double changed = marchtest::changed_share(b, x, 0, last);
+  EXPECT_GT(changed, 0.02);
+  EXPECT_LT(changed, 0.9);
   double outlet = 0.0;
   for (int i = 0; i < b.molecularCount; ++i) outlet += x[m.var_OutLET[i]];
   EXPECT_NEAR(outlet, 1.0, 1e-12);

@@ -81,6 +81,16 @@ double element_flow(const KZEORXR& b, const std::vector<double>& x, int pt, int 
   return sum;
 }
 
+double changed_share(const KZEORXR& b, const std::vector<double>& x, int from, int to) {
+  double fed = 0.0, changed = 0.0;
+  for (int i = 0; i < b.speciesCount; ++i)
+    if (b.speciesActive[i] && i != b.h2Index) {
+      fed += flow(b, x, from, i);
+      changed += std::fabs(flow(b, x, to, i) - flow(b, x, from, i));
+    }
+  return changed / fed;
+}
+
 bool reactions_balance(const KZEORXR& b, int column) {
   for (const ReactionRecord* r : b.activeReactions) {
     double in = 0.0, out = 0.0;

@@ -34,6 +34,10 @@ double element_flow(const KZEORXR& b, const std::vector<double>& x, int pt, int 
 // Whether every active reaction balances the column's atoms.
 bool reactions_balance(const KZEORXR& b, int column);
 
+// How much of the feed other than H2 changed between two points: the sum
+// of |flow change| over the active species, over their feed.
+double changed_share(const KZEORXR& b, const std::vector<double>& x, int from, int to);
+
 // The flow of a species at a point.
 inline double flow(const KZEORXR& b, const std::vector<double>& x, int pt, int i) {
   return x[b.indexMap.var_MF.row(pt)[i]] * x[b.indexMap.var_MOLES[pt]];

@@ -43,14 +43,9 @@ TEST_P(MarchTest, MildCaseSolvesItsEquationsAndKeepsTheElements) {
   const int last = m.points() - 1;
 
   // The feed visibly converts.
-  double fed = 0.0, changed = 0.0;
-  for (int i = 0; i < b.speciesCount; ++i)
-    if (b.speciesActive[i] && i != b.h2Index) {
-      fed += flow(b, x, 0, i);
-      changed += std::fabs(flow(b, x, last, i) - flow(b, x, 0, i));
-    }
-  EXPECT_GT(changed / fed, 0.02);
-  EXPECT_LT(changed / fed, 0.9);
+  const double changed = marchtest::changed_share(b, x, 0, last);
+  EXPECT_GT(changed, 0.02);
+  EXPECT_LT(changed, 0.9);
   EXPECT_GT(x[m.var_Temp[last]], x[m.var_Temp[0]] + 1.0);
 
   const marchtest::Worst w = marchtest::worst_residual(*s, true);

@@ -3,8 +3,7 @@
 // construction, and every one of its last steps), and each failure must
 // leave no block and nothing allocated.
 //
-// This test program replaces the global allocation functions with counting
-// ones that can be told to fail the n-th allocation from now.
+// The test program's allocations are counted (support/counting_allocator.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,37 +13,8 @@
 #include "kolv/flowsheet.h"
 #include "plugin/test_factory.h"
 #include "reactor/kzeorxr.h"
+#include "support/counting_allocator.h"
 #include "support/fresh_dir.h"
-
-namespace {
-
-long g_live = 0;     // allocations not yet released
-long g_counted = 0;  // allocations since the last reset
-long g_failAt = 0;   // fail the allocation with this count; 0: never
-
-void* allocate(std::size_t size) {
-  ++g_counted;
-  if (g_failAt > 0 && g_counted == g_failAt) throw std::bad_alloc();
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  ++g_live;
-  return p;
-}
-
-void release(void* p) noexcept {
-  if (!p) return;
-  --g_live;
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
