@@ -25,6 +25,8 @@ struct CoreCarbonTable {
 CoreCarbonTable build_core_carbon_table(const SpeciesRows& rows, const SpeciesColumns& columns, int molecularCount,
                                         int coreCount);
 
+// Older notes on the block call firstLumpPos firstLumped and
+// memberActivePos memberActivePosition.
 struct CoreCarbonMap {
   int activeCount = 0;
   int memberCount = 0;

@@ -1,8 +1,7 @@
 // The parameter block's five ports against the reactor block's ports of the
-// same names.  The reactor block does not declare its ports yet, so its
-// side is a table of what its ports carry: per port the quantities in
-// order, each with the reactor's variable name, unit word, start value and
-// lower bound, the names taken from a constructed reactor block's lists.
+// same names, both blocks declared in one flowsheet: per port the same
+// number of entries, and entry by entry the same quantity (name, unit,
+// start value, bounds, fixed), but for two differences both blocks keep.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,55 +9,10 @@
 #include <vector>
 
 #include "reactor/kzeorxr.h"
-#include "shell/strings.h"
 #include "support/fresh_dir.h"
 #include "par_sheet.h"
 
 namespace {
-
-struct Quantity {
-  std::string name;  // the reactor's variable
-  std::string unit;
-  double value;
-  double lower;
-};
-
-struct ReactorPort {
-  std::string name;
-  std::vector<Quantity> entries;
-};
-
-// The reactor block's five parameter ports, all inlet ports.
-std::vector<ReactorPort> reactor_parameter_ports(const KZEORXR& r) {
-  std::vector<ReactorPort> ports(5);
-  ReactorPort& geometry = ports[0];
-  geometry.name = "RXRGEOMETRY";
-  geometry.entries = {
-      {"REACTOR_INLET_ID", "METER", 0, -1e20},  {"REACTOR_INLET_OD", "METER", 1, -1e20},
-      {"REACTOR_LENGTH", "METER", 1, -1e20},    {"PARTICLE_DENSITY", "KG/CUM", 1, -1e20},
-      {"PARTICLE_DIAMETER", "METER", 1, -1e20}, {"VOID_FRACTION", "*", 1, -1e20},
-      {"TURB_COEF", "*", 1, -1e20},             {"LAM_COEF", "*", 1, -1e20},
-  };
-  for (int s = 0; s < r.siteCount; ++s) geometry.entries.push_back({"CAT_MOL_" + r.siteNames[s], "*", 3.32e-05, -1e20});
-
-  ports[1].name = "RFACT";
-  for (int f = 1; f <= r.familyCount; ++f) ports[1].entries.push_back({r.activityNames[f], "*", 1, 0});
-
-  ports[2].name = "RXNACT";
-  for (int a = 0; a < r.activityCount; ++a) ports[2].entries.push_back({r.activityNames[a], "*", 1, 0});
-
-  ports[3].name = "RXNRTK";
-  for (int f = 0; f < r.familyCount; ++f) {
-    ports[3].entries.push_back({"lgA_" + r.familyNames[f], "*", 0, -1e20});
-    ports[3].entries.push_back({"E0_" + r.familyNames[f], "*", 30, 0});
-    ports[3].entries.push_back({"alpha_" + r.familyNames[f], "*", 0.25, -1e20});
-  }
-
-  ports[4].name = "RXNMISC";
-  for (int n = 0; n < r.ndgvCount; ++n) ports[4].entries.push_back({r.ndgvNames[n], "*", 0, -1e20});
-  for (int f = 0; f < r.familyCount; ++f) ports[4].entries.push_back({"deltaSCoeff_" + r.familyNames[f], "*", 1, -1e20});
-  return ports;
-}
 
 // The only two differences between the blocks' paired quantities.
 struct Difference {
@@ -73,42 +27,42 @@ class ReactorPortAgreementTest : public FreshDirTest {};
 }  // namespace
 
 TEST_F(ReactorPortAgreementTest, SizesOrderAndQuantitiesMatchTheReactorPorts) {
-  std::unique_ptr<KZEORXR> reactor(new KZEORXR("R1", 19, 4, 1, 40, 800, 18));
-  const std::vector<ReactorPort> expected = reactor_parameter_ports(*reactor);
-  ASSERT_EQ(expected[0].entries.size(), 12u);
-  ASSERT_EQ(expected[1].entries.size(), 21u);
-  ASSERT_EQ(expected[2].entries.size(), 6549u);
-  ASSERT_EQ(expected[3].entries.size(), 63u);
-  ASSERT_EQ(expected[4].entries.size(), 76u);
-
   partest::Sheet s;
   KZEORXRPar* par = s.add("KZEORXRPAR", "P1");
   ASSERT_NE(par, nullptr);
+  ZELEOBlockImpl* reactor = s.sheet.add_block("KZEORXR", "R1");
+  ASSERT_NE(reactor, nullptr);
   ASSERT_TRUE(s.sheet.layout(301));
   ASSERT_TRUE(s.sheet.declare()) << s.errors();
   const auto& st = s.st();
 
   std::vector<Difference> found;
-  ASSERT_EQ(par->ports().size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
+  const char* const names[] = {"RXRGEOMETRY", "RFACT", "RXNACT", "RXNRTK", "RXNMISC"};
+  const std::size_t sizes[] = {12, 21, 6549, 63, 76};
+  ASSERT_EQ(par->ports().size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
     const zel_port& port = *par->ports()[i];
-    const ReactorPort& want = expected[i];
-    SCOPED_TRACE(want.name);
-    EXPECT_EQ(port.name(), want.name);
-    EXPECT_EQ(port.direction(), 1);  // inlet, as the reactor's
-    ASSERT_EQ(static_cast<std::size_t>(port.var_count()), want.entries.size());
-    for (std::size_t k = 0; k < want.entries.size(); ++k) {
-      const auto p = static_cast<std::size_t>(port.var_at(static_cast<int>(k)));
+    const zel_port* theirs = reactor->port_get(names[i]);
+    SCOPED_TRACE(names[i]);
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(port.name(), names[i]);
+    EXPECT_EQ(port.direction(), theirs->direction());
+    ASSERT_EQ(static_cast<std::size_t>(port.var_count()), sizes[i]);
+    ASSERT_EQ(port.var_count(), theirs->var_count());
+    for (int k = 0; k < port.var_count(); ++k) {
+      const auto p = static_cast<std::size_t>(port.var_at(k));
+      const auto q = static_cast<std::size_t>(theirs->var_at(k));
       const kolv::Variable& v = st.vars[p];
-      const Quantity& q = want.entries[k];
-      const std::string name = v.name.substr(3);  // after "P1."
-      if (name != to_upper(q.name)) found.push_back({want.name.c_str(), k, "name", name, to_upper(q.name)});
-      if (vexuom_word(v.unit) != q.unit) found.push_back({want.name.c_str(), k, "unit", vexuom_word(v.unit), q.unit});
-      if (st.values[p] != q.value)
-        found.push_back({want.name.c_str(), k, "value", std::to_string(st.values[p]), std::to_string(q.value)});
-      if (v.lower != q.lower)
-        found.push_back({want.name.c_str(), k, "lower", std::to_string(v.lower), std::to_string(q.lower)});
-      if (!v.fixed || v.upper != 1e20) found.push_back({want.name.c_str(), k, "fixed/upper", "", ""});
+      const kolv::Variable& w = st.vars[q];
+      const std::string name = v.name.substr(3), theirName = w.name.substr(3);  // after "P1." and "R1."
+      const std::size_t at = static_cast<std::size_t>(k);
+      if (name != theirName) found.push_back({names[i], at, "name", name, theirName});
+      if (v.unit != w.unit) found.push_back({names[i], at, "unit", vexuom_word(v.unit), vexuom_word(w.unit)});
+      if (st.values[p] != st.values[q])
+        found.push_back({names[i], at, "value", std::to_string(st.values[p]), std::to_string(st.values[q])});
+      if (v.lower != w.lower)
+        found.push_back({names[i], at, "lower", std::to_string(v.lower), std::to_string(w.lower)});
+      if (!v.fixed || !w.fixed || v.upper != w.upper) found.push_back({names[i], at, "fixed/upper", "", ""});
     }
   }
 

@@ -285,11 +285,9 @@ TEST_F(ReactorBlockTest, LandmarkPositions) {
 
 // ---- Ports -----------------------------------------------------------------
 
-TEST_F(ReactorBlockTest, PortsHoldTheirEntriesAndTheParameterPortsMatchTheParameterBlock) {
+TEST_F(ReactorBlockTest, PortsHoldTheirEntriesInCreationOrder) {
   ReactorSheet s;
-  ZELEOBlockImpl* par = s.sheet.add_block("KZEORXRPAR", "P1");
-  ASSERT_NE(par, nullptr);
-  ASSERT_TRUE(s.declare()) << s.errors();
+  ASSERT_TRUE(s.declare(11)) << s.errors();
   const std::vector<std::pair<std::string, int>> expected = {{"INLET", 2699},     {"OUTLET", 2699}, {"COND", 8},
                                                              {"RXRGEOMETRY", 12}, {"RFACT", 21},    {"RXNACT", 6549},
                                                              {"RXNRTK", 63},      {"RXNMISC", 76}};
@@ -300,22 +298,33 @@ TEST_F(ReactorBlockTest, PortsHoldTheirEntriesAndTheParameterPortsMatchTheParame
     EXPECT_EQ(ports[k]->var_count(), expected[k].second) << expected[k].first;
     EXPECT_EQ(ports[k]->direction(), expected[k].first == "OUTLET" ? 2 : 1);
   }
-  // Entry by entry the same quantity: the same local name, except the outer
-  // diameter, which the parameter block calls "REACTOR_OutLET_OD".
-  auto local = [&](int pos) {
-    const std::string& n = s.var_name(pos);
-    return n.substr(n.find('.') + 1);
-  };
-  for (const char* name : {"RXRGEOMETRY", "RFACT", "RXNACT", "RXNRTK", "RXNMISC"}) {
-    const auto& mine = s.block->port_get(name)->positions();
-    const auto& theirs = par->port_get(name)->positions();
-    ASSERT_EQ(mine.size(), theirs.size()) << name;
-    for (std::size_t k = 0; k < mine.size(); ++k) {
-      const std::string a = local(mine[k]), b = local(theirs[k]);
-      EXPECT_TRUE(a == b || (a == "REACTOR_INLET_OD" && b == "REACTOR_OUTLET_OD"))
-          << name << " " << k << ": " << a << " / " << b;
-    }
+  // Every entry is the variable's host position, at any first position.
+  const IndexMap& m = s.block->indexMap;
+  EXPECT_EQ(s.block->port_get("INLET")->var_at(3), m.var_INLET[0]);
+  EXPECT_EQ(s.block->port_get("Cond")->var_at(3), m.var_REACTOR_INLET_OD);
+  EXPECT_EQ(s.block->port_get("RXRGEOMETRY")->var_at(3), m.var_PARTICLE_DENSITY);
+  EXPECT_EQ(s.var_name(s.block->port_get("RFACT")->var_at(0)), "B1.SAT6HTH_ACT");
+}
+
+// Every hook answers 1, and touches nothing, when the host has handed out
+// none of its lists.
+TEST_F(ReactorBlockTest, HooksWithoutTheHostsListsAnswerOne) {
+  ReactorSheet s;
+  ZELEOBlockImpl& b = *s.block;
+  long long status = 0;
+  kolv::HostAccess::user_ini(b, status);
+  EXPECT_EQ(status, 1);
+  status = 0;
+  kolv::HostAccess::user_pat(b, nullptr, status);
+  EXPECT_EQ(status, 1);
+  for (auto hook : {&kolv::HostAccess::user_init, &kolv::HostAccess::user_res}) {
+    status = 0;
+    hook(b, status);
+    EXPECT_EQ(status, 1);
   }
+  status = 0;
+  kolv::HostAccess::user_jac(b, status);
+  EXPECT_EQ(status, 1);
 }
 
 }  // namespace
