@@ -102,11 +102,11 @@ TEST_P(SolveModes, MildChemistryConvergesQuadraticallyNearTheMarch) {
 INSTANTIATE_TEST_SUITE_P(BothModes, SolveModes, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "fragments" : "lumping"; });
 
-class SolveMassBalance : public FreshDirTest {
+class SolveMassBalance : public FreshDirTest, public ::testing::WithParamInterface<bool> {
  protected:
   // The outlet's mass flow against the inlet's, relative, at the solution.
   double mass_gap(const std::string& extra, bool onlyIsomerisation) {
-    write_file("KZRXRCfg.dat", rxtest::small_config(false, extra));
+    write_file("KZRXRCfg.dat", rxtest::small_config(GetParam(), extra));
     Marched m(false, -3, [&](const KZEORXR& b, std::vector<double>& x) {
       if (!onlyIsomerisation) return;
       for (int f = 0; f < b.familyCount; ++f)
@@ -129,13 +129,16 @@ class SolveMassBalance : public FreshDirTest {
 // every family the balances in product-rule form close it to the
 // collocation's discretisation error, which shrinks as the zones get more
 // points.
-TEST_F(SolveMassBalance, ClosesExactlyWithoutMoleChangesAndOtherwiseAsTheGridRefines) {
+TEST_P(SolveMassBalance, ClosesExactlyWithoutMoleChangesAndOtherwiseAsTheGridRefines) {
   EXPECT_LT(mass_gap("", true), 1e-9);
   const double coarse = mass_gap("", false);
   const double fine = mass_gap("Spline_Order 4\n", false);
   EXPECT_GT(coarse, 1e-8);
   EXPECT_LT(fine, coarse / 4) << "coarse " << coarse << ", fine " << fine;
 }
+
+INSTANTIATE_TEST_SUITE_P(BothModes, SolveMassBalance, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "fragments" : "lumping"; });
 
 // The shipped mild example on the default network, as `kolv solve` runs it.
 TEST(SolveExample, TheMildCaseOnTheDefaultNetworkConverges) {
