@@ -7,9 +7,9 @@
 // The templates hold only %s and %d: formatted here by appending, which
 // costs a fraction of the C library's formatting for the block's 100,000
 // and more names.
-std::string format_name(const char* format, ...) {
-  std::string out;
-  out.reserve(64);
+const char* NameBuffer::name(const char* format, ...) {
+  std::string& out = text_;
+  out.clear();
   va_list args;
   va_start(args, format);
   for (const char* c = format; *c; ++c) {
@@ -26,20 +26,19 @@ std::string format_name(const char* format, ...) {
     }
   }
   va_end(args);
-  return out;
+  return out.c_str();
 }
 
-int VariableDefiner::define(const std::string& name, double lower, const char* unit, double value,
-                            const char* statusWord) {
+int VariableDefiner::define(const char* name, double lower, const char* unit, double value, const char* statusWord) {
   long long status = 0;
-  block_.define_var(name.c_str(), lower, 1e20, next_, unit, status, value, statusWord);
+  block_.define_var(name, lower, 1e20, next_, unit, status, value, statusWord);
   failed_ = failed_ || status != 0;
   return offset_ + next_++;
 }
 
-int EquationDefiner::define(const std::string& name) {
+int EquationDefiner::define(const char* name) {
   long long status = 0;
-  block_.define_eqn(name.c_str(), next_, status, 1);
+  block_.define_eqn(name, next_, status, 1);
   failed_ = failed_ || status != 0;
   return offset_ + next_++;
 }

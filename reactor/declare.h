@@ -10,15 +10,22 @@
 
 class KZEORXR;
 
-// A name from its template: each %s takes a text, each %d an int (no other
-// conversion); any length.
-std::string format_name(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Names from their templates, formed in one buffer that every definition
+// reuses: each %s takes a text, each %d an int (no other conversion); any
+// length.  The name lives until the next one is formed.
+class NameBuffer {
+ public:
+  const char* name(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-class VariableDefiner {
+ private:
+  std::string text_;
+};
+
+class VariableDefiner : public NameBuffer {
  public:
   VariableDefiner(KZEORXR& block, int offset) : block_(block), offset_(offset) {}
   // Defines the next variable (upper bound 1e20) and answers its position.
-  int define(const std::string& name, double lower, const char* unit, double value, const char* statusWord);
+  int define(const char* name, double lower, const char* unit, double value, const char* statusWord);
   int count() const { return next_ - 1; }
   bool failed() const { return failed_; }
 
@@ -29,10 +36,10 @@ class VariableDefiner {
   bool failed_ = false;
 };
 
-class EquationDefiner {
+class EquationDefiner : public NameBuffer {
  public:
   EquationDefiner(KZEORXR& block, int offset) : block_(block), offset_(offset) {}
-  int define(const std::string& name);
+  int define(const char* name);
   int count() const { return next_ - 1; }
   bool failed() const { return failed_; }
 

@@ -17,46 +17,45 @@ void KZEORXR::declare_equations(int offset, long long& status, IndexMap& map) {
   for (int pt = 0; pt < map.points(); ++pt) {
     const GridPoint g = map.point(pt);
     const int z = g.zone, j = g.j;
-    map.eqn_Z[pt] = e.define(format_name("EQN_Z_[%d,%d]", z, j));
+    map.eqn_Z[pt] = e.define(e.name("EQN_Z_[%d,%d]", z, j));
     for (int k = 0; k < activeReactionCount; ++k) {
-      const int position = e.define(format_name("EQN_kfwd_%s_[%d,%d]", reaction_name(k), z, j));
+      const int position = e.define(e.name("EQN_kfwd_%s_[%d,%d]", reaction_name(k), z, j));
       if (k == 0) map.eqn_kfwd[pt] = position;
     }
     for (int k = 0; k < activeReactionCount; ++k)
       if (activeReactions[k]->reversible > 0)
-        map.eqn_keq.row(pt)[k] = e.define(format_name("EQN_keq_%s_[%d,%d]", reaction_name(k), z, j));
+        map.eqn_keq.row(pt)[k] = e.define(e.name("EQN_keq_%s_[%d,%d]", reaction_name(k), z, j));
     for (int p = 0; p < paramCount; ++p)
       if (paramActive[p])
-        map.eqn_uddv.row(pt)[p] = e.define(format_name("EQN_uddv_%s_[%d,%d]", paramNames[p].c_str(), z, j));
+        map.eqn_uddv.row(pt)[p] = e.define(e.name("EQN_uddv_%s_[%d,%d]", paramNames[p].c_str(), z, j));
     for (int k = 0; k < activeReactionCount; ++k) {
-      const int position = e.define(format_name("EQN_rate__%s_[%d,%d]", reaction_name(k), z, j));
+      const int position = e.define(e.name("EQN_rate__%s_[%d,%d]", reaction_name(k), z, j));
       if (k == 0) map.eqn_rate[pt] = position;
     }
     for (int i = 0; i < speciesCount; ++i)
-      if (speciesActive[i])
-        map.eqn_ngen.row(pt)[i] = e.define(format_name("EQN_ngen__%s_[%d,%d]", name[i].c_str(), z, j));
+      if (speciesActive[i]) map.eqn_ngen.row(pt)[i] = e.define(e.name("EQN_ngen__%s_[%d,%d]", name[i].c_str(), z, j));
     for (int i = 0; i < speciesCount; ++i)
-      if (speciesActive[i]) map.eqn_MF.row(pt)[i] = e.define(format_name("EQN_%s_MF_[%d,%d]", name[i].c_str(), z, j));
+      if (speciesActive[i]) map.eqn_MF.row(pt)[i] = e.define(e.name("EQN_%s_MF_[%d,%d]", name[i].c_str(), z, j));
     for (int i = 0; i < speciesCount; ++i)
-      if (speciesActive[i]) map.eqn_P.row(pt)[i] = e.define(format_name("EQN_%s_P_[%d,%d]", name[i].c_str(), z, j));
-    map.eqn_MOLES[pt] = e.define(format_name("EQN_MOLES_[%d,%d]", z, j));
-    map.eqn_Temp[pt] = e.define(format_name("EQN_Temp_[%d,%d]", z, j));
-    map.eqn_Pres[pt] = e.define(format_name("EQN_Pres_[%d,%d]", z, j));
-    map.eqn_Volrate[pt] = e.define(format_name("EQN_Volrate_[%d,%d]", z, j));
-    map.eqn_Velocity[pt] = e.define(format_name("EQN_Velocity_[%d,%d]", z, j));
-    map.eqn_AMW[pt] = e.define(format_name("EQN_AMW_[%d,%d]", z, j));
-    map.eqn_Viscosity[pt] = e.define(format_name("EQN_Viscosity_[%d,%d]", z, j));
+      if (speciesActive[i]) map.eqn_P.row(pt)[i] = e.define(e.name("EQN_%s_P_[%d,%d]", name[i].c_str(), z, j));
+    map.eqn_MOLES[pt] = e.define(e.name("EQN_MOLES_[%d,%d]", z, j));
+    map.eqn_Temp[pt] = e.define(e.name("EQN_Temp_[%d,%d]", z, j));
+    map.eqn_Pres[pt] = e.define(e.name("EQN_Pres_[%d,%d]", z, j));
+    map.eqn_Volrate[pt] = e.define(e.name("EQN_Volrate_[%d,%d]", z, j));
+    map.eqn_Velocity[pt] = e.define(e.name("EQN_Velocity_[%d,%d]", z, j));
+    map.eqn_AMW[pt] = e.define(e.name("EQN_AMW_[%d,%d]", z, j));
+    map.eqn_Viscosity[pt] = e.define(e.name("EQN_Viscosity_[%d,%d]", z, j));
 
     if (lumping() || !(g.zone_start() || g.last())) continue;
     for (int sc : armSideChainFragments)
       if (fragSideChainUsed[sc] > 0)
         map.eqn_TotalCoreFracof.row(pt)[side_chain_length(sc)] =
-            e.define(format_name("EQN_TotalCoreFracof_%s_[%d, %d]", name[sc].c_str(), z, j));
+            e.define(e.name("EQN_TotalCoreFracof_%s_[%d, %d]", name[sc].c_str(), z, j));
     if (g.zone_start()) {
-      map.eqn_TotalSampledCoreFrac[pt] = e.define(format_name("EQN_TotalSampledCoreFrac_[%d,%d]", z, 0));
-      map.eqn_TotalSampledSCFrac[pt] = e.define(format_name("EQN_TotalSampledSCFrac_[%d,%d]", z, 0));
+      map.eqn_TotalSampledCoreFrac[pt] = e.define(e.name("EQN_TotalSampledCoreFrac_[%d,%d]", z, 0));
+      map.eqn_TotalSampledSCFrac[pt] = e.define(e.name("EQN_TotalSampledSCFrac_[%d,%d]", z, 0));
     }
-    map.eqn_TotalSCFrac[pt] = e.define(format_name("EQN_TotalSCFrac_[%d,%d]", z, j));
+    map.eqn_TotalSCFrac[pt] = e.define(e.name("EQN_TotalSCFrac_[%d,%d]", z, j));
   }
 
   if (!lumping()) {
@@ -64,33 +63,35 @@ void KZEORXR::declare_equations(int offset, long long& status, IndexMap& map) {
     map.eqn_OutLET_TotalIndSPC_Moles = e.define("EQN_OutLET_TotalIndSPC_Moles");
     for (int sc : armSideChainFragments)
       if (fragSideChainUsed[sc] > 0)
-        map.eqn_TotalCoreMWof[side_chain_length(sc)] = e.define("EQN_TotalCoreMWof_" + name[sc]);
+        map.eqn_TotalCoreMWof[side_chain_length(sc)] = e.define(e.name("EQN_TotalCoreMWof_%s", name[sc].c_str()));
     for (int sc : armSideChainFragments)
       if (fragSideChainUsed[sc] > 0)
-        map.eqn_TotalMolesof[side_chain_length(sc)] = e.define("EQN_TotalMolesof_" + name[sc]);
+        map.eqn_TotalMolesof[side_chain_length(sc)] = e.define(e.name("EQN_TotalMolesof_%s", name[sc].c_str()));
     map.eqn_OutLET_TotalCore_MW = e.define("EQN_OutLET_TotalCore_MW");
     map.eqn_OutLET_TotalSC_MW = e.define("EQN_OutLET_TotalSC_MW");
     map.eqn_OutLET_TotalSampled_MW = e.define("EQN_OutLET_TotalSampled_MW");
     for (int i = 0; i < molecularCount; ++i)
-      if (!speciesExcluded[i]) map.eqn_OutLET_Sampled_Moles[i] = e.define("EQN_OutLET_Sampled_Moles_" + name[i]);
+      if (!speciesExcluded[i])
+        map.eqn_OutLET_Sampled_Moles[i] = e.define(e.name("EQN_OutLET_Sampled_Moles_%s", name[i].c_str()));
   } else {
-    for (int c = 0; c < coreCount; ++c) map.eqn_INLET_Core[c] = e.define(format_name("EQN_INLET_Core%d", c));
-    for (int c = 0; c < coreCount; ++c) map.eqn_INLET_LumpCore[c] = e.define(format_name("EQN_INLET_LumpCore%d", c));
+    for (int c = 0; c < coreCount; ++c) map.eqn_INLET_Core[c] = e.define(e.name("EQN_INLET_Core%d", c));
+    for (int c = 0; c < coreCount; ++c) map.eqn_INLET_LumpCore[c] = e.define(e.name("EQN_INLET_LumpCore%d", c));
     for (int i = 0; i < molecularCount; ++i)
-      if (speciesActive[i]) map.eqn_INLET_Wt_Lump[i] = e.define("EQN_INLET_Wt_Lump_" + name[i]);
+      if (speciesActive[i]) map.eqn_INLET_Wt_Lump[i] = e.define(e.name("EQN_INLET_Wt_Lump_%s", name[i].c_str()));
     map.eqn_INLET_Total_Wt_Lump = e.define("EQN_INLET_Total_Wt_Lump");
-    for (int c = 0; c < coreCount; ++c) map.eqn_OutLET__Core[c] = e.define(format_name("EQN_OutLET__Core%d", c));
-    for (int c = 0; c < coreCount; ++c) map.eqn_OutLET_LumpCore[c] = e.define(format_name("EQN_OutLET_LumpCore%d", c));
+    for (int c = 0; c < coreCount; ++c) map.eqn_OutLET__Core[c] = e.define(e.name("EQN_OutLET__Core%d", c));
+    for (int c = 0; c < coreCount; ++c) map.eqn_OutLET_LumpCore[c] = e.define(e.name("EQN_OutLET_LumpCore%d", c));
     for (int i = 0; i < molecularCount; ++i)
-      if (!speciesExcluded[i]) map.eqn_OutLET_Wt_spline[i] = e.define("EQN_OutLET_Wt_spline_" + name[i]);
+      if (!speciesExcluded[i])
+        map.eqn_OutLET_Wt_spline[i] = e.define(e.name("EQN_OutLET_Wt_spline_%s", name[i].c_str()));
     for (int i = 0; i < molecularCount; ++i)
       if (spline_knot(i) == SplineKnot::Interior)
-        map.eqn_OutLET_Wt_spline_dy2dx2[i] = e.define("EQN_OutLET_Wt_spline_" + name[i] + "_dy2dx2");
+        map.eqn_OutLET_Wt_spline_dy2dx2[i] = e.define(e.name("EQN_OutLET_Wt_spline_%s_dy2dx2", name[i].c_str()));
     map.eqn_OutLET_Total_Wt_Lump = e.define("EQN_OutLET_Total_Wt_Lump");
   }
 
   for (int i = 0; i < molecularCount; ++i) {
-    const int position = e.define("EQN_OutLET_" + name[i]);
+    const int position = e.define(e.name("EQN_OutLET_%s", name[i].c_str()));
     if (i == 0) map.eqn_OutLET = position;
   }
   map.eqn_OutLET_Temp = e.define("EQN_OutLET_Temp");

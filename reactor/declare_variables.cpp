@@ -21,15 +21,15 @@ void KZEORXR::declare_variables(int offset, long long& status, IndexMap& map) {
   map.var_INLET_Temp = v.define("INLET_Temp", kFree, "K", 1, "CONST");
   map.var_INLET_Pres = v.define("INLET_Pres", kFree, "N/SQM", 1, "CONST");
   for (int i = 0; i < molecularCount; ++i)
-    map.var_INLET[i] = v.define("INLET_" + name[i], kFree, "FRACTION", 1, "CONST");
+    map.var_INLET[i] = v.define(v.name("INLET_%s", name[i].c_str()), kFree, "FRACTION", 1, "CONST");
   if (lumping()) {
     for (int c = 0; c < coreCount; ++c)
-      map.var_INLET_Core[c] = v.define(format_name("INLET_Core%d", c), kFree, "FRACTION", 1, "CALC");
+      map.var_INLET_Core[c] = v.define(v.name("INLET_Core%d", c), kFree, "FRACTION", 1, "CALC");
     for (int c = 0; c < coreCount; ++c)
-      map.var_INLET_LumpCore[c] = v.define(format_name("INLET_LumpCore%d", c), kFree, "FRACTION", 1, "CALC");
+      map.var_INLET_LumpCore[c] = v.define(v.name("INLET_LumpCore%d", c), kFree, "FRACTION", 1, "CALC");
     for (int i = 0; i < molecularCount; ++i)
       if (speciesActive[i])
-        map.var_INLET_Wt_Lump[i] = v.define("INLET_Wt_Lump_" + name[i], kFree, "FRACTION", 1, "CALC");
+        map.var_INLET_Wt_Lump[i] = v.define(v.name("INLET_Wt_Lump_%s", name[i].c_str()), kFree, "FRACTION", 1, "CALC");
     map.var_INLET_Total_Wt_Lump = v.define("INLET_Total_Wt_Lump", kFree, "FRACTION", 1, "CALC");
   }
 
@@ -37,23 +37,24 @@ void KZEORXR::declare_variables(int offset, long long& status, IndexMap& map) {
   map.var_OutLET_Temp = v.define("OutLET_Temp", kFree, "K", 1, "CALC");
   map.var_OutLET_Pres = v.define("OutLET_Pres", kFree, "N/SQM", 1, "CALC");
   for (int i = 0; i < molecularCount; ++i)
-    map.var_OutLET[i] = v.define("OutLET_" + name[i], kFree, "FRACTION", 1, "CALC");
+    map.var_OutLET[i] = v.define(v.name("OutLET_%s", name[i].c_str()), kFree, "FRACTION", 1, "CALC");
   if (lumping()) {
     for (int c = 0; c < coreCount; ++c)
-      map.var_OutLET__Core[c] = v.define(format_name("OutLET__Core%d", c), kFree, "FRACTION", 1, "CALC");
+      map.var_OutLET__Core[c] = v.define(v.name("OutLET__Core%d", c), kFree, "FRACTION", 1, "CALC");
     for (int c = 0; c < coreCount; ++c)
-      map.var_OutLET_LumpCore[c] = v.define(format_name("OutLET_LumpCore%d", c), kFree, "FRACTION", 1, "CALC");
+      map.var_OutLET_LumpCore[c] = v.define(v.name("OutLET_LumpCore%d", c), kFree, "FRACTION", 1, "CALC");
     for (int i = 0; i < molecularCount; ++i)
       if (!speciesExcluded[i])
-        map.var_OutLET_Wt_spline[i] = v.define("OutLET_Wt_spline_" + name[i], kFree, "FRACTION", 1, "CALC");
+        map.var_OutLET_Wt_spline[i] =
+            v.define(v.name("OutLET_Wt_spline_%s", name[i].c_str()), kFree, "FRACTION", 1, "CALC");
     // The spline knots: every carried species of a core from its first
     // lumped position on, in species order; the core's first and last knots
     // are the natural ends, fixed at 0.
     for (int i = 0; i < molecularCount; ++i) {
       const SplineKnot knot = spline_knot(i);
       if (knot == SplineKnot::None) continue;
-      map.var_OutLET_Wt_spline_dy2dx2[i] = v.define("OutLET_Wt_spline_" + name[i] + "_dy2dx2", kFree, "FRACTION", 0,
-                                                    knot == SplineKnot::End ? "CONST" : "CALC");
+      map.var_OutLET_Wt_spline_dy2dx2[i] = v.define(v.name("OutLET_Wt_spline_%s_dy2dx2", name[i].c_str()), kFree,
+                                                    "FRACTION", 0, knot == SplineKnot::End ? "CONST" : "CALC");
     }
     map.var_OutLET_Total_Wt_Lump = v.define("OutLET_Total_Wt_Lump", kFree, "FRACTION", 1, "CALC");
   }
@@ -68,18 +69,20 @@ void KZEORXR::declare_variables(int offset, long long& status, IndexMap& map) {
   map.var_TURB_COEF = v.define("TURB_COEF", kFree, "*", 1, "CONST");
   map.var_LAM_COEF = v.define("LAM_COEF", kFree, "*", 1, "CONST");
   for (int s = 0; s < siteCount; ++s)
-    map.var_CAT_MOL[s] = v.define("CAT_MOL_" + siteNames[s], kFree, "*", 3.32e-05, "CONST");
+    map.var_CAT_MOL[s] = v.define(v.name("CAT_MOL_%s", siteNames[s].c_str()), kFree, "*", 3.32e-05, "CONST");
   map.var_CPCorr_a = v.define("CPCorr_a", kFree, "*", 1e-09, "CONST");
   map.var_CPCorr_b = v.define("CPCorr_b", kFree, "*", 1, "CONST");
   // The family parameters, each over all families before the next.
-  for (int f = 0; f < familyCount; ++f) map.var_lgA[f] = v.define("lgA_" + familyNames[f], kFree, "*", 0, "CONST");
-  for (int f = 0; f < familyCount; ++f) map.var_E0[f] = v.define("E0_" + familyNames[f], 0, "*", 30, "CONST");
   for (int f = 0; f < familyCount; ++f)
-    map.var_alpha[f] = v.define("alpha_" + familyNames[f], kFree, "*", 0.25, "CONST");
+    map.var_lgA[f] = v.define(v.name("lgA_%s", familyNames[f].c_str()), kFree, "*", 0, "CONST");
   for (int f = 0; f < familyCount; ++f)
-    map.var_deltaSCoeff[f] = v.define("deltaSCoeff_" + familyNames[f], kFree, "*", 1, "CONST");
-  for (int n = 0; n < ndgvCount; ++n) map.var_NDGV[n] = v.define(ndgvNames[n], kFree, "*", 0, "CONST");
-  for (int a = 0; a < activityCount; ++a) map.var_activity[a] = v.define(activityNames[a], 0, "*", 1, "CONST");
+    map.var_E0[f] = v.define(v.name("E0_%s", familyNames[f].c_str()), 0, "*", 30, "CONST");
+  for (int f = 0; f < familyCount; ++f)
+    map.var_alpha[f] = v.define(v.name("alpha_%s", familyNames[f].c_str()), kFree, "*", 0.25, "CONST");
+  for (int f = 0; f < familyCount; ++f)
+    map.var_deltaSCoeff[f] = v.define(v.name("deltaSCoeff_%s", familyNames[f].c_str()), kFree, "*", 1, "CONST");
+  for (int n = 0; n < ndgvCount; ++n) map.var_NDGV[n] = v.define(ndgvNames[n].c_str(), kFree, "*", 0, "CONST");
+  for (int a = 0; a < activityCount; ++a) map.var_activity[a] = v.define(activityNames[a].c_str(), 0, "*", 1, "CONST");
 
   for (int pt = 0; pt < map.points(); ++pt) {
     const GridPoint g = map.point(pt);
@@ -89,48 +92,45 @@ void KZEORXR::declare_variables(int offset, long long& status, IndexMap& map) {
     int* ngen = map.var_ngen.row(pt);
     for (int i = 0; i < speciesCount; ++i)
       if (speciesActive[i])
-        mf[i] = v.define(format_name("%s_MF_[%d,%d]", name[i].c_str(), z, j), kFree, "FRACTION", 1, "CALC");
+        mf[i] = v.define(v.name("%s_MF_[%d,%d]", name[i].c_str(), z, j), kFree, "FRACTION", 1, "CALC");
     for (int i = 0; i < speciesCount; ++i)
-      if (speciesActive[i]) pp[i] = v.define(format_name("%s_P_[%d,%d]", name[i].c_str(), z, j), kFree, "*", 1, "CALC");
+      if (speciesActive[i]) pp[i] = v.define(v.name("%s_P_[%d,%d]", name[i].c_str(), z, j), kFree, "*", 1, "CALC");
     for (int k = 0; k < activeReactionCount; ++k)
-      map.var_kfwd.row(pt)[k] = v.define(format_name("kfwd_%s_[%d,%d]", reaction_name(k), z, j), kFree, "*", 1, "CALC");
+      map.var_kfwd.row(pt)[k] = v.define(v.name("kfwd_%s_[%d,%d]", reaction_name(k), z, j), kFree, "*", 1, "CALC");
     for (int k = 0; k < activeReactionCount; ++k)
       if (activeReactions[k]->reversible > 0)
-        map.var_keq.row(pt)[k] = v.define(format_name("keq_%s_[%d,%d]", reaction_name(k), z, j), 0, "*", 1, "CALC");
+        map.var_keq.row(pt)[k] = v.define(v.name("keq_%s_[%d,%d]", reaction_name(k), z, j), 0, "*", 1, "CALC");
     for (int p = 0; p < paramCount; ++p)
       if (paramActive[p])
-        map.var_param.row(pt)[p] =
-            v.define(format_name("%s_[%d,%d]", paramNames[p].c_str(), z, j), kFree, "*", 1, "CALC");
+        map.var_param.row(pt)[p] = v.define(v.name("%s_[%d,%d]", paramNames[p].c_str(), z, j), kFree, "*", 1, "CALC");
     for (int k = 0; k < activeReactionCount; ++k)
-      map.var_rate.row(pt)[k] = v.define(format_name("rate_%s_[%d,%d]", reaction_name(k), z, j), kFree, "*", 1, "CALC");
+      map.var_rate.row(pt)[k] = v.define(v.name("rate_%s_[%d,%d]", reaction_name(k), z, j), kFree, "*", 1, "CALC");
     for (int i = 0; i < speciesCount; ++i)
-      if (speciesActive[i])
-        ngen[i] = v.define(format_name("ngen_%s_[%d,%d]", name[i].c_str(), z, j), kFree, "*", 0, "CALC");
-    map.var_Z[pt] = v.define(format_name("Z_[%d,%d]", z, j), 0, "*", 1, "CALC");
-    map.var_MOLES[pt] = v.define(format_name("MOLES_[%d,%d]", z, j), kFree, "*", 1, "CALC");
-    map.var_Temp[pt] = v.define(format_name("Temp_[%d,%d]", z, j), kFree, "*", 644, "CALC");
-    map.var_Pres[pt] = v.define(format_name("Pres_[%d,%d]", z, j), kFree, "*", 1, "CALC");
-    map.var_VolRate[pt] = v.define(format_name("VolRate_[%d,%d]", z, j), kFree, "*", 1, "CALC");
-    map.var_Velocity[pt] = v.define(format_name("Velocity_[%d,%d]", z, j), kFree, "*", 1, "CALC");
-    map.var_AMW[pt] = v.define(format_name("AMW_[%d,%d]", z, j), kFree, "*", 1, "CALC");
-    map.var_viscosity[pt] = v.define(format_name("viscosity_[%d,%d]", z, j), kFree, "*", 1, "CALC");
+      if (speciesActive[i]) ngen[i] = v.define(v.name("ngen_%s_[%d,%d]", name[i].c_str(), z, j), kFree, "*", 0, "CALC");
+    map.var_Z[pt] = v.define(v.name("Z_[%d,%d]", z, j), 0, "*", 1, "CALC");
+    map.var_MOLES[pt] = v.define(v.name("MOLES_[%d,%d]", z, j), kFree, "*", 1, "CALC");
+    map.var_Temp[pt] = v.define(v.name("Temp_[%d,%d]", z, j), kFree, "*", 644, "CALC");
+    map.var_Pres[pt] = v.define(v.name("Pres_[%d,%d]", z, j), kFree, "*", 1, "CALC");
+    map.var_VolRate[pt] = v.define(v.name("VolRate_[%d,%d]", z, j), kFree, "*", 1, "CALC");
+    map.var_Velocity[pt] = v.define(v.name("Velocity_[%d,%d]", z, j), kFree, "*", 1, "CALC");
+    map.var_AMW[pt] = v.define(v.name("AMW_[%d,%d]", z, j), kFree, "*", 1, "CALC");
+    map.var_viscosity[pt] = v.define(v.name("viscosity_[%d,%d]", z, j), kFree, "*", 1, "CALC");
 
     if (lumping() || !(g.zone_start() || g.last())) continue;
     // The fragment block: at every zone start and at the last point.
     for (int sc : armSideChainFragments)
       if (fragSideChainUsed[sc] > 0)
         map.var_TotalCoreFracof.row(pt)[side_chain_length(sc)] =
-            v.define(format_name("TotalCoreFracof_%s_[%d, %d]", name[sc].c_str(), z, j), kFree, "FRACTION", 1, "CALC");
+            v.define(v.name("TotalCoreFracof_%s_[%d, %d]", name[sc].c_str(), z, j), kFree, "FRACTION", 1, "CALC");
     if (g.zone_start()) {
-      map.var_TotalSampledCoreFrac[pt] =
-          v.define(format_name("TotalSampledCoreFrac_[%d,%d]", z, 0), kFree, "*", 1, "CALC");
-      map.var_TotalSampledSCFrac[pt] = v.define(format_name("TotalSampledSCFrac_[%d,%d]", z, 0), kFree, "*", 1, "CALC");
+      map.var_TotalSampledCoreFrac[pt] = v.define(v.name("TotalSampledCoreFrac_[%d,%d]", z, 0), kFree, "*", 1, "CALC");
+      map.var_TotalSampledSCFrac[pt] = v.define(v.name("TotalSampledSCFrac_[%d,%d]", z, 0), kFree, "*", 1, "CALC");
     }
-    map.var_TotalSCFrac[pt] = v.define(format_name("TotalSCFrac_[%d,%d]", z, j), kFree, "*", 1, "CALC");
+    map.var_TotalSCFrac[pt] = v.define(v.name("TotalSCFrac_[%d,%d]", z, j), kFree, "*", 1, "CALC");
     for (int i = 0; i < molecularCount; ++i)
       if (!speciesExcluded[i])
         map.var_IsomerDist.row(pt)[i] =
-            v.define(format_name("IsomerDist_%s_[%d, %d]", name[i].c_str(), z, j), kFree, "FRACTION", 1, "CONST");
+            v.define(v.name("IsomerDist_%s_[%d, %d]", name[i].c_str(), z, j), kFree, "FRACTION", 1, "CONST");
   }
 
   if (!lumping()) {
@@ -138,17 +138,19 @@ void KZEORXR::declare_variables(int offset, long long& status, IndexMap& map) {
     map.var_OutLET_TotalIndSPC_Moles = v.define("OutLET_TotalIndSPC_Moles", kFree, "KMOL/SEC", 1, "CALC");
     for (int sc : armSideChainFragments)
       if (fragSideChainUsed[sc] > 0)
-        map.var_TotalCoreMWof[side_chain_length(sc)] = v.define("TotalCoreMWof_" + name[sc], kFree, "*", 1, "CALC");
+        map.var_TotalCoreMWof[side_chain_length(sc)] =
+            v.define(v.name("TotalCoreMWof_%s", name[sc].c_str()), kFree, "*", 1, "CALC");
     for (int sc : armSideChainFragments)
       if (fragSideChainUsed[sc] > 0)
         map.var_TotalMolesof[side_chain_length(sc)] =
-            v.define("TotalMolesof_" + name[sc], kFree, "KMOL/SEC", 1, "CALC");
+            v.define(v.name("TotalMolesof_%s", name[sc].c_str()), kFree, "KMOL/SEC", 1, "CALC");
     map.var_OutLET_TotalCore_MW = v.define("OutLET_TotalCore_MW", kFree, "*", 1, "CALC");
     map.var_OutLET_TotalSC_MW = v.define("OutLET_TotalSC_MW", kFree, "*", 1, "CALC");
     map.var_OutLET_TotalSampled_MW = v.define("OutLET_TotalSampled_MW", kFree, "*", 1, "CALC");
     for (int i = 0; i < molecularCount; ++i)
       if (!speciesExcluded[i])
-        map.var_OutLET_Sampled_Moles[i] = v.define("OutLET_Sampled_Moles_" + name[i], kFree, "KMOL/SEC", 1, "CALC");
+        map.var_OutLET_Sampled_Moles[i] =
+            v.define(v.name("OutLET_Sampled_Moles_%s", name[i].c_str()), kFree, "KMOL/SEC", 1, "CALC");
   }
   if (v.failed()) status = 1;
 }
