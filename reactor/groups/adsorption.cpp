@@ -95,7 +95,8 @@ void KZEORXR::walk_adsorption(Sink& out, const double* x, int pt, const IndexMap
     const std::vector<int>& counting = siteSpecies[s];
     const bool acid = s == 1;
 
-    // The adsorption constants: (heat entries, constant, T, K).
+    // The adsorption constants: a gas's heat, then its constant; any other
+    // species' constant, then its ring heats; then T and K.
     for (int j : counting) {
       const int a = param_kads(s, j);
       const int eq = ep[a];
@@ -124,7 +125,7 @@ void KZEORXR::walk_adsorption(Sink& out, const double* x, int pt, const IndexMap
     const int eq = ep[s];
     double D = 0.0, g = 0.0;
     if constexpr (Sink::kValues) {
-      D = acid ? std::pow(x[p0], 1.0) : std::pow(x[p0], 0.0);
+      D = acid ? x[p0] : 1.0;
       for (int j : counting) {
         if (acid && j == 0) continue;
         if (j == 0) {
@@ -183,9 +184,13 @@ void KZEORXR::walk_adsorption(Sink& out, const double* x, int pt, const IndexMap
 
 KZ_INSTANTIATE_WALK(walk_adsorption, const double*, int, const IndexMap&)
 
-// The equations solved for their variables.  The site terms read the custom
-// factors as the vector holds them and the custom factors are set to 1 only
-// at the end, so callers starting from fresh values call this twice.
+// The equations solved for their variables, in one pass: the pinned
+// factors first, then per site the adsorption constants and the site term
+// 1 / (custom factor * D) with D as the site balance forms it, then the
+// hydrogen factors, P_H2 to the family's order by the signed power the
+// equations use.  These solve every equation of the group also where P_H2
+// is 0 or negative (a trial state of the march), and a second call changes
+// nothing.
 void KZEORXR::init_adsorption(double* x, int pt, const IndexMap& m) const {
   const int* vp = m.var_param.row(pt);
   const int* pp = m.var_P.row(pt);
@@ -193,6 +198,8 @@ void KZEORXR::init_adsorption(double* x, int pt, const IndexMap& m) const {
   const double p0 = x[pp[0]];
   auto N = [&](int n) { return x[m.var_NDGV[n]]; };
 
+  x[vp[catpos::kParamWpct700p]] = 1.0;
+  for (int s = 0; s < siteCount; ++s) x[vp[param_cust_factor(s)]] = 1.0;
   for (int s = 0; s < siteCount; ++s) {
     const std::vector<int>& counting = siteSpecies[s];
     const bool acid = s == 1;
@@ -200,26 +207,25 @@ void KZEORXR::init_adsorption(double* x, int pt, const IndexMap& m) const {
       const AdsorptionTerms t = adsorption_terms(s, j, speciesProps[j].get(), columns);
       x[vp[param_kads(s, j)]] = adsorption_constant(adsorption_heat(t, N), N(t.constant), T);
     }
-    double value = 0.0;
-    signed_pow(p0, acid ? 1.0 : 0.0, &value, nullptr, nullptr);
-    double D = value;
+    double D = acid ? p0 : 1.0;
     for (int j : counting) {
       if (acid && j == 0) continue;
       if (j == 0) {
-        signed_pow(p0 * x[vp[param_kads(s, 0)]], 0.5, &value, nullptr, nullptr);
-        D += value;
+        double root = 0.0;
+        signed_pow(p0 * x[vp[param_kads(s, 0)]], 0.5, &root, nullptr, nullptr);
+        D += root;
       } else {
         D += x[pp[j]] * x[vp[param_kads(s, j)]];
       }
     }
     x[vp[s]] = 1.0 / x[vp[param_cust_factor(s)]] / D;
   }
-  x[vp[catpos::kParamWpct700p]] = 1.0;
   for (int f = 0; f < familyCount; ++f) {
-    x[vp[catpos::param_fwd_cust(f)]] = std::pow(p0, N(catpos::ndgv_h_order(f)));
-    x[vp[catpos::param_bwd_cust(f)]] = x[vp[catpos::param_fwd_cust(f)]];
+    double factor = 0.0;
+    signed_pow(p0, N(catpos::ndgv_h_order(f)), &factor, nullptr, nullptr);
+    x[vp[catpos::param_fwd_cust(f)]] = factor;
+    x[vp[catpos::param_bwd_cust(f)]] = factor;
   }
-  for (int s = 0; s < siteCount; ++s) x[vp[param_cust_factor(s)]] = 1.0;
 }
 
 int KZEORXR::prune_adsorption_params() {

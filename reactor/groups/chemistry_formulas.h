@@ -14,7 +14,7 @@
 namespace chemistry {
 
 // k = exp(ln10 * lgA - A / (T * R)) with A = dH * alpha + E0, and its
-// partials.  dCp is the temperature derivative of dH (0 where dH does not
+// partials.  dHdT is the temperature derivative of dH (0 where dH does not
 // follow T).  ln10 is handed in so that a caller evaluates it once.
 struct ForwardRate {
   double k = 0.0;

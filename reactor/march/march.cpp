@@ -222,7 +222,6 @@ void KZEORXR::point_groups(double* x, int pt, const IndexMap& m) const {
   init_flow(x, pt, m);
   init_viscosity(x, pt, m);
   init_adsorption(x, pt, m);
-  init_adsorption(x, pt, m);
   init_rate(x, pt, m);
   init_ngen(x, pt, m);
 }

@@ -15,15 +15,12 @@
 // by nothing, which is what the integrator's set of moving components
 // needs.  Nothing here allocates once the block's work is sized.
 //
-// The scratch vector lives as long as the block, and two shortcuts rest on
-// what it keeps from the call before, neither of which changes a value:
-//   - during a march (the global values fixed) the forward rate and
-//     equilibrium constants, which depend on the temperature alone, are
-//     formed again only when the temperature differs from the last call's;
-//     the integrator's difference quotients move one species at a time;
-//   - the adsorption group reads the site types' custom factors, which it
-//     sets to 1 only at its end, so a fresh point needs it twice; once the
-//     scratch holds those factors at 1, one application gives the same.
+// The scratch vector lives as long as the block, and one shortcut rests on
+// what it keeps from the call before without changing a value: during a
+// march (the global values fixed) the forward rate and equilibrium
+// constants, which depend on the temperature alone, are formed again only
+// when the temperature differs from the last call's; the integrator's
+// difference quotients move one species at a time.
 #include <algorithm>
 
 #include "catalogue/positions.h"
@@ -136,13 +133,6 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   init_amw(s, pt, l);
   init_flow(s, pt, l);
   init_viscosity(s, pt, l);
-  const int* param = l.var_param.row(pt);
-  bool factorsSet = true;
-  for (int site = 0; site < siteCount; ++site) {
-    const int p = param[catpos::param_cust_factor(site)];
-    factorsSet = factorsSet && p >= 0 && s[p] == 1.0;
-  }
-  if (!factorsSet) init_adsorption(s, pt, l);
   init_adsorption(s, pt, l);
   init_rate(s, pt, l);
   init_ngen(s, pt, l);

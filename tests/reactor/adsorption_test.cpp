@@ -76,9 +76,8 @@ TEST_P(AdsorptionModes, ExplicitValuesSolveTheEquationsAndTheJacobianMatchesDiff
 
   for (int pt : {0, 4, m.points() - 1}) {
     SCOPED_TRACE(pt);
-    // The pair of explicit-value calls solves every equation of the group.
+    // The explicit values solve every equation of the group.
     std::vector<double> v = x;
-    b.init_adsorption(v.data(), pt, m);
     b.init_adsorption(v.data(), pt, m);
     RecordSink rec;
     b.walk_adsorption(rec, v.data(), pt, m);
@@ -91,6 +90,30 @@ TEST_P(AdsorptionModes, ExplicitValuesSolveTheEquationsAndTheJacobianMatchesDiff
         s, x, [&](auto& sink, const double* at) { b.walk_adsorption(sink, at, pt, m); }, pt == 4);
     EXPECT_EQ(check.entries, b.adsorptionNonzeros);
     for (const std::string& p : check.problems) ADD_FAILURE() << p;
+  }
+}
+
+// One call of the explicit values solves the group's equations from any
+// state: custom factors that nothing set yet (0), and a hydrogen partial
+// pressure of 0, inside the signed power's patch, or negative (a trial
+// state of the march).
+TEST_P(AdsorptionModes, OneCallSolvesTheEquationsAlsoAtZeroOrNegativeHydrogen) {
+  write_file("KZRXRCfg.dat", rxtest::small_config(GetParam()));
+  ReactorSheet s;
+  ASSERT_TRUE(s.declare()) << s.errors();
+  const KZEORXR& b = *s.block;
+  const IndexMap& m = b.indexMap;
+  const int pt = 4;
+  for (double h2 : {0.0, 5e-11, -5e-11, -1e-3, 2.0}) {
+    SCOPED_TRACE(h2);
+    std::vector<double> x = s.x();
+    rxtest::random_state(b, x, 11);
+    for (int site = 0; site < b.siteCount; ++site) x[m.var_param.row(pt)[catpos::param_cust_factor(site)]] = 0.0;
+    x[m.var_P.row(pt)[0]] = h2;
+    b.init_adsorption(x.data(), pt, m);
+    RecordSink rec;
+    b.walk_adsorption(rec, x.data(), pt, m);
+    for (const auto& r : rec.residuals) EXPECT_NEAR(r.value, 0.0, 1e-12) << s.eqn_name(r.eqn);
   }
 }
 
