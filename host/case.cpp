@@ -13,6 +13,8 @@
 #include <fstream>
 #include <map>
 
+#include "names.h"
+
 namespace kolv {
 
 namespace {
@@ -104,8 +106,7 @@ bool Case::parse(std::istream& in, const std::string& file) {
         fail(line, "block name '" + b.name + "' holds a '.'");
         continue;
       }
-      std::string key = b.name;
-      for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      const std::string key = upper(b.name);
       const auto known = blockLines.find(key);
       if (known != blockLines.end()) {
         fail(line, "block " + b.name + " is already made at line " + std::to_string(known->second));

@@ -3,19 +3,11 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
+#include "names.h"
+
 namespace kolv {
-
-namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
 
 void Storage::resize(int variables, int equations, int nonzeros) {
   vars.assign(static_cast<std::size_t>(variables) + 1, Variable{});
@@ -153,8 +145,8 @@ bool Flowsheet::layout(int firstVariable, int firstEquation, int firstNonzero) {
     BlockSlot& s = *sp;
     s.varView = vxvarlst_t{&storage_, s.vstart, s.vstart + s.nvar - 1};
     s.eqnView = vxattrdict_t{&storage_, s.estart, s.estart + s.neqn - 1};
-    s.jacView = vx_jac_t{&storage_,  s.nzstart, s.nzstart + s.nnz - 1, s.varView.first, s.varView.last,
-                         s.eqnView.first, s.eqnView.last};
+    s.jacView = vx_jac_t{&storage_,      s.nzstart,       s.nzstart + s.nnz - 1, s.varView.first,
+                         s.varView.last, s.eqnView.first, s.eqnView.last};
     HostAccess::set_positions(*s.impl, s.vstart, s.estart, s.nzstart);
     HostAccess::set_lists(*s.impl, &s.varView, &s.eqnView, &s.jacView);
   }
@@ -204,8 +196,8 @@ bool Flowsheet::declare() {
     for (const auto& port : s.impl->ports())
       for (int pos : port->positions())
         if (pos < s.vstart || pos >= s.vstart + s.nvar)
-          error("port entry outside the block", who + ": port " + port->name() + " holds position " +
-                                                    std::to_string(pos) + " outside the block");
+          error("port entry outside the block",
+                who + ": port " + port->name() + " holds position " + std::to_string(pos) + " outside the block");
     close_step();
   }
   storage_.current.clear();
@@ -230,8 +222,8 @@ bool Flowsheet::pattern() {
     HostAccess::user_pat(*s.impl, &s.jacView, status);
     collect(s, "user_pat", status);
     if (s.impl->nzlast != s.nzstart + s.nnz - 1)
-      errors_.push_back(who + ": user_pat left the last nonzero at " + std::to_string(s.impl->nzlast) +
-                        ", expected " + std::to_string(s.nzstart + s.nnz - 1));
+      errors_.push_back(who + ": user_pat left the last nonzero at " + std::to_string(s.impl->nzlast) + ", expected " +
+                        std::to_string(s.nzstart + s.nnz - 1));
     for (int p = s.nzstart; p < s.nzstart + s.nnz; ++p) {
       if (storage_.nzEquation[static_cast<std::size_t>(p)] == 0 ||
           storage_.nzVariable[static_cast<std::size_t>(p)] == 0) {
@@ -374,8 +366,8 @@ bool Flowsheet::connect(int from, int to) {
       continue;
     }
     if (other->var_count() != port->var_count()) {
-      errors_.push_back("port " + port->name() + " has " + std::to_string(port->var_count()) + " entries in " +
-                        aName + " but " + std::to_string(other->var_count()) + " in " + bName);
+      errors_.push_back("port " + port->name() + " has " + std::to_string(port->var_count()) + " entries in " + aName +
+                        " but " + std::to_string(other->var_count()) + " in " + bName);
       continue;
     }
     for (int k = 0; k < port->var_count(); ++k) {
@@ -404,8 +396,8 @@ bool Flowsheet::connect(int from, int to) {
     const std::string& dstName = vars[static_cast<std::size_t>(dst)].name;
     if (fed[static_cast<std::size_t>(dst)] == src) continue;
     if (fed[static_cast<std::size_t>(dst)] != 0) {
-      error("variable fed twice", dstName + " is already fed by " +
-                                      vars[static_cast<std::size_t>(fed[static_cast<std::size_t>(dst)])].name);
+      error("variable fed twice",
+            dstName + " is already fed by " + vars[static_cast<std::size_t>(fed[static_cast<std::size_t>(dst)])].name);
       continue;
     }
     int origin = src;

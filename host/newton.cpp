@@ -10,6 +10,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "names.h"
+
 namespace kolv {
 
 namespace {
@@ -17,12 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-std::string to_upper_copy(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 std::string number(double v) {
   char text[32];
@@ -59,11 +55,11 @@ std::vector<int> paired_rows(const Storage& st, const std::vector<int>& column, 
   for (int i = 0; i < n; ++i) identity[static_cast<std::size_t>(i)] = i;
   std::unordered_map<std::string, int> freeColumn;
   for (std::size_t v = 1; v < column.size(); ++v)
-    if (column[v] >= 0) freeColumn.emplace(to_upper_copy(st.vars[v].name), column[v]);
+    if (column[v] >= 0) freeColumn.emplace(upper(st.vars[v].name), column[v]);
   std::vector<int> rowOf(static_cast<std::size_t>(n), -1);
   std::vector<char> taken(static_cast<std::size_t>(n), 0);
   for (int i = 0; i < n; ++i) {
-    std::string name = to_upper_copy(st.eqns[static_cast<std::size_t>(i) + 1].name);
+    std::string name = upper(st.eqns[static_cast<std::size_t>(i) + 1].name);
     const std::size_t dot = name.find('.');
     if (dot == std::string::npos || name.compare(dot + 1, 4, "EQN_") != 0) return identity;
     std::string local = name.substr(dot + 5);

@@ -269,13 +269,17 @@ void parse_reactor_config(const std::string& text, const ConfigKeys& keys, const
   if (fractions_usable(state.fractions, config.Spline_No)) config.Spline_Prof = state.fractions;
 }
 
+std::string reactor_config_path(const std::string& folder) {
+  if (folder.empty()) return std::string();
+  std::string path = folder;
+  if (path.back() != '/') path.push_back('/');
+  return path + kReactorConfigFile;
+}
+
 std::string find_reactor_config(const std::vector<ConfigFolder>& folders) {
   for (const ConfigFolder& folder : folders) {
-    if (folder.path.empty()) continue;
-    std::string path = folder.path;
-    if (path.back() != '/') path.push_back('/');
-    path += kReactorConfigFile;
-    if (is_regular_file_path(path, folder.ownedOnly)) return path;
+    const std::string path = reactor_config_path(folder.path);
+    if (!path.empty() && is_regular_file_path(path, folder.ownedOnly)) return path;
   }
   return std::string();
 }

@@ -99,6 +99,10 @@ struct ConfigFolder {
   bool ownedOnly = false;
 };
 
+// The file's path in a folder: folder and name joined with '/' (none added
+// where the folder ends with one); "" for an empty folder.
+std::string reactor_config_path(const std::string& folder);
+
 // The path of the first folder's file that is a regular file (and, where
 // asked, owned and not writable by others), "" when none is.  Paths join
 // folder and name with '/'; an empty folder is skipped.

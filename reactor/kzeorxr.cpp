@@ -113,7 +113,7 @@ bool KZEORXR::read_reactor_config() {
   // only the user's own file counts.
   const ConfigFolder folders[] = {{".", false}, {modelDir, false}, {tempDir, true}};
   for (const ConfigFolder& folder : folders) {
-    const std::string path = find_reactor_config({folder});
+    const std::string path = reactor_config_path(folder.path);
     std::string text;
     if (path.empty() || !read_text_file(path, kMaxConfigFileBytes, text, folder.ownedOnly)) continue;
     const ConfigNames names{coreNames.get(), coreCount, speciesNames.get(), molecularCount};

@@ -203,6 +203,10 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void assign_site_slots();
   // siteSpecies from speciesActive and siteSpeciesFlags.
   void list_site_species();
+  // Throws std::logic_error when the catalogue breaks what the equation
+  // groups rely on (a reaction on an unknown site type, side-chain
+  // fragments without lengths of their own).
+  void check_network() const;
   // nnz, neqn and nvar of indexMap, in this order.
   void set_counts();
   // The extents of an index map of the network on a grid.

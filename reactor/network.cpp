@@ -3,6 +3,8 @@
 // one named call and nothing else happens here.
 #include <climits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "reactor/groups/rate_law.h"
 #include "reactor/kzeorxr.h"
@@ -63,6 +65,7 @@ void KZEORXR::setup_network() {
 
   paramActive.assign(static_cast<std::size_t>(paramCount), 1);
   assign_site_slots();
+  check_network();
 
   reactionThermo = build_reaction_thermo(activeReactions.data(), activeReactionCount, speciesProps, columns,
                                          speciesCount, h2Index, static_cast<double>(refTemp));
@@ -71,6 +74,26 @@ void KZEORXR::setup_network() {
   adsorptionNonzeros = prune_adsorption_params();
   set_counts();
   localIndexMap = build_local_index_map();
+}
+
+// What the equation groups rely on of the catalogue: every active reaction's
+// site type has a slot (its rate reads the slot's catalyst amount), and in
+// the fragment mode every side-chain fragment in use has a length of its
+// own within 0 .. maxSideChainLength (the length indexes its variables).
+void KZEORXR::check_network() const {
+  for (const ReactionRecord* r : activeReactions)
+    if (familySiteSlot[static_cast<std::size_t>(r->familyCode)] < 0)
+      throw std::logic_error("reactor block: reaction " + std::to_string(r->reactionIndex) +
+                             " on a site type the site table does not hold");
+  std::vector<char> lengthUsed(static_cast<std::size_t>(maxSideChainLength + 1 > 0 ? maxSideChainLength + 1 : 0), 0);
+  for (int sc : armSideChainFragments) {
+    if (fragSideChainUsed[static_cast<std::size_t>(sc)] <= 0) continue;
+    const int length = side_chain_length(sc);
+    if (length < 0 || length > maxSideChainLength || lengthUsed[static_cast<std::size_t>(length)])
+      throw std::logic_error("reactor block: side-chain fragment " + speciesNames[sc] +
+                             " has no length of its own within the network's longest side chain");
+    lengthUsed[static_cast<std::size_t>(length)] = 1;
+  }
 }
 
 void KZEORXR::assign_site_slots() {
@@ -102,9 +125,10 @@ void KZEORXR::list_site_species() {
 void KZEORXR::set_counts() {
   // The host's counts are 32-bit; the reader's grid limits keep every
   // network within them, and a block that would not fit is not made.
-  const long long nnz = count_nonzeros();
-  const long long neqn = count_equations();
-  const long long nvar = count_variables();
+  const NetworkSizes sizes = network_sizes();
+  const long long nnz = nonzero_count(sizes);
+  const long long neqn = equation_count(sizes);
+  const long long nvar = variable_count(sizes);
   if (nnz > INT_MAX || neqn > INT_MAX || nvar > INT_MAX)
     throw std::overflow_error("reactor block: more variables, equations or nonzeros than the host can number");
   indexMap.nnz = static_cast<int>(nnz);
