@@ -21,4 +21,11 @@ inline ValueSlope reciprocal(double v) {
   return r;
 }
 
+// signed_pow(v, -1) alone, for the solved forms, which need no slope.
+inline double inverse(double v) {
+  double value = 0.0;
+  signed_pow(v, -1.0, &value, nullptr, nullptr);
+  return value;
+}
+
 }  // namespace guarded

@@ -9,8 +9,8 @@
 //     continued from interval to interval and started afresh where the
 //     march changed the state: a fragment-mode zone start) or with
 //     "RK4Cell_No" Runge-Kutta steps when "ODESolverMode" is 0; MOLES is
-//     the sum of the flows MOLES counts and every mole fraction a flow over
-//     it;
+//     the sum of the flows MOLES counts and every mole fraction a flow
+//     times the guarded reciprocal of that sum, as in ode_rhs;
 // then, at the last point, the outlet stream, and at every point the point
 // groups' explicit values.  A point whose interval cannot be integrated, or
 // whose flow, composition, temperature or pressure is not finite, ends the
@@ -20,18 +20,12 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "model/numerics.h"
+#include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
 
 namespace march_steps {
 
 constexpr double kPaPerAtm = 101325.0;
-
-double guarded_inverse(double v) {
-  double value = 0.0, dx = 0.0, dp = 0.0;
-  signed_pow(v, -1.0, &value, &dx, &dp);
-  return value;
-}
 
 }  // namespace march_steps
 
@@ -192,7 +186,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
 
   double total = 0.0;
   for (int i : w.sourceSpecies) total += result[i];
-  const double inverse = march_steps::guarded_inverse(total);
+  const double inverse = guarded::inverse(total);
   const int* now = m.var_MF.row(pt);
   for (int i : w.activeSpecies) x[now[i]] = result[i] * inverse;
   x[m.var_MOLES[pt]] = total;

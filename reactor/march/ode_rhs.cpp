@@ -6,7 +6,8 @@
 //   dP/dZ   = G * L (axial bed), G * (OD - ID) / 2 (radial bed)
 // V' is the bed volume per unit of Z (A * L, or (ID + (OD - ID) t) * A for
 // the radial bed), F the total flow over the species MOLES counts (the
-// active ones other than the core fragments), C the mixture heat capacity
+// active ones other than the core fragments; each mole fraction is a flow
+// times the guarded reciprocal of F), C the mixture heat capacity
 // and G the Ergun gradient (laminar and turbulent terms, Pa/m).  The
 // point's physics comes from the point groups' explicit values: the state
 // and the global values are laid out as one point in a scratch vector
@@ -24,6 +25,7 @@
 #include <algorithm>
 
 #include "catalogue/positions.h"
+#include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
 
 namespace plug_flow {
@@ -113,8 +115,9 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   double F = 0.0;
   for (int i : w.sourceSpecies) F += y[i];
   const double pAtm = P / plug_flow::kPaPerAtm;
+  const double perFlow = guarded::inverse(F);
   for (int i : w.activeSpecies) {
-    const double fraction = F != 0.0 ? y[i] / F : 0.0;
+    const double fraction = y[i] * perFlow;
     s[mf[i]] = fraction;
     s[pp[i]] = pAtm * fraction;
   }
