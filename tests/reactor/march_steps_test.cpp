@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "reactor/march/outlet_spline.h"
+#include "reactor/groups/lumping.h"
 #include "reactor/march/runge_kutta.h"
 
 namespace {
@@ -87,20 +87,34 @@ CoreCarbonMap core_map(const std::vector<double>& carbon, const std::vector<int>
   return c;
 }
 
+// The outlet values of one core as the march writes them: the second
+// derivatives by active position (0 below the first knot) and the members'
+// amounts.
 struct SplineRun {
-  outlet_spline::CoreValues values;
+  lumping::CoreOutlet values;
   std::vector<double> y2, amount;
 };
 
 SplineRun run(const CoreCarbonMap& c, const std::vector<double>& mf, const std::vector<double>& mw) {
   SplineRun r;
-  r.y2.assign(static_cast<std::size_t>(c.activeCount), -1.0);
-  r.amount.assign(static_cast<std::size_t>(c.memberCount), -1.0);
-  outlet_spline::KnotWork work;
-  r.values = outlet_spline::spline_core(
-      c, [&](int s) { return mf[static_cast<std::size_t>(s)]; }, [&](int s) { return mw[static_cast<std::size_t>(s)]; },
-      r.y2.data(), r.amount.data(), work);
+  r.values = lumping::core_outlet(
+      c, [&](int s) { return mf[static_cast<std::size_t>(s)]; }, [&](int s) { return mw[static_cast<std::size_t>(s)]; });
+  r.y2.assign(static_cast<std::size_t>(c.activeCount), 0.0);
+  for (std::size_t j = 0; j < r.values.second.size(); ++j)
+    r.y2[static_cast<std::size_t>(c.firstLumpPos) + j] = r.values.second[j];
+  r.amount = r.values.amount;
   return r;
+}
+
+double floor_positive(double v) { return lumping::clamp_positive(v).value; }
+
+// The cubic spline between the knots (zLow, yLow) and (zHigh, yHigh) with
+// second derivatives y2Low and y2High, at carbon number z.
+double spline_value(double zLow, double zHigh, double yLow, double yHigh, double y2Low, double y2High, double z) {
+  const double h = zHigh - zLow;
+  const double A = (zHigh - z) / h;
+  const double B = 1.0 - A;
+  return A * yLow + B * yHigh + ((A * A * A - A) * y2Low + (B * B * B - B) * y2High) * (h * h) / 6.0;
 }
 
 // Members at carbon numbers 18 to 22, 18 and 22 carried (MinLumpCarbon 19,
@@ -140,7 +154,7 @@ TEST(OutletSpline, KnotsCurveAndSharesAreFloored) {
   const std::vector<double> mw(9, 10.0);
   const std::vector<double> mf = {0.1, 0.1, 0.5, 0.0, 0.5, 0.0, 0.0, 0.0, 0.0};
   const SplineRun r = run(c, mf, mw);
-  auto p = outlet_spline::floor_positive;
+  auto p = floor_positive;
   const double L = (0.1 + 0.1 + 0.5 + 0.5 + 2 * p(0.0)) * 10.0;
   EXPECT_NEAR(r.values.lump, L, 1e-14);
   const double kx[] = {6, 10, 14, 18};
@@ -156,9 +170,9 @@ TEST(OutletSpline, KnotsCurveAndSharesAreFloored) {
     const double rhs = (ky[j + 1] - ky[j]) / (kx[j + 1] - kx[j]) - (ky[j] - ky[j - 1]) / (kx[j] - kx[j - 1]);
     EXPECT_NEAR(lhs, rhs, 1e-16) << j;
   }
-  const double w8 = outlet_spline::spline_value(6, 10, ky[0], ky[1], y2[0], y2[1], 8);
-  const double w12 = outlet_spline::spline_value(10, 14, ky[1], ky[2], y2[1], y2[2], 12);
-  const double w16 = outlet_spline::spline_value(14, 18, ky[2], ky[3], y2[2], y2[3], 16);
+  const double w8 = spline_value(6, 10, ky[0], ky[1], y2[0], y2[1], 8);
+  const double w12 = spline_value(10, 14, ky[1], ky[2], y2[1], y2[2], 12);
+  const double w16 = spline_value(14, 18, ky[2], ky[3], y2[2], y2[3], 16);
   ASSERT_GT(w8, ky[0]);  // the curve overshoots between the high knots
   ASSERT_LT(w16, 0.0);   // and undershoots between the low ones
   const double T = (0.1 + 0.1 + 0.5 + 0.5 + 2 * p(0.0)) * 10 / L + w8 + w12 + p(w16);
@@ -191,12 +205,12 @@ TEST(OutletSpline, CoresWithoutKnotsOrSpecies) {
     const std::vector<double> mw(k.carbon.size(), 7.0);
     const SplineRun r = run(c, k.mf, mw);
     double lump = 0.0;
-    for (double f : k.mf) lump += outlet_spline::floor_positive(f) * 7.0;
+    for (double f : k.mf) lump += floor_positive(f) * 7.0;
     EXPECT_NEAR(r.values.lump, lump, 1e-15);
     EXPECT_NEAR(r.values.total, 1.0, 1e-15);
     for (double y2 : r.y2) EXPECT_EQ(y2, 0.0);
     for (std::size_t l = 0; l < k.mf.size(); ++l)
-      EXPECT_NEAR(r.amount[l], outlet_spline::floor_positive(k.mf[l]) / r.values.total, 1e-16);
+      EXPECT_NEAR(r.amount[l], floor_positive(k.mf[l]) / r.values.total, 1e-16);
   }
   // A core with no species: nothing but zeros, no division.
   const SplineRun empty = run(core_map({}, {}, 18), {}, {});
