@@ -39,7 +39,7 @@ void BM_MarchMildDefault(benchmark::State& state) {
   state.counters["steps"] = kz::lsodaState.nst;
   state.counters["jacobians"] = kz::lsodaState.jacobianCount;
   state.counters["factorizations"] = kz::lsodaState.factorizationCount;
-  state.counters["species"] = static_cast<double>(c.reactor->marchWork.activeSpecies.size());
+  state.counters["species"] = static_cast<double>(c.reactor->activeSpecies.size());
   state.counters["reactions"] = c.reactor->activeReactionCount;
 }
 BENCHMARK(BM_MarchMildDefault)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -78,7 +78,7 @@ void BM_RightHandSideMildDefault(benchmark::State& state) {
   const IndexMap& m = b.indexMap;
   double* x = c.sheet.storage().values.data();
   std::vector<double> y(static_cast<std::size_t>(b.speciesCount) + 2, 0.0), ydot(y.size());
-  for (int i : b.marchWork.activeSpecies) y[static_cast<std::size_t>(i)] = x[m.var_MF.row(0)[i]] * x[m.var_MOLES[0]];
+  for (int i : b.activeSpecies) y[static_cast<std::size_t>(i)] = x[m.var_MF.row(0)[i]] * x[m.var_MOLES[0]];
   y[static_cast<std::size_t>(b.speciesCount)] = x[m.var_Temp[0]];
   y[static_cast<std::size_t>(b.speciesCount) + 1] = x[m.var_Pres[0]];
   for (auto _ : state) {

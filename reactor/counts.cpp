@@ -136,11 +136,10 @@ NetworkSizes KZEORXR::network_sizes() const {
     if (!speciesActive[static_cast<std::size_t>(i)]) continue;
     ++s.A;
     if (i < molecularCount) ++s.Am;
-    const int cls = whole(speciesProps[static_cast<std::size_t>(i)][columns.SPCAtt]);
-    if (cls != kBareCoreFragment && cls != kCoreFragment) ++s.An;
     for (int e = stoichMatrix.begin(i); e < stoichMatrix.end(i); ++e)
       s.B += stoichMatrix.coef[static_cast<std::size_t>(e)] != 0.0;
   }
+  s.An = static_cast<long long>(sourceSpecies.size());
   for (int i = 0; i < molecularCount; ++i) s.X += speciesExcluded[static_cast<std::size_t>(i)] == 0;
 
   if (s.lumping) {

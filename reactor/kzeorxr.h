@@ -145,6 +145,11 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
 
   std::vector<int> speciesActive;    // 1 = carried at every point
   std::vector<int> speciesExcluded;  // 1 = molecular species excluded by the limits or the lists
+  // The species speciesActive marks, ascending; and of them the species
+  // whose flows MOLES counts (all but the core fragments), the one list the
+  // mole balances, the march and the closed counts read.
+  std::vector<int> activeSpecies;
+  std::vector<int> sourceSpecies;
   std::vector<int> paramActive;      // 1 = the parameter has a variable and an equation at every point
   std::vector<std::vector<int>> siteSpeciesFlags;  // [site slot][species]: 1 = takes part in an active reaction there
   std::vector<int> familySiteSlot;   // site slot of each family's reactions, -1 without an active reaction
@@ -207,6 +212,8 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // groups rely on (a reaction on an unknown site type, side-chain
   // fragments without lengths of their own).
   void check_network() const;
+  // activeSpecies and sourceSpecies from speciesActive.
+  void list_species();
   // nnz, neqn and nvar of indexMap, in this order.
   void set_counts();
   // The extents of an index map of the network on a grid.

@@ -53,6 +53,7 @@ void KZEORXR::setup_network() {
     armCoreFragmentCount = static_cast<int>(armCoreFragments.size());
     armSideChainFragmentCount = static_cast<int>(armSideChainFragments.size());
   }
+  list_species();
 
   activeReactions = select_active_reactions(reactionTable, speciesActive.data());
   activeReactionCount = static_cast<int>(activeReactions.size());
@@ -120,6 +121,17 @@ void KZEORXR::list_site_species() {
       if (speciesActive[static_cast<std::size_t>(j)] != 0 &&
           siteSpeciesFlags[static_cast<std::size_t>(s)][static_cast<std::size_t>(j)] > 0)
         siteSpecies[static_cast<std::size_t>(s)].push_back(j);
+}
+
+void KZEORXR::list_species() {
+  activeSpecies.clear();
+  sourceSpecies.clear();
+  for (int i = 0; i < speciesCount; ++i) {
+    if (!speciesActive[static_cast<std::size_t>(i)]) continue;
+    activeSpecies.push_back(i);
+    const int cls = whole(speciesProps[static_cast<std::size_t>(i)][columns.SPCAtt]);
+    if (cls != kBareCoreFragment && cls != kCoreFragment) sourceSpecies.push_back(i);
+  }
 }
 
 void KZEORXR::set_counts() {

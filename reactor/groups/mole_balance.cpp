@@ -38,10 +38,6 @@ void KZEORXR::walk_mole_balance(Sink& out, const double* x, int pt, const IndexM
     const std::vector<double>& D = collocationOps.firstDerivative[static_cast<std::size_t>(g.j)];
     const bool radial = reactorType == 1;
     const int* ngen = m.var_ngen.row(pt);
-    auto source = [&](int i) {
-      const double cls = speciesProps[static_cast<std::size_t>(i)][columns.SPCAtt];
-      return active(i) && cls != 1.0 && cls != 2.0;
-    };
     auto M = [&](int k) { return x[m.var_MOLES[first + k]]; };
 
     double L = 0.0, A = 0.0, ID = 0.0, OD = 0.0, Zp = 0.0, d = 0.0, Vphi = 0.0, DM = 0.0, S = 0.0;
@@ -55,8 +51,7 @@ void KZEORXR::walk_mole_balance(Sink& out, const double* x, int pt, const IndexM
       d = ID + (OD - ID) * Zp;
       Vphi = (radial ? d * A : L * A) * phi;
       for (int k = 0; k < N; ++k) DM += D[static_cast<std::size_t>(k)] * M(k);
-      for (int i = 0; i < speciesCount; ++i)
-        if (source(i)) S += x[ngen[i]];
+      for (int i : sourceSpecies) S += x[ngen[i]];
     }
     // The entries by the geometry of a row whose source is q.
     auto geometry = [&](int eqn, const double& q) {
@@ -74,12 +69,10 @@ void KZEORXR::walk_mole_balance(Sink& out, const double* x, int pt, const IndexM
     out.residual(eqnM, [&] { return DM - S * Vphi; });
     for (int k = 0; k < N; ++k)
       out.entry(eqnM, m.var_MOLES[first + k], [&] { return D[static_cast<std::size_t>(k)]; });
-    for (int i = 0; i < speciesCount; ++i)
-      if (source(i)) out.entry(eqnM, ngen[i], [&] { return -Vphi; });
+    for (int i : sourceSpecies) out.entry(eqnM, ngen[i], [&] { return -Vphi; });
     geometry(eqnM, S);
 
-    for (int i = 0; i < speciesCount; ++i) {
-      if (!active(i)) continue;
+    for (int i : activeSpecies) {
       auto Y = [&](int k) { return x[m.var_MF.row(first + k)[i]]; };
       double DY = 0.0, yi = 0.0, Mj = 0.0, gi = 0.0;
       if constexpr (Sink::kValues) {
@@ -106,8 +99,7 @@ void KZEORXR::walk_mole_balance(Sink& out, const double* x, int pt, const IndexM
       out.residual(eqnM, [&] { return x[prevMoles] - x[moles]; });
       out.entry(eqnM, prevMoles, [] { return 1.0; });
       out.entry(eqnM, moles, [] { return -1.0; });
-      for (int i = 0; i < speciesCount; ++i) {
-        if (!active(i)) continue;
+      for (int i : activeSpecies) {
         out.residual(eqnMF[i], [&] { return x[prevMF[i]] - x[mf[i]]; });
         out.entry(eqnMF[i], prevMF[i], [] { return 1.0; });
         out.entry(eqnMF[i], mf[i], [] { return -1.0; });

@@ -136,7 +136,7 @@ void KZEORXR::lumping_inlet(double* x, const IndexMap& m) const {
 void KZEORXR::lumping_zone_start(double* x, int pt, const IndexMap& m) const {
   const int* now = m.var_MF.row(pt);
   const int* before = m.var_MF.row(pt - 1);
-  for (int i : marchWork.activeSpecies) x[now[i]] = x[before[i]];
+  for (int i : activeSpecies) x[now[i]] = x[before[i]];
   x[m.var_MOLES[pt]] = x[m.var_MOLES[pt - 1]];
   x[m.var_Temp[pt]] = x[m.var_Temp[pt - 1]];
   x[m.var_Pres[pt]] = x[m.var_Pres[pt - 1]];
@@ -155,7 +155,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
 
   const double moles = x[m.var_MOLES[pt - 1]];
   const int* before = m.var_MF.row(pt - 1);
-  for (int i : w.activeSpecies) state[i] = x[before[i]] * moles;
+  for (int i : activeSpecies) state[i] = x[before[i]] * moles;
   state[speciesCount] = x[m.var_Temp[pt - 1]];
   state[speciesCount + 1] = x[m.var_Pres[pt - 1]];
 
@@ -166,7 +166,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
     double at = z0;
     for (int s = 0; s < subSteps; ++s) {
       if (s > 0) {
-        for (int i : w.activeSpecies) state[i] = result[i];
+        for (int i : activeSpecies) state[i] = result[i];
         state[speciesCount] = result[speciesCount];
         state[speciesCount + 1] = result[speciesCount + 1];
       }
@@ -185,10 +185,10 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
   }
 
   double total = 0.0;
-  for (int i : w.sourceSpecies) total += result[i];
+  for (int i : sourceSpecies) total += result[i];
   const double inverse = guarded::inverse(total);
   const int* now = m.var_MF.row(pt);
-  for (int i : w.activeSpecies) x[now[i]] = result[i] * inverse;
+  for (int i : activeSpecies) x[now[i]] = result[i] * inverse;
   x[m.var_MOLES[pt]] = total;
   x[m.var_Temp[pt]] = result[speciesCount];
   x[m.var_Pres[pt]] = result[speciesCount + 1];
@@ -199,7 +199,7 @@ bool KZEORXR::point_finite(const double* x, int pt, const IndexMap& m) const {
   bool finite =
       std::isfinite(x[m.var_MOLES[pt]]) && std::isfinite(x[m.var_Temp[pt]]) && std::isfinite(x[m.var_Pres[pt]]);
   const int* mf = m.var_MF.row(pt);
-  for (int i : marchWork.activeSpecies) finite = finite && std::isfinite(x[mf[i]]);
+  for (int i : activeSpecies) finite = finite && std::isfinite(x[mf[i]]);
   return finite;
 }
 
@@ -211,7 +211,7 @@ void KZEORXR::point_groups(double* x, int pt, const IndexMap& m) const {
   const double pAtm = x[m.var_Pres[pt]] / march_steps::kPaPerAtm;
   const int* mf = m.var_MF.row(pt);
   const int* pp = m.var_P.row(pt);
-  for (int i : marchWork.activeSpecies) x[pp[i]] = pAtm * x[mf[i]];
+  for (int i : activeSpecies) x[pp[i]] = pAtm * x[mf[i]];
   init_amw(x, pt, m);
   init_flow(x, pt, m);
   init_viscosity(x, pt, m);

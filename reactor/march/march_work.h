@@ -1,7 +1,7 @@
 // What the initial-value march keeps between its steps: the work vectors
 // of the march, of the Runge-Kutta step and of the integrator calls, the
-// one-point scratch vector of the plug-flow right-hand side and the species
-// lists it walks, and the march's counters.  A block sizes them once (the
+// one-point scratch vector of the plug-flow right-hand side, and the
+// march's counters.  A block sizes them once (the
 // network does not change after construction); every march refills them.
 #pragma once
 #include <vector>
@@ -19,9 +19,6 @@ struct MarchWork {
   // depend on nothing else); valid only while the flag is set.
   double constantsAtT = 0.0;
   bool constantsAtTValid = false;
-
-  std::vector<int> activeSpecies;  // speciesActive, ascending
-  std::vector<int> sourceSpecies;  // ... without the core fragments: the species MOLES counts
 
   // The march: state at the start of an integration call, its slope,
   // state at the end; speciesCount + 2 entries each.

@@ -48,18 +48,10 @@ void KZEORXR::size_march_work() {
   MarchWork& w = marchWork;
   if (w.sized()) return;
   const auto n = static_cast<std::size_t>(speciesCount) + 2;
-  w.activeSpecies.clear();
-  w.sourceSpecies.clear();
-  for (int i = 0; i < speciesCount; ++i) {
-    if (!speciesActive[static_cast<std::size_t>(i)]) continue;
-    w.activeSpecies.push_back(i);
-    const double cls = speciesProps[static_cast<std::size_t>(i)][columns.SPCAtt];
-    if (cls != kBareCoreFragment && cls != kCoreFragment) w.sourceSpecies.push_back(i);
-  }
   for (std::vector<double>* v : {&w.state, &w.slope, &w.result, &w.trial, &w.stage, &w.midSum}) v->assign(n, 0.0);
   for (std::vector<double>* v : {&w.y, &w.rtol, &w.atol}) v->assign(n + 1, 0.0);
   w.moving.assign(n + 1, 0);
-  for (int i : w.activeSpecies) w.moving[static_cast<std::size_t>(i) + 1] = 1;
+  for (int i : activeSpecies) w.moving[static_cast<std::size_t>(i) + 1] = 1;
   w.moving[n - 1] = 1;
   w.moving[n] = 1;
   w.scratch.assign(static_cast<std::size_t>(std::max(localIndexMap.nvar, 1)), 0.0);
@@ -113,10 +105,10 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   const double P = y[speciesCount + 1];
 
   double F = 0.0;
-  for (int i : w.sourceSpecies) F += y[i];
+  for (int i : sourceSpecies) F += y[i];
   const double pAtm = P / plug_flow::kPaPerAtm;
   const double perFlow = guarded::inverse(F);
-  for (int i : w.activeSpecies) {
+  for (int i : activeSpecies) {
     const double fraction = y[i] * perFlow;
     s[mf[i]] = fraction;
     s[pp[i]] = pAtm * fraction;
@@ -151,7 +143,7 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   std::fill(ydot, ydot + speciesCount, 0.0);
   const int* ngen = l.var_ngen.row(pt);
   double C = 0.0;
-  for (int i : w.activeSpecies) {
+  for (int i : activeSpecies) {
     const double g = s[ngen[i]];
     ydot[i] = axial ? g * A * L : diameter * g * A;
     const double cp = tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(i)]
