@@ -3,7 +3,7 @@
 // aggregate formulas (scalars in, value and partials out), and the sets of
 // fragments the equations run over.  The mole-balance walks of the inlet
 // point, the zone starts and the outlet use them, and the initial-value
-// march can use them for the same quantities in their solved forms.
+// march uses them for the same quantities in their solved forms.
 //
 // Every quotient by a variable is a product with R(v), the value of
 // signed_pow(v, -1): 1/v away from 0, 0 at 0 and a smooth patch for

@@ -16,106 +16,79 @@
 //   TSM     = sum of SM_p;  OutLET_Moles = IND + TSM
 //   OutLET_p = (SM_p + x_p F for a molecule carried individually)
 //              inv(OutLET_Moles), 0 for an excluded one.
-// These are the explicit solutions of the fragment mode's outlet equations.
-#include "model/numerics.h"
-#include "reactor/kzeorxr.h"
-
-namespace fragment_outlet {
-
-double guarded_inverse(double v) {
-  double value = 0.0, dx = 0.0, dp = 0.0;
-  signed_pow(v, -1.0, &value, &dx, &dp);
-  return value;
-}
-
-}  // namespace fragment_outlet
+// These are the explicit solutions of the fragment mode's outlet equations,
+// in the order of walk_fragment_outlet and through its sets and formulas
+// (groups/fragment.h).
+#include "reactor/groups/fragment.h"
 
 void KZEORXR::init_fragment_outlet(double* x, int pt, const IndexMap& m) const {
-  using fragment_outlet::guarded_inverse;
-  auto prop = [&](int s, int column) { return speciesProps[static_cast<std::size_t>(s)][column]; };
-  auto flag = [](const std::vector<int>& f, int s) { return f[static_cast<std::size_t>(s)] != 0; };
-  const int* mf = m.var_MF.row(pt);
-  auto frac = [&](int s) { return x[mf[s]]; };
-  const double F = x[m.var_MOLES[pt]];
-  const int* coreFracPos = m.var_TotalCoreFracof.row(pt);
-  auto carries = [&](int c, int length) {
-    return coreMaxSideChainLength[static_cast<std::size_t>(whole(prop(c, columns.Core)))] >= length;
+  const int* y = m.var_MF.row(pt);
+  const int* tcf = m.var_TotalCoreFracof.row(pt);
+  const int* isomer = m.var_IsomerDist.row(pt);
+  const int F = m.var_MOLES[pt];
+  const int X = m.var_TotalSCFrac[static_cast<std::size_t>(pt)];
+  const int Cm = m.var_OutLET_TotalCore_MW;
+  const int Sm = m.var_OutLET_TotalSC_MW;
+  const int Pm = m.var_OutLET_TotalSampled_MW;
+  const int* W = m.var_TotalCoreMWof.data();
+  const int* N = m.var_TotalMolesof.data();
+  const int* Q = m.var_OutLET_Sampled_Moles.data();
+
+  auto mw = [&](int i) { return fragment::props(*this, i)[columns.MW]; };
+  auto len = [&](int s) { return side_chain_length(s); };
+  auto individual = [&](int k) { return speciesActive[k] != 0 && fragIndividual[k] != 0; };
+  auto for_each_S = [&](auto&& f) {
+    for (int s : armSideChainFragments)
+      if (speciesActive[s] != 0 && fragSideChainUsed[s] != 0) f(s);
+  };
+  auto for_each_K1 = [&](auto&& f) {
+    for (int c : armCoreFragments)
+      if (fragCoreUsed[c]) f(c);
   };
 
   // 1, 2: TCF(L) and TSC.
-  for (int s : armSideChainFragments) {
-    if (!flag(fragSideChainUsed, s)) continue;
-    const int length = side_chain_length(s);
+  for_each_S([&](int s) {
     double sum = 0.0;
-    for (int c : armCoreFragments)
-      if (flag(fragCoreUsed, c) && carries(c, length)) sum += frac(c);
-    x[coreFracPos[length]] = sum;
-  }
+    fragment::for_each_carrier(*this, len(s), [&](int c) { sum += x[y[c]]; });
+    x[tcf[len(s)]] = sum;
+  });
   double tsc = 0.0;
-  for (int s : armSideChainFragments)
-    if (flag(fragSideChainUsed, s)) tsc += frac(s);
-  x[m.var_TotalSCFrac[static_cast<std::size_t>(pt)]] = tsc;
+  for_each_S([&](int s) { tsc += x[y[s]]; });
+  x[X] = tsc;
 
   // 3: the molecules carried individually.
-  double individual = 0.0;
-  for (int p = 0; p < molecularCount; ++p)
-    if (flag(fragIndividual, p)) individual += frac(p);
-  x[m.var_OutLET_TotalIndSPC_Moles] = individual * F;
+  double carried = 0.0;
+  for (int k = 0; k < molecularCount; ++k)
+    if (individual(k)) carried += x[y[k]];
+  x[m.var_OutLET_TotalIndSPC_Moles] = carried * x[F];
 
   // 4 to 7: mean molecular weights.
-  for (int s : armSideChainFragments) {
-    if (!flag(fragSideChainUsed, s)) continue;
-    const int length = side_chain_length(s);
+  for_each_S([&](int s) {
     double sum = 0.0;
-    for (int c : armCoreFragments)
-      if (flag(fragCoreUsed, c) && carries(c, length)) sum += frac(c) * prop(c, columns.MW);
-    x[m.var_TotalCoreMWof[static_cast<std::size_t>(length)]] = sum * guarded_inverse(x[coreFracPos[length]]);
-  }
-  const double perChain = guarded_inverse(tsc);
-  double coreMass = 0.0;
-  for (int c : armCoreFragments)
-    if (flag(fragCoreUsed, c)) coreMass += prop(c, columns.MW) * frac(c);
-  const double cmw = coreMass * perChain;
-  double chainMass = 0.0, pairMass = 0.0;
-  for (int s : armSideChainFragments) {
-    if (!flag(fragSideChainUsed, s)) continue;
-    chainMass += prop(s, columns.MW) * frac(s);
-    pairMass +=
-        (x[m.var_TotalCoreMWof[static_cast<std::size_t>(side_chain_length(s))]] + prop(s, columns.MW)) * frac(s);
-  }
-  const double smw = chainMass * perChain;
-  const double pmw = pairMass * perChain;
-  x[m.var_OutLET_TotalCore_MW] = cmw;
-  x[m.var_OutLET_TotalSC_MW] = smw;
-  x[m.var_OutLET_TotalSampled_MW] = pmw;
+    fragment::for_each_carrier(*this, len(s), [&](int c) { sum += x[y[c]] * mw(c); });
+    x[W[len(s)]] = fragment::quotient(sum, x[tcf[len(s)]]).value;
+  });
+  double coreMass = 0.0, chainMass = 0.0;
+  for_each_K1([&](int c) { coreMass += mw(c) * x[y[c]]; });
+  for_each_S([&](int s) { chainMass += mw(s) * x[y[s]]; });
+  x[Cm] = fragment::quotient(coreMass, x[X]).value;
+  x[Sm] = fragment::quotient(chainMass, x[X]).value;
+  double pairMass = 0.0;
+  for_each_S([&](int s) { pairMass += (x[W[len(s)]] + mw(s)) * x[y[s]]; });
+  x[Pm] = fragment::quotient(pairMass, x[X]).value;
 
   // 8: recombined flow per side-chain length.
-  const double perPair = guarded_inverse(pmw);
-  for (int s : armSideChainFragments)
-    if (flag(fragSideChainUsed, s))
-      x[m.var_TotalMolesof[static_cast<std::size_t>(side_chain_length(s))]] = (smw + cmw) * F * frac(s) * perPair;
+  for_each_S([&](int s) { x[N[len(s)]] = fragment::rebuilt_moles(x[Cm], x[Sm], x[F], x[y[s]], x[Pm]).value; });
 
   // 9, 10: recombined flow per molecule.
   double tsm = 0.0;
-  for (int p = 0; p < molecularCount; ++p) {
-    if (flag(speciesExcluded, p)) continue;
+  for (int k = 0; k < molecularCount; ++k) {
+    if (speciesExcluded[k]) continue;
     double sm = 0.0;
-    if (armCoreFragmentCount >= 1) {
-      const double core = prop(p, columns.Core);
-      const double carbon = prop(p, columns.CarbonNum);
-      const double isomer = x[m.var_IsomerDist.row(pt)[p]];
-      for (int c : armCoreFragments) {
-        if (!flag(fragCoreUsed, c) || prop(c, columns.Core) != core) continue;
-        for (int s : armSideChainFragments) {
-          if (!flag(fragSideChainUsed, s) || prop(s, columns.CarbonNum) + prop(c, columns.CarbonNum) != carbon)
-            continue;
-          const int length = side_chain_length(s);
-          sm += guarded_inverse(x[coreFracPos[length]]) * frac(c) *
-                x[m.var_TotalMolesof[static_cast<std::size_t>(length)]] * isomer;
-        }
-      }
-    }
-    x[m.var_OutLET_Sampled_Moles[static_cast<std::size_t>(p)]] = sm;
+    fragment::for_each_pair(*this, k, fragSideChainUsed, [&](int c, int s) {
+      sm += fragment::pair_share(x[tcf[len(s)]], x[y[c]], x[N[len(s)]], x[isomer[k]]).value;
+    });
+    x[Q[k]] = sm;
     tsm += sm;
   }
   x[m.var_OutLET_TotalSampled_Moles] = tsm;
@@ -123,14 +96,14 @@ void KZEORXR::init_fragment_outlet(double* x, int pt, const IndexMap& m) const {
   // 11, 12: the outlet stream.
   const double outMoles = x[m.var_OutLET_TotalIndSPC_Moles] + tsm;
   x[m.var_OutLET_Moles] = outMoles;
-  const double perOutlet = guarded_inverse(outMoles);
-  for (int p = 0; p < molecularCount; ++p) {
+  const double perOutlet = guarded::inverse(outMoles);
+  for (int k = 0; k < molecularCount; ++k) {
     double value = 0.0;
-    if (!flag(speciesExcluded, p)) {
-      double n = x[m.var_OutLET_Sampled_Moles[static_cast<std::size_t>(p)]];
-      if (flag(fragIndividual, p)) n = n + frac(p) * F;
+    if (!speciesExcluded[k]) {
+      double n = x[Q[k]];
+      if (individual(k)) n += x[y[k]] * x[F];
       value = n * perOutlet;
     }
-    x[m.var_OutLET[static_cast<std::size_t>(p)]] = value;
+    x[m.var_OutLET[static_cast<std::size_t>(k)]] = value;
   }
 }
