@@ -23,12 +23,6 @@
 #include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
 
-namespace march_steps {
-
-constexpr double kPaPerAtm = 101325.0;
-
-}  // namespace march_steps
-
 void KZEORXR::user_init(long long& status) {
   status = 0;
   vxvarlst_t* variables = host_lists().variables;
@@ -204,14 +198,11 @@ bool KZEORXR::point_finite(const double* x, int pt, const IndexMap& m) const {
 }
 
 // The point groups' explicit values, each reading what the ones before it
-// set; the partial pressures in atm are the march's own.
+// set.
 void KZEORXR::point_groups(double* x, int pt, const IndexMap& m) const {
   init_kfwd(x, pt, m);
   init_keq(x, pt, m);
-  const double pAtm = x[m.var_Pres[pt]] / march_steps::kPaPerAtm;
-  const int* mf = m.var_MF.row(pt);
-  const int* pp = m.var_P.row(pt);
-  for (int i : activeSpecies) x[pp[i]] = pAtm * x[mf[i]];
+  set_partial_pressures(x, pt, m);
   init_amw(x, pt, m);
   init_flow(x, pt, m);
   init_viscosity(x, pt, m);

@@ -25,12 +25,11 @@
 #include <algorithm>
 
 #include "catalogue/positions.h"
+#include "reactor/groups/chemistry_formulas.h"
 #include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
 
 namespace plug_flow {
-
-constexpr double kPaPerAtm = 101325.0;
 
 // Ergun's pressure gradient (Pa/m): the laminar and turbulent terms, the
 // gas density being AMW * F / VolRate (0 for a vanishing volume flow).
@@ -106,12 +105,11 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
 
   double F = 0.0;
   for (int i : sourceSpecies) F += y[i];
-  const double pAtm = P / plug_flow::kPaPerAtm;
   const double perFlow = guarded::inverse(F);
   for (int i : activeSpecies) {
     const double fraction = y[i] * perFlow;
     s[mf[i]] = fraction;
-    s[pp[i]] = pAtm * fraction;
+    s[pp[i]] = chemistry::partial_pressure(P, fraction);
   }
   s[l.var_Z[pt]] = t;
   s[l.var_MOLES[pt]] = F;
