@@ -32,6 +32,5 @@ void KZEORXR::set_partial_pressures(double* x, int pt, const IndexMap& m) const 
   const double pres = x[m.var_Pres[pt]];
   const int* mf = m.var_MF.row(pt);
   const int* pp = m.var_P.row(pt);
-  for (int i = 0; i < speciesCount; ++i)
-    if (speciesActive[static_cast<std::size_t>(i)]) x[pp[i]] = partial_pressure(pres, x[mf[i]]);
+  for (int i : activeSpecies) x[pp[i]] = partial_pressure(pres, x[mf[i]]);
 }
