@@ -19,8 +19,7 @@ double molecular_weight(const KZEORXR& b, int i) { return b.speciesProps[static_
 chemistry::MeanWeight mean_weight(const KZEORXR& b, const double* x, int pt, const IndexMap& m) {
   const int* mf = m.var_MF.row(pt);
   chemistry::MeanWeight w;
-  for (int i = 0; i < b.speciesCount; ++i)
-    if (b.speciesActive[static_cast<std::size_t>(i)]) w.add(x[mf[i]], molecular_weight(b, i));
+  for (int i : b.activeSpecies) w.add(x[mf[i]], molecular_weight(b, i));
   return w;
 }
 
@@ -41,9 +40,8 @@ void KZEORXR::walk_amw(Sink& out, const double* x, int pt, const IndexMap& m) co
   chemistry::MeanWeight w;
   if constexpr (Sink::kValues) w = amw::mean_weight(*this, x, pt, m);
   out.residual(eq, [&] { return w.value() - x[av]; });
-  for (int i = 0; i < speciesCount; ++i)
-    if (speciesActive[static_cast<std::size_t>(i)])
-      out.entry(eq, mf[i], [&] { return w.slope(amw::molecular_weight(*this, i)); });
+  for (int i : activeSpecies)
+    out.entry(eq, mf[i], [&] { return w.slope(amw::molecular_weight(*this, i)); });
   out.entry(eq, av, [] { return -1.0; });
 }
 

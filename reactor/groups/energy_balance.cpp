@@ -77,8 +77,7 @@ void KZEORXR::walk_energy_balance(Sink& out, const double* x, int pt, const Inde
       dH.assign(static_cast<std::size_t>(activeReactionCount), 0.0);
       double dC = 0.0, dQ = 0.0;
       for (int k = 0; k < N; ++k) G += Drow[static_cast<std::size_t>(k)] * x[m.var_Temp[first + k]];
-      for (int i = 0; i < speciesCount; ++i) {
-        if (!speciesActive[static_cast<std::size_t>(i)]) continue;
+      for (int i : activeSpecies) {
         double& c = cp[static_cast<std::size_t>(i)];
         if (atPointT) {
           c = species_thermo(i, T).heatCapacity / kKjPerKcal;
@@ -115,9 +114,8 @@ void KZEORXR::walk_energy_balance(Sink& out, const double* x, int pt, const Inde
         const double slope = (C * x[cb] + x[ca]) * x[moles] * Drow[static_cast<std::size_t>(k)];
         return k == g.j ? slope + slopeT : slope;
       });
-    for (int i = 0; i < speciesCount; ++i)
-      if (speciesActive[static_cast<std::size_t>(i)])
-        out.entry(eq, mf[i], [&] { return G * x[moles] * cp[static_cast<std::size_t>(i)] * x[cb]; });
+    for (int i : activeSpecies)
+      out.entry(eq, mf[i], [&] { return G * x[moles] * cp[static_cast<std::size_t>(i)] * x[cb]; });
     out.entry(eq, ca, [&] { return G * x[moles]; });
     out.entry(eq, cb, [&] { return C * x[moles] * G; });
     for (int q = 0; q < activeReactionCount; ++q)

@@ -33,8 +33,7 @@ void KZEORXR::walk_ngen(Sink& out, const double* x, int pt, const IndexMap& m) c
   const int* eqn = m.eqn_ngen.row(pt);
   const StoichMatrix& nu = stoichMatrix;
 
-  for (int i = 0; i < speciesCount; ++i) {
-    if (!speciesActive[static_cast<std::size_t>(i)]) continue;
+  for (int i : activeSpecies) {
     const int eq = eqn[i];
     out.residual(eq, [&] { return ngen::net_generation(nu, i, rate, x) - x[gen[i]]; });
     for (int e = nu.begin(i); e < nu.end(i); ++e) {
@@ -52,6 +51,5 @@ void KZEORXR::init_ngen(double* x, int pt, const IndexMap& m) const {
   const int* rate = m.var_rate.row(pt);
   const int* gen = m.var_ngen.row(pt);
   const StoichMatrix& nu = stoichMatrix;
-  for (int i = 0; i < speciesCount; ++i)
-    if (speciesActive[static_cast<std::size_t>(i)]) x[gen[i]] = ngen::net_generation(nu, i, rate, x);
+  for (int i : activeSpecies) x[gen[i]] = ngen::net_generation(nu, i, rate, x);
 }

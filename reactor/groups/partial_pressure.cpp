@@ -17,8 +17,7 @@ void KZEORXR::walk_partial_pressure(Sink& out, const double* x, int pt, const In
   const int* mf = m.var_MF.row(pt);
   const int* pp = m.var_P.row(pt);
   const int* eq = m.eqn_P.row(pt);
-  for (int i = 0; i < speciesCount; ++i) {
-    if (!speciesActive[static_cast<std::size_t>(i)]) continue;
+  for (int i : activeSpecies) {
     out.residual(eq[i], [&] { return partial_pressure(x[pres], x[mf[i]]) - x[pp[i]]; });
     out.entry(eq[i], pres, [&] { return x[mf[i]] / kPaPerAtm; });
     out.entry(eq[i], mf[i], [&] { return x[pres] / kPaPerAtm; });

@@ -72,8 +72,7 @@ void KZEORXR::walk_viscosity(Sink& out, const double* x, int pt, const IndexMap&
   transport::BlendedViscosity blend;
   if constexpr (Sink::kValues) {
     T = x[temp], M = x[amw], N = x[moles], V = x[vol];
-    for (int i = 0; i < speciesCount; ++i) {
-      if (!speciesActive[static_cast<std::size_t>(i)]) continue;
+    for (int i : activeSpecies) {
       const transport::BlendingNumber b = viscosity::species_blending_number(row(i), columns, T);
       S += b.value * x[mf[i]] * row(i)[mwCol] / M;
       G += b.dT * x[mf[i]] * row(i)[mwCol] / M;
@@ -83,8 +82,7 @@ void KZEORXR::walk_viscosity(Sink& out, const double* x, int pt, const IndexMap&
   }
 
   out.residual(eq, [&] { return blend.value * M * N / V - 1000000 * x[mu]; });
-  for (int i = 0; i < speciesCount; ++i) {
-    if (!speciesActive[static_cast<std::size_t>(i)]) continue;
+  for (int i : activeSpecies) {
     // The blending number again: only a sink that takes the value asks.
     out.entry(eq, mf[i], [&] {
       return blend.dS * rho * viscosity::species_blending_number(row(i), columns, T).value * row(i)[mwCol] / M;
@@ -111,8 +109,7 @@ void KZEORXR::init_viscosity(double* x, int pt, const IndexMap& m) const {
   const int* mf = m.var_MF.row(pt);
   const double T = x[m.var_Temp[p]], M = x[m.var_AMW[p]], N = x[m.var_MOLES[p]], V = x[m.var_VolRate[p]];
   double S = 0.0;
-  for (int i = 0; i < speciesCount; ++i) {
-    if (!speciesActive[static_cast<std::size_t>(i)]) continue;
+  for (int i : activeSpecies) {
     const double* row = speciesProps[static_cast<std::size_t>(i)].get();
     S += viscosity::species_blending_number(row, columns, T).value * x[mf[i]] * row[columns.MW] / M;
   }
