@@ -20,12 +20,8 @@
 
 namespace {
 
-void BM_MarchMildDefault(benchmark::State& state) {
-  MildCase c;
-  if (!c.ok) {
-    state.SkipWithError("the mild case does not build");
-    return;
-  }
+// Marches the case once per iteration and reports the last march's work.
+void march_and_count(benchmark::State& state, MildCase& c) {
   for (auto _ : state) {
     if (!c.sheet.initial_values()) {
       state.SkipWithError("the march failed");
@@ -42,6 +38,15 @@ void BM_MarchMildDefault(benchmark::State& state) {
   state.counters["species"] = static_cast<double>(c.reactor->activeSpecies.size());
   state.counters["reactions"] = c.reactor->activeReactionCount;
 }
+
+void BM_MarchMildDefault(benchmark::State& state) {
+  MildCase c;
+  if (!c.ok) {
+    state.SkipWithError("the mild case does not build");
+    return;
+  }
+  march_and_count(state, c);
+}
 BENCHMARK(BM_MarchMildDefault)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MarchStiffDefault(benchmark::State& state) {
@@ -53,18 +58,7 @@ void BM_MarchStiffDefault(benchmark::State& state) {
   const int par = c.sheet.find_block("PAR");
   for (int f = 0; f < c.reactor->familyCount; ++f)
     c.sheet.set_value(c.sheet.find_variable(par, "PAR.lgA_" + c.reactor->familyNames[f]), 0.0);
-  for (auto _ : state) {
-    if (!c.sheet.initial_values()) {
-      state.SkipWithError("the march failed");
-      return;
-    }
-  }
-  const MarchCounters& n = c.reactor->marchCounters;
-  state.counters["rhs"] = static_cast<double>(n.rhsCalls);
-  state.counters["lsoda_calls"] = n.integratorCalls;
-  state.counters["steps"] = kz::lsodaState.nst;
-  state.counters["jacobians"] = kz::lsodaState.jacobianCount;
-  state.counters["factorizations"] = kz::lsodaState.factorizationCount;
+  march_and_count(state, c);
 }
 BENCHMARK(BM_MarchStiffDefault)->Unit(benchmark::kMillisecond)->Iterations(1);
 

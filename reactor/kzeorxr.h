@@ -403,6 +403,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void lumping_zone_start(double* x, int pt, const IndexMap& m) const;
   bool march_interval(double* x, int pt, bool rungeKutta, int subSteps, int* istate);
   void point_groups(double* x, int pt, const IndexMap& m) const;
+  // The explicit values from the mean molecular weight to the net
+  // generations, the constants and partial pressures being set.
+  void flow_and_rate_groups(double* x, int pt, const IndexMap& m) const;
   bool point_finite(const double* x, int pt, const IndexMap& m) const;
   // One progress line to the host.
   void march_report(const char* format, ...) const __attribute__((format(printf, 2, 3)));

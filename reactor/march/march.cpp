@@ -203,6 +203,10 @@ void KZEORXR::point_groups(double* x, int pt, const IndexMap& m) const {
   init_kfwd(x, pt, m);
   init_keq(x, pt, m);
   set_partial_pressures(x, pt, m);
+  flow_and_rate_groups(x, pt, m);
+}
+
+void KZEORXR::flow_and_rate_groups(double* x, int pt, const IndexMap& m) const {
   init_amw(x, pt, m);
   init_flow(x, pt, m);
   init_viscosity(x, pt, m);

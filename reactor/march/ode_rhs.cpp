@@ -123,12 +123,7 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
     w.constantsAtT = T;
     w.constantsAtTValid = w.constantsFrom == x;
   }
-  init_amw(s, pt, l);
-  init_flow(s, pt, l);
-  init_viscosity(s, pt, l);
-  init_adsorption(s, pt, l);
-  init_rate(s, pt, l);
-  init_ngen(s, pt, l);
+  flow_and_rate_groups(s, pt, l);
 
   const double A = s[l.var_REACTOR_SectionArea];
   const double L = s[l.var_REACTOR_LENGTH];
