@@ -32,13 +32,11 @@ const char* NameBuffer::name(const char* format, ...) {
 int VariableDefiner::define(const char* name, double lower, const char* unit, double value, const char* statusWord) {
   long long status = 0;
   block_.define_var(name, lower, 1e20, next_, unit, status, value, statusWord);
-  failed_ = failed_ || status != 0;
-  return offset_ + next_++;
+  return taken(status);
 }
 
 int EquationDefiner::define(const char* name) {
   long long status = 0;
   block_.define_eqn(name, next_, status, 1);
-  failed_ = failed_ || status != 0;
-  return offset_ + next_++;
+  return taken(status);
 }

@@ -21,31 +21,37 @@ class NameBuffer {
   std::string text_;
 };
 
-class VariableDefiner : public NameBuffer {
+// What both definers share: the numbering from 1, the host offset and
+// whether a definition failed.
+class Definer : public NameBuffer {
  public:
-  VariableDefiner(KZEORXR& block, int offset) : block_(block), offset_(offset) {}
-  // Defines the next variable (upper bound 1e20) and answers its position.
-  int define(const char* name, double lower, const char* unit, double value, const char* statusWord);
   int count() const { return next_ - 1; }
   bool failed() const { return failed_; }
 
- private:
+ protected:
+  Definer(KZEORXR& block, int offset) : block_(block), offset_(offset) {}
+  // Notes the host's status of the definition just made and answers its
+  // position; the next definition takes the next number.
+  int taken(long long status) {
+    failed_ = failed_ || status != 0;
+    return offset_ + next_++;
+  }
+
   KZEORXR& block_;
   int offset_;
   int next_ = 1;
   bool failed_ = false;
 };
 
-class EquationDefiner : public NameBuffer {
+class VariableDefiner : public Definer {
  public:
-  EquationDefiner(KZEORXR& block, int offset) : block_(block), offset_(offset) {}
-  int define(const char* name);
-  int count() const { return next_ - 1; }
-  bool failed() const { return failed_; }
+  VariableDefiner(KZEORXR& block, int offset) : Definer(block, offset) {}
+  // Defines the next variable (upper bound 1e20) and answers its position.
+  int define(const char* name, double lower, const char* unit, double value, const char* statusWord);
+};
 
- private:
-  KZEORXR& block_;
-  int offset_;
-  int next_ = 1;
-  bool failed_ = false;
+class EquationDefiner : public Definer {
+ public:
+  EquationDefiner(KZEORXR& block, int offset) : Definer(block, offset) {}
+  int define(const char* name);
 };
