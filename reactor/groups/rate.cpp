@@ -38,11 +38,10 @@ double power_slope(double x, double p) {
   return slope;
 }
 
-// The product of base[l]^order[l] over l = 0 .. n-1 except `skip` (-1: none).
-double power_product(const double* base, const double* order, int n, int skip) {
+// The product of base[l]^order[l] over l = 0 .. n-1.
+double power_product(const double* base, const double* order, int n) {
   double p = 1.0;
-  for (int l = 0; l < n; ++l)
-    if (l != skip) p *= power(base[l], order[l]);
+  for (int l = 0; l < n; ++l) p *= power(base[l], order[l]);
   return p;
 }
 
@@ -52,6 +51,17 @@ double plain_product(const double* v, int n, int skip) {
   for (int l = 0; l < n; ++l)
     if (l != skip) p *= v[l];
   return p;
+}
+
+// base[l]^order[l] and its slope by the base, for l = 0 .. n-1, each from
+// one signed_pow call.
+struct Powers {
+  double value[kMaxRateLawInputs];
+  double slope[kMaxRateLawInputs];
+};
+
+void powers_of(const double* base, const double* order, int n, Powers& p) {
+  for (int l = 0; l < n; ++l) signed_pow(base[l], order[l], &p.value[l], &p.slope[l], nullptr);
 }
 
 // The terms both the value and the derivatives are built from.
@@ -76,12 +86,12 @@ Terms terms_of(const RateLawShape& s, const double* in) {
   t.Pr = in + s.reactant(0);
   t.E = power(t.S, s.sitePower);
   t.PK = plain_product(t.K, s.kads, -1);
-  t.F = power_product(t.Pr, s.reactantOrders, s.reactants, -1);
+  t.F = power_product(t.Pr, s.reactantOrders, s.reactants);
   if (s.reversible) {
     t.Cb = in[s.backward_factor()];
     t.Pp = in + s.product(0);
     t.Keq = in[s.equilibrium()];
-    t.B = power_product(t.Pp, s.productOrders, s.products, -1);
+    t.B = power_product(t.Pp, s.productOrders, s.products);
     t.Q = power(t.Keq, -1.0);
   }
   return t;
@@ -118,14 +128,15 @@ double jac_rate_driving_force(const RateLawShape& s, const double* in, double* d
   // constant of 0 keeps its derivative.
   for (int j = 0; j < s.kads; ++j) d[s.adsorption(j)] = H * t.k * t.E * plain_product(t.K, s.kads, j);
   d[s.forward_factor()] = t.F * t.k * t.E * t.PK;
+  Powers p;
+  powers_of(t.Pr, s.reactantOrders, s.reactants, p);
   for (int i = 0; i < s.reactants; ++i)
-    d[s.reactant(i)] = t.Cf * t.k * t.E * t.PK * power_slope(t.Pr[i], s.reactantOrders[i]) *
-                       power_product(t.Pr, s.reactantOrders, s.reactants, i);
+    d[s.reactant(i)] = t.Cf * t.k * t.E * t.PK * p.slope[i] * plain_product(p.value, s.reactants, i);
   if (s.reversible) {
     d[s.backward_factor()] = -t.B * t.Q * t.k * t.E * t.PK;
+    powers_of(t.Pp, s.productOrders, s.products, p);
     for (int i = 0; i < s.products; ++i)
-      d[s.product(i)] = -t.Cb * t.Q * t.k * t.E * t.PK * power_slope(t.Pp[i], s.productOrders[i]) *
-                        power_product(t.Pp, s.productOrders, s.products, i);
+      d[s.product(i)] = -t.Cb * t.Q * t.k * t.E * t.PK * p.slope[i] * plain_product(p.value, s.products, i);
     d[s.equilibrium()] = -t.Cb * t.E * t.B * t.k * t.PK * power_slope(t.Keq, -1.0);
   }
   return value_of(s, t);
