@@ -1,7 +1,5 @@
 #include "kolv/newton.h"
 
-#include <klu.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "kolv/sparse_lu.h"
 #include "names.h"
 
 namespace kolv {
@@ -25,20 +24,6 @@ std::string number(double v) {
   std::snprintf(text, sizeof text, "%.3e", v);
   return text;
 }
-
-// The factorization objects, released on every way out.
-struct Klu {
-  klu_common common{};
-  klu_symbolic* symbolic = nullptr;
-  klu_numeric* numeric = nullptr;
-  Klu() { klu_defaults(&common); }
-  ~Klu() {
-    if (numeric) klu_free_numeric(&numeric, &common);
-    if (symbolic) klu_free_symbolic(&symbolic, &common);
-  }
-  Klu(const Klu&) = delete;
-  Klu& operator=(const Klu&) = delete;
-};
 
 double magnitude(double x) { return std::max(std::fabs(x), 1.0); }
 
@@ -107,12 +92,11 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
   r.unknowns = n;
   sheet.transfer();
 
-  // The matrix over the free columns in compressed-column form, its rows
-  // in the order of the variables the equations determine (see
-  // paired_rows), each column's diagonal entry first and the others by
-  // row; duplicate (equation, variable) pairs summed into one slot.
+  // The matrix over the free columns in compressed-column form, rows in
+  // equation order, duplicate (equation, variable) pairs summed into one
+  // slot.  The factorization lays its rows out in the order of the
+  // variables the equations determine (see paired_rows).
   const int nnz = static_cast<int>(st.jacobian.size()) - 1;
-  const std::vector<int> rowOf = paired_rows(st, column, n);
   struct Item {
     int col, row, nz;
   };
@@ -120,14 +104,10 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
   items.reserve(static_cast<std::size_t>(nnz));
   for (int p = 1; p <= nnz; ++p) {
     const int c = column[static_cast<std::size_t>(st.nzVariable[static_cast<std::size_t>(p)])];
-    if (c >= 0)
-      items.push_back({c, rowOf[static_cast<std::size_t>(st.nzEquation[static_cast<std::size_t>(p)] - 1)], p});
+    if (c >= 0) items.push_back({c, st.nzEquation[static_cast<std::size_t>(p)] - 1, p});
   }
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (a.col != b.col) return a.col < b.col;
-    const bool aDiagonal = a.row == a.col, bDiagonal = b.row == b.col;
-    return aDiagonal != bDiagonal ? aDiagonal : a.row < b.row;
-  });
+  std::sort(items.begin(), items.end(),
+            [](const Item& a, const Item& b) { return a.col != b.col ? a.col < b.col : a.row < b.row; });
   std::vector<int> ap(static_cast<std::size_t>(n) + 1, 0), ai;
   std::vector<int> slotOf(static_cast<std::size_t>(nnz) + 1, -1);
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -164,18 +144,15 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
     return finish(Outcome::Converged, "");
   }
 
-  Klu klu;
+  SparseLu lu(n, std::move(ap), std::move(ai), paired_rows(st, column, n), SparseLuOptions{options.singularTolerance});
   {
     const auto t = Clock::now();
-    klu.symbolic = klu_analyze(n, ap.data(), ai.data(), &klu.common);
+    const SparseLu::Outcome analysis = lu.analyze();
     r.analyzeSeconds = seconds_since(t);
+    if (analysis.kind == SparseLu::Outcome::Kind::Singular)
+      return finish(Outcome::NotConverged, "the Jacobian is structurally singular: " + analysis.reason);
+    if (!analysis.ok()) return finish(Outcome::NotConverged, "the sparse analysis failed (" + analysis.reason + ")");
   }
-  if (!klu.symbolic)
-    return finish(Outcome::NotConverged,
-                  "the sparse analysis failed (KLU status " + std::to_string(klu.common.status) + ")");
-  if (klu.common.structural_rank >= 0 && klu.common.structural_rank < n)
-    return finish(Outcome::NotConverged, "the Jacobian is structurally singular: structural rank " +
-                                             std::to_string(klu.common.structural_rank) + " of " + std::to_string(n));
 
   std::vector<double> x(static_cast<std::size_t>(n)), scaleX(static_cast<std::size_t>(n));
   std::vector<double> f(static_cast<std::size_t>(ne)), w(static_cast<std::size_t>(ne));
@@ -237,58 +214,34 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
                                             w[static_cast<std::size_t>(row)] * scaleX[static_cast<std::size_t>(c)];
     }
 
-    // Factorization: the pivot order of the last full one while it serves.
     {
       const auto t = Clock::now();
-      bool fresh = klu.numeric == nullptr;
-      if (!fresh) {
-        const bool ok = klu_refactor(ap.data(), ai.data(), ax.data(), klu.symbolic, klu.numeric, &klu.common) &&
-                        klu_rcond(klu.symbolic, klu.numeric, &klu.common) &&
-                        klu.common.rcond >= options.singularTolerance;
-        if (ok) {
-          ++r.refactorizations;
-        } else {
-          klu_free_numeric(&klu.numeric, &klu.common);
-          fresh = true;
-        }
-      }
-      if (fresh) {
-        klu.numeric = klu_factor(ap.data(), ai.data(), ax.data(), klu.symbolic, &klu.common);
-        ++r.factorizations;
-      }
-      it.fullFactorization = fresh;
-      if (!klu.numeric) {
-        it.factorSeconds = seconds_since(t);
-        r.factorSeconds += it.factorSeconds;
-        record(it);
-        const int sc = klu.common.singular_col;
-        if (klu.common.status == KLU_SINGULAR && sc >= 0 && sc < n)
-          return finish(Outcome::NotConverged, "singular Jacobian at iteration " + std::to_string(k) +
-                                                   ": no pivot in the column of " + var_name(position[sc]));
-        return finish(Outcome::NotConverged, "the factorization failed at iteration " + std::to_string(k) +
-                                                 " (KLU status " + std::to_string(klu.common.status) + ")");
-      }
-      if (fresh &&
-          (!klu_rcond(klu.symbolic, klu.numeric, &klu.common) || klu.common.rcond < options.singularTolerance)) {
-        it.factorSeconds = seconds_since(t);
-        r.factorSeconds += it.factorSeconds;
-        record(it);
-        return finish(Outcome::NotConverged, "singular Jacobian at iteration " + std::to_string(k) + ": pivot ratio " +
-                                                 number(klu.common.rcond) + " below " +
-                                                 number(options.singularTolerance));
-      }
+      const SparseLu::Outcome factored = lu.factor(ax.data());
       it.factorSeconds = seconds_since(t);
       r.factorSeconds += it.factorSeconds;
+      it.fullFactorization = lu.lastWasFull();
+      r.factorizations = lu.fullFactorizations();
+      r.refactorizations = lu.refactorizations();
+      if (!factored.ok()) {
+        record(it);
+        const int sc = factored.singularColumn;
+        if (factored.kind == SparseLu::Outcome::Kind::Singular && sc >= 0)
+          return finish(Outcome::NotConverged, "singular Jacobian at iteration " + std::to_string(k) +
+                                                   ": no pivot in the column of " + var_name(position[sc]));
+        if (factored.kind == SparseLu::Outcome::Kind::Singular)
+          return finish(Outcome::NotConverged,
+                        "singular Jacobian at iteration " + std::to_string(k) + ": " + factored.reason);
+        return finish(Outcome::NotConverged,
+                      "the factorization failed at iteration " + std::to_string(k) + " (" + factored.reason + ")");
+      }
     }
 
     // The Newton step, in scaled variables first.
     {
       const auto t = Clock::now();
       for (int i = 0; i < n; ++i)
-        dx[static_cast<std::size_t>(rowOf[static_cast<std::size_t>(i)])] =
-            -w[static_cast<std::size_t>(i)] * f[static_cast<std::size_t>(i)];
-      klu_solve(klu.symbolic, klu.numeric, n, 1, dx.data(), &klu.common);
-      double step = 0.0;
+        dx[static_cast<std::size_t>(i)] = -w[static_cast<std::size_t>(i)] * f[static_cast<std::size_t>(i)];
+      double step = lu.solve(dx.data()) ? 0.0 : std::numeric_limits<double>::quiet_NaN();
       for (int c = 0; c < n; ++c) {
         step = std::max(step, std::fabs(dx[static_cast<std::size_t>(c)]));
         dx[static_cast<std::size_t>(c)] *= scaleX[static_cast<std::size_t>(c)];
