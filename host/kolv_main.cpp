@@ -347,7 +347,7 @@ int parse(int argc, char** argv, Options& o) {
         ok = ok && x <= 1.0;
         o.newton.minDamping = x;
       }
-      if (a == "--singular-tolerance") o.newton.singularTolerance = x;
+      if (a == "--singular-tolerance") o.newton.linear.singularTolerance = x;
     }
     if (!ok) return fail("option " + a + " does not take '" + v + "'");
   }

@@ -144,7 +144,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
     return finish(Outcome::Converged, "");
   }
 
-  SparseLu lu(n, std::move(ap), std::move(ai), paired_rows(st, column, n), SparseLuOptions{options.singularTolerance});
+  SparseLu lu(n, std::move(ap), std::move(ai), paired_rows(st, column, n), options.linear);
   {
     const auto t = Clock::now();
     const SparseLu::Outcome analysis = lu.analyze();
@@ -220,6 +220,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       it.factorSeconds = seconds_since(t);
       r.factorSeconds += it.factorSeconds;
       it.fullFactorization = lu.lastWasFull();
+      it.factorNonzeros = lu.factorNonzeros();
       r.factorizations = lu.fullFactorizations();
       r.refactorizations = lu.refactorizations();
       if (!factored.ok()) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kolv/flowsheet.h"
+#include "kolv/sparse_lu.h"
 
 namespace kolv {
 
@@ -28,18 +29,17 @@ struct NewtonOptions {
   double residualTolerance = 1e-10;  // scaled residual, largest entry
   double stepTolerance = 1e-8;       // relative step, largest entry
   double minDamping = 1e-4;          // the line search gives up below it
-  // A factorization whose reciprocal condition estimate (smallest over
-  // largest pivot magnitude) falls below this counts as singular.
-  double singularTolerance = 1e-30;
+  SparseLuOptions linear;            // the sparse factorization's settings
 };
 
 struct NewtonIteration {
-  int iteration = 0;            // from 0
-  double scaledResidual = 0.0;  // at the iteration's start point
-  double step = 0.0;            // relative size of the full Newton step
-  double damping = 0.0;         // fraction of it taken (0 when none was)
-  int residualWalks = 0;        // of the line search
+  int iteration = 0;               // from 0
+  double scaledResidual = 0.0;     // at the iteration's start point
+  double step = 0.0;               // relative size of the full Newton step
+  double damping = 0.0;            // fraction of it taken (0 when none was)
+  int residualWalks = 0;           // of the line search
   bool fullFactorization = false;  // false: the pivot order was reused
+  long long factorNonzeros = 0;    // entries of L + U
   double residualSeconds = 0.0, jacobianSeconds = 0.0, factorSeconds = 0.0, solveSeconds = 0.0;
 };
 
@@ -49,12 +49,11 @@ struct NewtonResult {
   std::string reason;  // one line, empty when converged
   int iterations = 0;  // Newton steps taken
   double scaledResidual = 0.0;
-  int unknowns = 0;    // free variables = equations
+  int unknowns = 0;        // free variables = equations
   long long nonzeros = 0;  // of the matrix, duplicates summed, fixed columns dropped
   std::vector<NewtonIteration> log;
   // Totals over the solve, in seconds, and the evaluations behind them.
-  double residualSeconds = 0.0, jacobianSeconds = 0.0, analyzeSeconds = 0.0, factorSeconds = 0.0,
-         solveSeconds = 0.0;
+  double residualSeconds = 0.0, jacobianSeconds = 0.0, analyzeSeconds = 0.0, factorSeconds = 0.0, solveSeconds = 0.0;
   int residualWalks = 0, jacobianWalks = 0, factorizations = 0, refactorizations = 0;
   std::vector<std::string> errors;  // the flowsheet's, when a walk failed
   bool converged() const { return outcome == Outcome::Converged; }
