@@ -126,6 +126,15 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // ODESolverMode from it, the set-up the exclusion lists.
   std::unique_ptr<ReactorConfig> reactorConfig;
   ConfigKeys configKeys;
+  // Where the settings came from: the file's path and the folder it was
+  // found in ("" for the built-in settings), and the reader's notes on what
+  // it refused.  The constructor runs before the host hands the block its
+  // progress channel, so the block says them at the first hook the host
+  // calls (say_settings).
+  std::string settingsFile;
+  const char* settingsFolder = "";
+  std::vector<std::string> settingsNotes;
+  bool settingsSaid = false;
 
   bool lumping() const { return armMode == 0; }
 
@@ -199,8 +208,12 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // ---- Construction steps ------------------------------------------------
   // Fills configKeys and reads "KZRXRCfg.dat" from the working folder, the
   // model folder or the temporary folder into reactorConfig; true when a
-  // file was read.
+  // file was read (settingsFile, settingsFolder and settingsNotes then say
+  // which and what it refused).
   bool read_reactor_config();
+  // Once per block: where the settings came from and what was refused, one
+  // progress line each.
+  void say_settings();
   // The network, in its fixed order of steps.
   void setup_network();
   // siteSpeciesFlags and familySiteSlot from the active reactions, then
@@ -208,9 +221,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void assign_site_slots();
   // siteSpecies from speciesActive and siteSpeciesFlags.
   void list_site_species();
-  // Throws std::logic_error when the catalogue breaks what the equation
-  // groups rely on (a reaction on an unknown site type, side-chain
-  // fragments without lengths of their own).
+  // Throws std::logic_error when the network breaks what the equation
+  // groups rely on (H2 not carried, a reaction on an unknown site type,
+  // side-chain fragments without lengths of their own).
   void check_network() const;
   // activeSpecies and sourceSpecies from speciesActive.
   void list_species();
