@@ -20,6 +20,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/kz_model.h"
@@ -366,6 +367,17 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // variable is the normalised position of "Z_[z,j]".  The total flow is
   // the sum over the species MOLES counts: the active ones other than the
   // core fragments.
+
+  // Before the march: false, with the reason on the progress channel, when
+  // the inlet, the bed or the packing holds values the march cannot start
+  // from (see march/inputs.cpp); says which fed species the network drops
+  // and how a feed that does not sum to 1 is taken.
+  bool march_inputs_usable(double* x);
+  // The molecular species with an inlet fraction above 0 that the network
+  // excludes, with their fractions, the largest first.
+  std::vector<std::pair<int, double>> fed_but_not_carried(const double* x) const;
+  // The host's name of one of the block's variables: "<block>.<NAME>".
+  std::string variable_name(const char* localName) const;
 
   // Runs the march on the value vector x (addressed from 1 by the positions
   // of indexMap).  Answers 0 when every point was reached with finite

@@ -26,12 +26,14 @@
 
 void KZEORXR::user_init(long long& status) {
   status = 0;
+  say_settings();
   vxvarlst_t* variables = host_lists().variables;
   if (!variables) {
     status = 1;
     return;
   }
-  status = march(vexvarlst_vec_value(variables));
+  double* x = vexvarlst_vec_value(variables);
+  status = march_inputs_usable(x) ? march(x) : 1;
 }
 
 // The march's lines go to the host's progress channel; the host decides
