@@ -37,6 +37,13 @@ std::string number(double value) {
   return text;
 }
 
+// A share of the feed, in per cent to three digits.
+std::string percent(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g %%", 100.0 * share);
+  return text;
+}
+
 }  // namespace
 
 std::string KZEORXR::variable_name(const char* localName) const {
@@ -111,8 +118,7 @@ bool KZEORXR::march_inputs_usable(double* x) {
     std::string text;
     for (std::size_t k = 0; k < dropped.size() && k < kNamedAtMost; ++k) {
       const auto& [i, y] = dropped[k];
-      text +=
-          (k > 0 ? ", " : "") + speciesNames[i] + " " + (asShares ? number(100.0 * y / fedTotal) + " %" : number(y));
+      text += (k > 0 ? ", " : "") + speciesNames[i] + " " + (asShares ? percent(y / fedTotal) : number(y));
     }
     if (dropped.size() > kNamedAtMost) text += ", and " + std::to_string(dropped.size() - kNamedAtMost) + " more";
     return text;
@@ -129,8 +135,8 @@ bool KZEORXR::march_inputs_usable(double* x) {
   if (!dropped.empty()) {
     double share = 0.0;
     for (const auto& d : dropped) share += d.second;
-    report("fed but not carried (excluded by the settings), dropped from the feed: %s; %s %% of the feed in all",
-           named(true).c_str(), number(100.0 * share / fedTotal).c_str());
+    report("fed but not carried (excluded by the settings), dropped from the feed: %s; %s of the feed in all",
+           named(true).c_str(), percent(share / fedTotal).c_str());
   }
   if (lumping() && !sumIsOne) {
     init_inlet_lumps(x, m);
