@@ -1,7 +1,7 @@
 // Fuzz target: the parse of the reactor configuration file.  Whatever the
 // text, the record may hold only settings the block can work with, the
-// flag lists keep their sizes, and reading the same text again changes
-// nothing.
+// flag lists keep their sizes, the notes on what was refused stay within
+// their cap, and reading the same text again changes nothing.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reactor/config.h"
 
@@ -57,8 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
 
   std::unique_ptr<ReactorConfig> config = new_reactor_config(kCoreCount, kMolecularCount);
-  parse_reactor_config(text, keys, names, *config);
+  std::vector<std::string> notes;
+  parse_reactor_config(text, keys, names, *config, &notes);
   const ReactorConfig& c = *config;
+  require(notes.size() <= static_cast<std::size_t>(kMaxConfigNotes) + 1, "at most kMaxConfigNotes notes and a count");
 
   require(c.MinLumpCarbon >= 1, "MinLumpCarbon >= 1");
   require(c.LumpCarbonInterval >= 1, "LumpCarbonInterval >= 1");
@@ -73,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(c.Spline_Prof.size() == static_cast<std::size_t>(c.Spline_No), "Spline_No fractions");
   double sum = 0.0;
   for (const double f : c.Spline_Prof) {
-    require(std::isfinite(f) && f != 0.0, "finite non-zero fractions");
+    require(std::isfinite(f) && f > 0.0, "finite fractions above 0");
     sum += f;
   }
   require(std::fabs(sum - 1.0) < 1e-8, "fractions summing to 1");

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <unordered_map>
 
@@ -160,16 +161,78 @@ void flag_names(const std::vector<std::string>& pieces, const NameMap& map, std:
   }
 }
 
+// A piece of the file as a note shows it: bytes outside printable ASCII as
+// \xHH, and no more than 40 bytes of it.
+std::string shown(const std::string& piece) {
+  constexpr std::size_t kShown = 40;
+  std::string out;
+  for (std::size_t k = 0; k < piece.size() && k < kShown; ++k) {
+    const unsigned char c = static_cast<unsigned char>(piece[k]);
+    if (c >= 0x20 && c < 0x7f) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  if (piece.size() > kShown) out += "...";
+  return out;
+}
+
+std::string number_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+// The notes of one parse, the first kMaxConfigNotes of them kept.
+class Notes {
+ public:
+  explicit Notes(std::vector<std::string>* out) : out_(out) {}
+  void add(const std::string& text) {
+    if (!out_) return;
+    if (kept_ < kMaxConfigNotes)
+      out_->push_back(text);
+    else
+      ++dropped_;
+    ++kept_;
+  }
+  // The count of notes not kept, as one last note.
+  void close() {
+    if (out_ && dropped_ > 0) out_->push_back(std::to_string(dropped_) + " more notes not shown");
+  }
+
+ private:
+  std::vector<std::string>* out_;
+  int kept_ = 0;
+  int dropped_ = 0;
+};
+
+// The range of an integer key as a note words it.
+std::string range_text(const IntegerKey& key) {
+  if (key.high == kMax) return "below " + std::to_string(key.low);
+  return "outside " + std::to_string(key.low) + " .. " + std::to_string(key.high);
+}
+
 // Integers follow the grammar of the type strings' integers: white space,
 // a sign, digits up to the first other byte, 0 without digits, and a value
-// beyond 32 bits counts as not given.
-void store_integer(int code, const std::string& piece, ReactorConfig& config) {
+// beyond 32 bits counts as not given.  Answers the note on what was
+// refused or corrected, "" when the value was taken as it stands.
+std::string store_integer(int code, const std::string& piece, ReactorConfig& config) {
   const IntegerKey& key = kIntegerKeys[code];
+  if (!key.field) return std::string();
+  const std::string what = std::string(kKeyTexts[code]) + " " + shown(piece);
   int value = 0;
-  if (!key.field || !read_type_integer(piece, value)) return;
-  if (code == kODESolverModeCode && value < 0) value = 1;
-  if (value < key.low || value > key.high) return;
+  if (!read_type_integer(piece, value)) return what + " refused: not a 32-bit integer";
+  std::string note;
+  if (code == kODESolverModeCode && value < 0) {
+    value = 1;
+    note = what + " taken as 1";
+  }
+  if (value < key.low || value > key.high) return what + " refused: " + range_text(key);
   config.*key.field = value;
+  return note;
 }
 
 // What one call of the parse keeps between lines.
@@ -177,14 +240,33 @@ struct ParseState {
   const ConfigKeys& keys;
   const ConfigNames& names;
   ReactorConfig& config;
+  Notes& notes;
   std::vector<double> fractions;  // every "Spline_Prof" value, in file order
+  int lineNumber = 0;             // of the line in hand, from 1
   // Built at the first exclusion line: most files have none.
   bool mapsBuilt = false;
   NameMap coreMap;
   NameMap speciesMap;
 
   void handle_line(std::string line);
+  std::string line_text() const { return "line " + std::to_string(lineNumber) + ": "; }
+  // Sets the flags of the names found, and notes a name of H2, which the
+  // block carries whatever the lists say.
+  void exclude(int code, const std::vector<std::string>& pieces);
 };
+
+void ParseState::exclude(int code, const std::vector<std::string>& pieces) {
+  if (!mapsBuilt) {
+    coreMap = make_name_map(names.coreNames, names.coreCount);
+    speciesMap = make_name_map(names.speciesNames, names.molecularCount);
+    mapsBuilt = true;
+  }
+  const bool cores = code == kExcludeCoreCode;
+  flag_names(pieces, cores ? coreMap : speciesMap, cores ? config.ExcludeCore : config.ExcludeSPC);
+  for (std::size_t k = 1; k < pieces.size(); ++k)
+    if (to_upper(pieces[k]) == "H2" && (cores ? coreMap : speciesMap).count("H2"))
+      notes.add(line_text() + kKeyTexts[code] + " H2 refused: the block always carries H2");
+}
 
 void ParseState::handle_line(std::string line) {
   replace_all(line, "\t", " ");
@@ -202,30 +284,27 @@ void ParseState::handle_line(std::string line) {
   if (code == kSplineProfCode) {
     for (std::size_t k = 1; k < pieces.size(); ++k) fractions.push_back(read_real(pieces[k]));
   } else if (code == kExcludeCoreCode || code == kExcludeSPCCode) {
-    if (!mapsBuilt) {
-      coreMap = make_name_map(names.coreNames, names.coreCount);
-      speciesMap = make_name_map(names.speciesNames, names.molecularCount);
-      mapsBuilt = true;
-    }
-    if (code == kExcludeCoreCode)
-      flag_names(pieces, coreMap, config.ExcludeCore);
-    else
-      flag_names(pieces, speciesMap, config.ExcludeSPC);
+    exclude(code, pieces);
   } else {
-    store_integer(code, pieces[1], config);
+    const std::string note = store_integer(code, pieces[1], config);
+    if (!note.empty()) notes.add(line_text() + note);
   }
 }
 
-// Whether the fractions can be the zones' length fractions: one per zone,
-// none zero or not finite, their sum (in file order) 1 within 1e-8.
-bool fractions_usable(const std::vector<double>& fractions, int zoneCount) {
-  if (fractions.empty() || fractions.size() != static_cast<std::size_t>(zoneCount)) return false;
+// Why the fractions cannot be the zones' length fractions, "" when they
+// can: one per zone, each finite and above 0 (a zone of no length, or of a
+// negative one, is no bed), their sum (in file order) 1 within 1e-8.
+std::string fractions_refusal(const std::vector<double>& fractions, int zoneCount) {
+  if (fractions.size() != static_cast<std::size_t>(zoneCount))
+    return std::to_string(fractions.size()) + " values for " + std::to_string(zoneCount) + " zones";
   double sum = 0.0;
   for (const double f : fractions) {
-    if (f == 0.0 || !std::isfinite(f)) return false;
+    if (!std::isfinite(f)) return "a fraction is not finite";
+    if (f <= 0.0) return "the fraction " + number_text(f) + " is not above 0";
     sum += f;
   }
-  return std::fabs(sum - 1.0) < 1e-8;
+  if (!(std::fabs(sum - 1.0) < 1e-8)) return "the fractions sum to " + number_text(sum) + ", not 1";
+  return std::string();
 }
 
 }  // namespace
@@ -250,10 +329,13 @@ void fill_config_keys(ConfigKeys& keys) {
 }
 
 void parse_reactor_config(const std::string& text, const ConfigKeys& keys, const ConfigNames& names,
-                          ReactorConfig& config) {
-  ParseState state{keys, names, config, {}, false, {}, {}};
-  std::size_t start = 0;
+                          ReactorConfig& config, std::vector<std::string>* notes) {
+  Notes kept(notes);
+  ParseState state{keys, names, config, kept, {}, 0, false, {}, {}};
+  // A byte-order mark that some editors put before UTF-8 text.
+  std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (start < text.size()) {
+    ++state.lineNumber;
     std::size_t end = text.find('\n', start);
     const std::size_t next = end == std::string::npos ? text.size() : end + 1;
     if (end == std::string::npos) end = text.size();
@@ -266,7 +348,25 @@ void parse_reactor_config(const std::string& text, const ConfigKeys& keys, const
   }
 
   set_zone_count(config, config.Spline_No);
-  if (fractions_usable(state.fractions, config.Spline_No)) config.Spline_Prof = state.fractions;
+  if (!state.fractions.empty()) {
+    const std::string refusal = fractions_refusal(state.fractions, config.Spline_No);
+    if (refusal.empty())
+      config.Spline_Prof = state.fractions;
+    else
+      kept.add("Spline_Prof refused: " + refusal + "; the zones keep equal lengths");
+  }
+  kept.close();
+}
+
+bool read_reactor_config_text(const std::string& path, bool ownedOnly, std::string& text,
+                              std::vector<std::string>* notes) {
+  // One byte more than is read tells a longer file.
+  if (!read_text_file(path, kMaxConfigFileBytes + 1, text, ownedOnly)) return false;
+  if (text.size() > kMaxConfigFileBytes) {
+    text.resize(kMaxConfigFileBytes);
+    if (notes) notes->push_back("longer than 1 MiB: the rest was not read");
+  }
+  return true;
 }
 
 std::string reactor_config_path(const std::string& folder) {

@@ -68,12 +68,13 @@ struct ConfigNames {
 
 // Reads the file's text into config, as the reader does once the file is
 // open: line by line (a carriage return before a line feed, or at the end
-// of the last line, belongs to the line end), integer keys take the first
-// value of their last line, "Spline_Prof" values of all lines make one
-// list, "ExcludeCore" and "ExcludeSPC" set the flags of the names they find
+// of the last line, belongs to the line end; a UTF-8 byte-order mark before
+// the first line is passed over), integer keys take the first value of
+// their last line, "Spline_Prof" values of all lines make one list,
+// "ExcludeCore" and "ExcludeSPC" set the flags of the names they find
 // (letter case ignored).  After the text: set_zone_count with Spline_No,
 // then the list replaces the equal fractions when it has exactly Spline_No
-// finite, non-zero values summing to 1 within 1e-8.
+// finite values above 0 summing to 1 within 1e-8.
 //
 // A value that would make the block unusable counts as not given, and the
 // field keeps what it held: Spline_No outside 1 .. kMaxZones, Spline_Order
@@ -82,13 +83,28 @@ struct ConfigNames {
 // of 0 or less.  A negative ODESolverMode is stored as 1.  Numbers are read
 // without the locale; an integer outside the 32-bit range counts as not
 // given.
+//
+// notes, when given, receives one line for each value refused or corrected
+// ("line 3: Spline_No 0 refused: outside 1 .. 50"), for a "Spline_Prof"
+// list that was dropped and for H2 in an exclusion list (the block carries
+// H2 whatever the list says); the first kMaxConfigNotes of them, then one
+// line that counts the rest.
 void parse_reactor_config(const std::string& text, const ConfigKeys& keys, const ConfigNames& names,
-                          ReactorConfig& config);
+                          ReactorConfig& config, std::vector<std::string>* notes = nullptr);
+constexpr int kMaxConfigNotes = 20;
 
 // The file's name and the most of it that is read; a longer file is read as
 // if it ended there.
 constexpr const char* kReactorConfigFile = "KZRXRCfg.dat";
 constexpr std::size_t kMaxConfigFileBytes = std::size_t{1} << 20;
+
+// Reads the file at path as read_text_file does (a regular file; with
+// ownedOnly, the user's own and writable by no one else), its first
+// kMaxConfigFileBytes bytes; of a longer file the rest is not read, and
+// notes (when given) receives a line that says so.  False when the file
+// cannot be read.
+bool read_reactor_config_text(const std::string& path, bool ownedOnly, std::string& text,
+                              std::vector<std::string>* notes = nullptr);
 
 // One folder in which the file is looked for.
 struct ConfigFolder {

@@ -2,7 +2,8 @@
 // declarations, and the three walks over its equation groups (pattern,
 // residuals, Jacobian values) in one fixed order, which is the contract
 // between the pattern and the Jacobian: the value written at a nonzero
-// position belongs to the pair registered there.
+// position belongs to the pair registered there.  Whichever hook the host
+// calls first says where the block's settings came from.
 #include "reactor/kzeorxr.h"
 
 // The twelve point groups of one point, in the order of the walks.
@@ -34,6 +35,7 @@ KZ_INSTANTIATE_WALK(walk_point, const double*, int, const IndexMap&)
 KZ_INSTANTIATE_WALK(walk_block, const double*, const IndexMap&)
 
 void KZEORXR::user_dim(int& variables, int& equations, int& nonzeros, long long& status) {
+  say_settings();
   variables = indexMap.nvar;
   equations = indexMap.neqn;
   nonzeros = indexMap.nnz;
@@ -42,6 +44,7 @@ void KZEORXR::user_dim(int& variables, int& equations, int& nonzeros, long long&
 
 // Answers 1 when a definition failed or a port could not be found.
 void KZEORXR::user_ini(long long& status) {
+  say_settings();
   status = 0;
   declare_variables(vstart() - 1, status, indexMap);
   declare_equations(estart() - 1, status, indexMap);
@@ -51,6 +54,7 @@ void KZEORXR::user_ini(long long& status) {
 // Each walk answers 1, and touches nothing, when the host has not handed
 // out the list it needs.
 void KZEORXR::user_pat(vx_jac_t* pattern, long long& status) {
+  say_settings();
   status = 0;
   if (!pattern) {
     status = 1;
@@ -62,6 +66,7 @@ void KZEORXR::user_pat(vx_jac_t* pattern, long long& status) {
 }
 
 void KZEORXR::user_res(long long& status) {
+  say_settings();
   status = 0;
   const HostLists lists = host_lists();
   if (!lists.variables || !lists.equations) {
@@ -73,6 +78,7 @@ void KZEORXR::user_res(long long& status) {
 }
 
 void KZEORXR::user_jac(long long& status) {
+  say_settings();
   status = 0;
   const HostLists lists = host_lists();
   if (!lists.variables || !lists.jacobian) {
@@ -83,4 +89,7 @@ void KZEORXR::user_jac(long long& status) {
   walk_block(out, vexvarlst_vec_value(lists.variables), indexMap);
 }
 
-void KZEORXR::user_jac(int equation, long long& status) { BlockImpl::user_jac(equation, status); }
+void KZEORXR::user_jac(int equation, long long& status) {
+  say_settings();
+  BlockImpl::user_jac(equation, status);
+}

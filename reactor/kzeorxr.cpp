@@ -2,7 +2,6 @@
 #include "reactor/kzeorxr.h"
 
 #include "catalogue/catalogue.h"
-#include "shell/text_file.h"
 
 namespace {
 
@@ -111,14 +110,36 @@ bool KZEORXR::read_reactor_config() {
   fill_config_keys(configKeys);
   // The working folder, the model folder, then the temporary folder, where
   // only the user's own file counts.
-  const ConfigFolder folders[] = {{".", false}, {modelDir, false}, {tempDir, true}};
-  for (const ConfigFolder& folder : folders) {
-    const std::string path = reactor_config_path(folder.path);
+  struct Candidate {
+    ConfigFolder folder;
+    const char* role;
+  };
+  const Candidate candidates[] = {{{".", false}, "the working folder"},
+                                  {{modelDir, false}, "the model folder"},
+                                  {{tempDir, true}, "the temporary folder"}};
+  for (const Candidate& c : candidates) {
+    const std::string path = reactor_config_path(c.folder.path);
     std::string text;
-    if (path.empty() || !read_text_file(path, kMaxConfigFileBytes, text, folder.ownedOnly)) continue;
+    std::vector<std::string> notes;
+    if (path.empty() || !read_reactor_config_text(path, c.folder.ownedOnly, text, &notes)) continue;
     const ConfigNames names{coreNames.get(), coreCount, speciesNames.get(), molecularCount};
-    parse_reactor_config(text, configKeys, names, *reactorConfig);
+    parse_reactor_config(text, configKeys, names, *reactorConfig, &notes);
+    settingsFile = path;
+    settingsFolder = c.role;
+    settingsNotes = std::move(notes);
     return true;
   }
   return false;
+}
+
+void KZEORXR::say_settings() {
+  if (settingsSaid) return;
+  settingsSaid = true;
+  if (settingsFile.empty()) {
+    report("built-in settings: no %s in the working folder, the model folder or the temporary folder",
+           kReactorConfigFile);
+    return;
+  }
+  report("settings from %s (%s)", settingsFile.c_str(), settingsFolder);
+  for (const std::string& note : settingsNotes) report("%s: %s", kReactorConfigFile, note.c_str());
 }

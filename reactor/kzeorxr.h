@@ -20,6 +20,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/kz_model.h"
@@ -126,6 +127,15 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // ODESolverMode from it, the set-up the exclusion lists.
   std::unique_ptr<ReactorConfig> reactorConfig;
   ConfigKeys configKeys;
+  // Where the settings came from: the file's path and the folder it was
+  // found in ("" for the built-in settings), and the reader's notes on what
+  // it refused.  The constructor runs before the host hands the block its
+  // progress channel, so the block says them at the first hook the host
+  // calls (say_settings).
+  std::string settingsFile;
+  const char* settingsFolder = "";
+  std::vector<std::string> settingsNotes;
+  bool settingsSaid = false;
 
   bool lumping() const { return armMode == 0; }
 
@@ -199,8 +209,12 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // ---- Construction steps ------------------------------------------------
   // Fills configKeys and reads "KZRXRCfg.dat" from the working folder, the
   // model folder or the temporary folder into reactorConfig; true when a
-  // file was read.
+  // file was read (settingsFile, settingsFolder and settingsNotes then say
+  // which and what it refused).
   bool read_reactor_config();
+  // Once per block: where the settings came from and what was refused, one
+  // progress line each.
+  void say_settings();
   // The network, in its fixed order of steps.
   void setup_network();
   // siteSpeciesFlags and familySiteSlot from the active reactions, then
@@ -208,9 +222,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void assign_site_slots();
   // siteSpecies from speciesActive and siteSpeciesFlags.
   void list_site_species();
-  // Throws std::logic_error when the catalogue breaks what the equation
-  // groups rely on (a reaction on an unknown site type, side-chain
-  // fragments without lengths of their own).
+  // Throws std::logic_error when the network breaks what the equation
+  // groups rely on (H2 not carried, a reaction on an unknown site type,
+  // side-chain fragments without lengths of their own).
   void check_network() const;
   // activeSpecies and sourceSpecies from speciesActive.
   void list_species();
@@ -353,6 +367,17 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // variable is the normalised position of "Z_[z,j]".  The total flow is
   // the sum over the species MOLES counts: the active ones other than the
   // core fragments.
+
+  // Before the march: false, with the reason on the progress channel, when
+  // the inlet, the bed or the packing holds values the march cannot start
+  // from (see march/inputs.cpp); says which fed species the network drops
+  // and how a feed that does not sum to 1 is taken.
+  bool march_inputs_usable(double* x);
+  // The molecular species with an inlet fraction above 0 that the network
+  // excludes, with their fractions, the largest first.
+  std::vector<std::pair<int, double>> fed_but_not_carried(const double* x) const;
+  // The host's name of one of the block's variables: "<block>.<NAME>".
+  std::string variable_name(const char* localName) const;
 
   // Runs the march on the value vector x (addressed from 1 by the positions
   // of indexMap).  Answers 0 when every point was reached with finite

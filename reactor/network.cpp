@@ -38,7 +38,7 @@ void KZEORXR::setup_network() {
     fragmentLimits.minDbe = armMinDbe;
     fragmentLimits.minScLength = armMinScLength;
     FragmentSelection f = select_fragments(speciesProps, columns, speciesExcluded.data(), molecularCount, speciesCount,
-                                           coreCount, maxCarbonSlots, fragmentLimits, speciesActive.data());
+                                           coreCount, maxCarbonSlots, fragmentLimits, h2Index, speciesActive.data());
     fragIndividual = std::move(f.fragIndividual);
     fragIndividualShort = std::move(f.fragIndividualShort);
     fragSideChainUsed = std::move(f.fragSideChainUsed);
@@ -77,11 +77,15 @@ void KZEORXR::setup_network() {
   localIndexMap = build_local_index_map();
 }
 
-// What the equation groups rely on of the catalogue: every active reaction's
-// site type has a slot (its rate reads the slot's catalyst amount), and in
-// the fragment mode every side-chain fragment in use has a length of its
-// own within 0 .. maxSideChainLength (the length indexes its variables).
+// What the equation groups rely on of the catalogue: "H2" is carried (the
+// adsorption group reads its partial pressure at every point), every active
+// reaction's site type has a slot (its rate reads the slot's catalyst
+// amount), and in the fragment mode every side-chain fragment in use has a
+// length of its own within 0 .. maxSideChainLength (the length indexes its
+// variables).
 void KZEORXR::check_network() const {
+  if (h2Index < 0 || h2Index >= speciesCount || !speciesActive[static_cast<std::size_t>(h2Index)])
+    throw std::logic_error("reactor block: the network does not carry H2");
   for (const ReactionRecord* r : activeReactions)
     if (familySiteSlot[static_cast<std::size_t>(r->familyCode)] < 0)
       throw std::logic_error("reactor block: reaction " + std::to_string(r->reactionIndex) +

@@ -80,9 +80,9 @@ void select_lumped(CoreCarbonTable& table, const int* speciesExcluded, int minLu
   for (int i = molecularCount < 0 ? 0 : molecularCount; i < speciesCount; ++i) speciesActive[i] = 0;
 }
 
-FragmentSelection select_fragments(const SpeciesRows& rows, const SpeciesColumns& columns,
-                                   const int* speciesExcluded, int molecularCount, int speciesCount, int coreCount,
-                                   int maxCarbonSlots, const FragmentLimits& limits, int* speciesActive) {
+FragmentSelection select_fragments(const SpeciesRows& rows, const SpeciesColumns& columns, const int* speciesExcluded,
+                                   int molecularCount, int speciesCount, int coreCount, int maxCarbonSlots,
+                                   const FragmentLimits& limits, int h2Index, int* speciesActive) {
   const std::size_t species = static_cast<std::size_t>(speciesCount > 0 ? speciesCount : 0);
   const std::size_t cores = static_cast<std::size_t>(coreCount > 0 ? coreCount : 0);
   const std::size_t lengths = static_cast<std::size_t>(maxCarbonSlots > 0 ? maxCarbonSlots : 0);
@@ -134,7 +134,7 @@ FragmentSelection select_fragments(const SpeciesRows& rows, const SpeciesColumns
       case kMolecular: {
         const bool isShort = side_chain(row, columns) <= shortLimit;
         const bool individual =
-            !speciesExcluded[i] && (!reaches_fragment_limit(row, columns, limits) || isShort);
+            !speciesExcluded[i] && (i == h2Index || !reaches_fragment_limit(row, columns, limits) || isShort);
         sel.fragIndividual[at] = individual ? 1 : 0;
         sel.fragIndividualShort[at] = individual && isShort ? 1 : 0;
         speciesActive[i] = individual ? 1 : 0;

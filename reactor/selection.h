@@ -63,10 +63,12 @@ struct FragmentSelection {
 
 // The fragment selection: sets speciesActive of every species (molecules
 // carried as themselves, the fragments in use) and returns the flags and
-// lists.  speciesExcluded and speciesActive hold speciesCount flags.
+// lists.  speciesExcluded and speciesActive hold speciesCount flags.  "H2"
+// (h2Index) is always carried as itself, whatever the limits: the
+// adsorption equations read its partial pressure everywhere.
 // maxCarbonSlots bounds the side-chain lengths that can occur: a length
 // outside 0 .. maxCarbonSlots - 1 counts as not occurring, and a core
 // outside 0 .. coreCount - 1 as holding no molecule.
-FragmentSelection select_fragments(const SpeciesRows& rows, const SpeciesColumns& columns,
-                                   const int* speciesExcluded, int molecularCount, int speciesCount, int coreCount,
-                                   int maxCarbonSlots, const FragmentLimits& limits, int* speciesActive);
+FragmentSelection select_fragments(const SpeciesRows& rows, const SpeciesColumns& columns, const int* speciesExcluded,
+                                   int molecularCount, int speciesCount, int coreCount, int maxCarbonSlots,
+                                   const FragmentLimits& limits, int h2Index, int* speciesActive);

@@ -5,6 +5,12 @@ Reads the variable listing `kolv solve` writes on stdout (position, name,
 value, bounds, unit, CONST|CALC per line) and, optionally, its log on
 stderr, and prints the reactor block's inlet and outlet conditions, the
 conversion of every fed species and the Newton iterations.
+
+A fed species that the reactor's settings exclude is not carried: its feed
+is dropped at the inlet, so its outlet of 0 is no conversion.  The listing
+tells which species the block carries: it declares an outlet spline value
+(lumping mode) or isomer shares (fragment mode) for each of them and for
+no other species.
 """
 import argparse
 import sys
@@ -21,6 +27,13 @@ def read_listing(path, block):
                 continue
             values[fields[1][len(prefix):].upper()] = float(fields[2])
     return values
+
+
+def carried(values, species):
+    """Whether the block carries a port species (see the module's text)."""
+    if "INLET_TOTAL_WT_LUMP" in values:
+        return f"OUTLET_WT_SPLINE_{species}" in values
+    return any(name.startswith(f"ISOMERDIST_{species}_[") for name in values)
 
 
 def newton_summary(path):
@@ -62,7 +75,10 @@ def main(argv):
         if species in ("MOLES", "TEMP", "PRES") or "LUMP" in species or f"OUTLET_{species}" not in v:
             continue
         flowIn, flowOut = fin * y, fout * v[f"OUTLET_{species}"]
-        print(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {1.0 - flowOut / flowIn:11.2%}")
+        if carried(v, species):
+            print(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {1.0 - flowOut / flowIn:11.2%}")
+        else:
+            print(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {'not carried':>11}")
     if args.log:
         iterations, verdict = newton_summary(args.log)
         print()

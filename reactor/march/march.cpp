@@ -10,7 +10,8 @@
 //     march changed the state: a fragment-mode zone start) or with
 //     "RK4Cell_No" Runge-Kutta steps when "ODESolverMode" is 0; MOLES is
 //     the sum of the flows MOLES counts and every mole fraction a flow
-//     times the guarded reciprocal of that sum, as in ode_rhs;
+//     over that sum (guarded only for a sum of 0 or one that is not
+//     finite: guarded::per_total), as in ode_rhs;
 // then, at the last point, the outlet stream, and at every point the point
 // groups' explicit values.  A point whose interval cannot be integrated, or
 // whose flow, composition, temperature or pressure is not finite, ends the
@@ -25,12 +26,14 @@
 
 void KZEORXR::user_init(long long& status) {
   status = 0;
+  say_settings();
   vxvarlst_t* variables = host_lists().variables;
   if (!variables) {
     status = 1;
     return;
   }
-  status = march(vexvarlst_vec_value(variables));
+  double* x = vexvarlst_vec_value(variables);
+  status = march_inputs_usable(x) ? march(x) : 1;
 }
 
 // The march's lines go to the host's progress channel; the host decides
@@ -180,7 +183,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
 
   double total = 0.0;
   for (int i : sourceSpecies) total += result[i];
-  const double inverse = guarded::inverse(total);
+  const double inverse = guarded::per_total(total);
   const int* now = m.var_MF.row(pt);
   for (int i : activeSpecies) x[now[i]] = result[i] * inverse;
   x[m.var_MOLES[pt]] = total;

@@ -105,7 +105,7 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
 
   double F = 0.0;
   for (int i : sourceSpecies) F += y[i];
-  const double perFlow = guarded::inverse(F);
+  const double perFlow = guarded::per_total(F);
   for (int i : activeSpecies) {
     const double fraction = y[i] * perFlow;
     s[mf[i]] = fraction;

@@ -79,6 +79,8 @@ struct FileCase {
   std::string text;
   // The settings the reader leaves, as changes to the defaults.
   std::function<void(ReactorConfig&)> settings;
+  // Text that one of the reader's notes holds; "" when it takes no note.
+  const char* note = "";
   Place place = Place::Work;
   bool found = true;
 };
@@ -110,18 +112,18 @@ std::string long_exclusion_line() {
 
 const FileCase kFileCases[] = {
     // Search.
-    {"no file anywhere", "", kDefaults, Place::Nowhere, false},
+    {"no file anywhere", "", kDefaults, "", Place::Nowhere, false},
     {"an empty file counts as found", "", kDefaults},
     {"empty lines alone", "\n\n\r\n\n", kDefaults},
-    {"a folder named like the file is passed over", "MaxTb 700\n", [](ReactorConfig& c) { c.MaxTb = 700; },
+    {"a folder named like the file is passed over", "MaxTb 700\n", [](ReactorConfig& c) { c.MaxTb = 700; }, "",
      Place::WorkDirectory},
-    {"a FIFO named like the file is passed over", "", kDefaults, Place::WorkFifo, false},
-    {"a link to /dev/zero is passed over", "", kDefaults, Place::WorkLinkToDevZero, false},
-    {"own file in TMPDIR", "MaxTb 700\n", [](ReactorConfig& c) { c.MaxTb = 700; }, Place::Temp},
-    {"group-writable file in TMPDIR", "MaxTb 700\n", kDefaults, Place::TempGroupWritable, false},
-    {"file in TMPDIR writable by others", "MaxTb 700\n", kDefaults, Place::TempOtherWritable, false},
-    {"file in TMPDIR of another user", "MaxTb 700\n", kDefaults, Place::TempOtherOwner, false},
-    {"link in TMPDIR", "MaxTb 700\n", kDefaults, Place::TempLink, false},
+    {"a FIFO named like the file is passed over", "", kDefaults, "", Place::WorkFifo, false},
+    {"a link to /dev/zero is passed over", "", kDefaults, "", Place::WorkLinkToDevZero, false},
+    {"own file in TMPDIR", "MaxTb 700\n", [](ReactorConfig& c) { c.MaxTb = 700; }, "", Place::Temp},
+    {"group-writable file in TMPDIR", "MaxTb 700\n", kDefaults, "", Place::TempGroupWritable, false},
+    {"file in TMPDIR writable by others", "MaxTb 700\n", kDefaults, "", Place::TempOtherWritable, false},
+    {"file in TMPDIR of another user", "MaxTb 700\n", kDefaults, "", Place::TempOtherOwner, false},
+    {"link in TMPDIR", "MaxTb 700\n", kDefaults, "", Place::TempLink, false},
 
     // Lines and pieces.
     {"empty lines and leading blanks", "\n\n  MaxTb 700\n\n\t\n   MaxDBE 10\n\n\n",
@@ -147,13 +149,15 @@ const FileCase kFileCases[] = {
        c.MaxTb = 700;
        c.MaxDBE = 10;
        c.ExcludeSPC[0] = c.ExcludeSPC[kNH3] = 1;
-     }},
+     },
+     "line 2: ExcludeSPC H2 refused: the block always carries H2"},
     {"carriage return at the end of the last line", "ExcludeSPC NH3\r",
      [](ReactorConfig& c) { c.ExcludeSPC[kNH3] = 1; }},
     {"carriage return inside a line stays in its piece", "ExcludeSPC NH3\r H2S\n",
      [](ReactorConfig& c) { c.ExcludeSPC[kH2S] = 1; }},
     {"100 kB exclusion line loses no name", long_exclusion_line(),
-     [](ReactorConfig& c) { c.ExcludeSPC[0] = c.ExcludeSPC[kNP_C10] = c.ExcludeSPC[kNH3] = 1; }},
+     [](ReactorConfig& c) { c.ExcludeSPC[0] = c.ExcludeSPC[kNP_C10] = c.ExcludeSPC[kNH3] = 1; },
+     "line 1: ExcludeSPC H2 refused"},
     {"long comment line hides no key", "#" + std::string(600, ' ') + "MaxTb 700\n", kDefaults},
 
     // Integers.
@@ -176,25 +180,29 @@ const FileCase kFileCases[] = {
        c.MaxDBE = INT_MIN;
      }},
     {"beyond 32 bits counts as not given", "MaxTb 2147483648\nMaxDBE -2147483649\nMaxCarbon 99999999999999999999\n",
-     kDefaults},
+     kDefaults, "line 3: MaxCarbon 99999999999999999999 refused: not a 32-bit integer"},
 
     // Zone fractions.
     {"fractions over two lines", "Spline_No 3\nSpline_Prof 0.5\nSpline_Prof 0.3 0.2\n", zones({0.5, 0.3, 0.2})},
-    {"fractions before the zone count", "Spline_Prof 0.5\nSpline_Prof 0.3 0.2\nSpline_No 3\n",
-     zones({0.5, 0.3, 0.2})},
-    {"two full lists are one list too long", "Spline_Prof 0.5 0.3 0.2\nSpline_Prof 0.5 0.3 0.2\n", equalZones(3)},
-    {"decimal commas make six values", "Spline_Prof 0,48 0,32 0,2\n", equalZones(3)},
-    {"sum off by 1e-4", "Spline_Prof 0.3333 0.3333 0.3333\n", equalZones(3)},
+    {"fractions before the zone count", "Spline_Prof 0.5\nSpline_Prof 0.3 0.2\nSpline_No 3\n", zones({0.5, 0.3, 0.2})},
+    {"two full lists are one list too long", "Spline_Prof 0.5 0.3 0.2\nSpline_Prof 0.5 0.3 0.2\n", equalZones(3),
+     "Spline_Prof refused: 6 values for 3 zones; the zones keep equal lengths"},
+    {"decimal commas make six values", "Spline_Prof 0,48 0,32 0,2\n", equalZones(3), "6 values for 3 zones"},
+    {"sum off by 1e-4", "Spline_Prof 0.3333 0.3333 0.3333\n", equalZones(3), "the fractions sum to 0.9999, not 1"},
     {"exact fractions", "Spline_Prof 0.25 0.25 0.5\n", zones({0.25, 0.25, 0.5})},
-    {"negative fraction", "Spline_No 2\nSpline_Prof 1.5 -0.5\n", zones({1.5, -0.5})},
-    {"count differs from the zones", "Spline_No 2\nSpline_Prof 0.5 0.3 0.2\n", equalZones(2)},
+    {"negative fraction refused", "Spline_No 2\nSpline_Prof 1.5 -0.5\n", equalZones(2),
+     "the fraction -0.5 is not above 0"},
+    {"negative fraction among three", "Spline_Prof -1 1 1\n", equalZones(3), "the fraction -1 is not above 0"},
+    {"huge fractions of opposite signs", "Spline_Prof 1e308 -1e308 1\n", equalZones(3), "-1e+308 is not above 0"},
+    {"count differs from the zones", "Spline_No 2\nSpline_Prof 0.5 0.3 0.2\n", equalZones(2), "3 values for 2 zones"},
     {"real forms", "Spline_No 4\nSpline_Prof 25e-2 +.125 1.25E-1x 500e-3\n", zones({0.25, 0.125, 0.125, 0.5})},
-    {"zero fraction refused", "Spline_No 2\nSpline_Prof 1 0\n", equalZones(2)},
-    {"underflow gives a zero fraction", "Spline_No 2\nSpline_Prof 1 1e-400\n", equalZones(2)},
-    {"overflow gives an infinite fraction", "Spline_No 2\nSpline_Prof 1 1e400\n", equalZones(2)},
-    {"inf reads as 0", "Spline_No 2\nSpline_Prof inf 1\n", equalZones(2)},
-    {"nan reads as 0", "Spline_No 2\nSpline_Prof 1 nan\n", equalZones(2)},
-    {"hex fraction reads its leading 0", "Spline_No 2\nSpline_Prof 0x1p-1 1\n", equalZones(2)},
+    {"zero fraction refused", "Spline_No 2\nSpline_Prof 1 0\n", equalZones(2), "the fraction 0 is not above 0"},
+    {"underflow gives a zero fraction", "Spline_No 2\nSpline_Prof 1 1e-400\n", equalZones(2), "0 is not above 0"},
+    {"overflow gives an infinite fraction", "Spline_No 2\nSpline_Prof 1 1e400\n", equalZones(2),
+     "a fraction is not finite"},
+    {"inf reads as 0", "Spline_No 2\nSpline_Prof inf 1\n", equalZones(2), "0 is not above 0"},
+    {"nan reads as 0", "Spline_No 2\nSpline_Prof 1 nan\n", equalZones(2), "0 is not above 0"},
+    {"hex fraction reads its leading 0", "Spline_No 2\nSpline_Prof 0x1p-1 1\n", equalZones(2), "0 is not above 0"},
 
     // Exclusion lists.
     {"species names in any case", "ExcludeSPC nh3 CR_A6_1SS1_C9 NOSUCH h2s\n",
@@ -204,25 +212,37 @@ const FileCase kFileCases[] = {
     {"a core is not a species", "ExcludeSPC NP NN1\nExcludeCore NP_C10\n", kDefaults},
 
     // Values the block cannot use count as not given.
-    {"zone counts out of range", "Spline_No 0\nSpline_No -1\nSpline_No 51\n", equalZones(3)},
+    {"zone counts out of range", "Spline_No 0\nSpline_No -1\nSpline_No 51\n", equalZones(3),
+     "line 3: Spline_No 51 refused: outside 1 .. 50"},
     {"largest zone count", "Spline_No 50\n", equalZones(50)},
-    {"refused zone count keeps the earlier line", "Spline_No 4\nSpline_No 0\n", equalZones(4)},
-    {"spline orders out of range", "Spline_Order 0\nSpline_Order 21\n", kDefaults},
+    {"refused zone count keeps the earlier line", "Spline_No 4\nSpline_No 0\n", equalZones(4),
+     "line 2: Spline_No 0 refused"},
+    {"spline orders out of range", "Spline_Order 0\nSpline_Order 21\n", kDefaults,
+     "Spline_Order 21 refused: outside 1 .. 20"},
     {"spline order limits", "Spline_Order 20\n", [](ReactorConfig& c) { c.Spline_Order = 20; }},
-    {"lumping steps below 1", "MinLumpCarbon 0\nLumpCarbonInterval 0\nLumpCarbonInterval -4\n", kDefaults},
-    {"lumping steps of 1",
-     "MinLumpCarbon 1\nLumpCarbonInterval 1\n",
+    {"lumping steps below 1", "MinLumpCarbon 0\nLumpCarbonInterval 0\nLumpCarbonInterval -4\n", kDefaults,
+     "line 1: MinLumpCarbon 0 refused: below 1"},
+    {"lumping steps of 1", "MinLumpCarbon 1\nLumpCarbonInterval 1\n",
      [](ReactorConfig& c) { c.MinLumpCarbon = c.LumpCarbonInterval = 1; }},
-    {"modes outside 0 and 1", "ReactorType 2\nReactorType -1\nEnergyMode 2\nEnergyMode -1\n", kDefaults},
-    {"modes 1 and 0",
-     "ReactorType 1\nEnergyMode 0\n",
+    {"modes outside 0 and 1", "ReactorType 2\nReactorType -1\nEnergyMode 2\nEnergyMode -1\n", kDefaults,
+     "line 4: EnergyMode -1 refused: outside 0 .. 1"},
+    {"modes 1 and 0", "ReactorType 1\nEnergyMode 0\n",
      [](ReactorConfig& c) {
        c.ReactorType = 1;
        c.EnergyMode = 0;
      }},
-    {"no Runge-Kutta steps", "RK4Cell_No 0\n", kDefaults},
-    {"reference temperature of 0 K or less", "RefTemp 0\nRefTemp -5\n", kDefaults},
-    {"negative solver mode", "ODESolverMode 0\nODESolverMode -3\n", kDefaults},
+    {"no Runge-Kutta steps", "RK4Cell_No 0\n", kDefaults, "RK4Cell_No 0 refused"},
+    {"reference temperature of 0 K or less", "RefTemp 0\nRefTemp -5\n", kDefaults, "line 2: RefTemp -5 refused"},
+    {"negative solver mode", "ODESolverMode 0\nODESolverMode -3\n", kDefaults, "line 2: ODESolverMode -3 taken as 1"},
+    {"a note shows bytes outside printable text escaped", "Spline_No 0\x01\n", kDefaults,
+     "line 1: Spline_No 0\\x01 refused"},
+    {"a note shows the start of a long piece", "Spline_No 9" + std::string(60, '0') + "\n", kDefaults,
+     "Spline_No 9000000000000000000000000000000000000000... refused"},
+
+    // A byte-order mark.
+    {"byte-order mark before the first key", "\xEF\xBB\xBFMaxTb 700\n", [](ReactorConfig& c) { c.MaxTb = 700; }},
+    {"byte-order mark before a later key is part of it", "MaxDBE 10\n\xEF\xBB\xBFMaxTb 700\n",
+     [](ReactorConfig& c) { c.MaxDBE = 10; }},
     {"solver mode 0", "ODESolverMode 0\n", [](ReactorConfig& c) { c.ODESolverMode = 0; }},
 };
 
@@ -275,8 +295,9 @@ class ReactorConfigFileTest : public FreshDirTest {
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
   }
 
-  // What the block does with its folders: search, read and parse.
-  bool read(ReactorConfig& config) {
+  // What the block does with its folders: search, read and parse; notes
+  // receives the reader's notes.
+  bool read(ReactorConfig& config, std::vector<std::string>* notes = nullptr) {
     ConfigKeys keys;
     keys["LEFT OVER"] = 99;
     fill_config_keys(keys);
@@ -284,10 +305,10 @@ class ReactorConfigFileTest : public FreshDirTest {
         find_reactor_config({{".", false}, {modelDir(), false}, {tempDir + "/", true}});
     const bool fromTemp = path.rfind(tempDir + "/", 0) == 0;
     std::string text;
-    const bool found = !path.empty() && read_text_file(path, kMaxConfigFileBytes, text, fromTemp);
+    const bool found = !path.empty() && read_reactor_config_text(path, fromTemp, text, notes);
     if (found) {
       const ConfigNames names{kCores, kCoreCount, kSpecies, kMolecularCount};
-      parse_reactor_config(text, keys, names, config);
+      parse_reactor_config(text, keys, names, config, notes);
     }
     EXPECT_EQ(keys.size(), 21u);
     EXPECT_EQ(keys.count("LEFT OVER"), 0u);
@@ -301,10 +322,17 @@ TEST_P(ReactorConfigFileRows, Settings) {
   const FileCase& c = GetParam();
   if (!place(c)) GTEST_SKIP() << "cannot be arranged here (files of another user need root)";
   std::unique_ptr<ReactorConfig> config = new_reactor_config(kCoreCount, kMolecularCount);
-  EXPECT_EQ(read(*config), c.found);
+  std::vector<std::string> notes;
+  EXPECT_EQ(read(*config, &notes), c.found);
   std::unique_ptr<ReactorConfig> want = new_reactor_config(kCoreCount, kMolecularCount);
   c.settings(*want);
   expect_same(*config, *want);
+  std::string all;
+  for (const std::string& n : notes) all += n + "\n";
+  if (*c.note == '\0')
+    EXPECT_EQ(all, "");
+  else
+    EXPECT_NE(all.find(c.note), std::string::npos) << all;
 }
 
 std::string row_name(const ::testing::TestParamInfo<FileCase>& info) {
@@ -394,6 +422,31 @@ TEST(ReactorConfigParse, NameListsAndFlagListsOfOtherSizes) {
   config.ExcludeSPC.assign(3, 0);
   parse_reactor_config("ExcludeSPC aB\n", keys, ConfigNames{nullptr, 0, species, 3}, config);
   EXPECT_EQ(config.ExcludeSPC, (std::vector<int>{0, 1, 0}));
+}
+
+// The reader keeps its first notes and counts the rest; a file longer than
+// 1 MiB is read up to there, and a note says so.
+TEST_F(ReactorConfigFileTest, NotesAreCappedAndALongFileIsCut) {
+  ConfigKeys keys;
+  fill_config_keys(keys);
+  std::string text;
+  for (int i = 0; i < kMaxConfigNotes + 5; ++i) text += "RefTemp 0\n";
+  ReactorConfig config;
+  std::vector<std::string> notes;
+  parse_reactor_config(text, keys, ConfigNames{}, config, &notes);
+  ASSERT_EQ(notes.size(), static_cast<std::size_t>(kMaxConfigNotes) + 1);
+  EXPECT_EQ(notes.front(), "line 1: RefTemp 0 refused: below 1");
+  EXPECT_EQ(notes.back(), "5 more notes not shown");
+
+  for (const std::size_t size : {kMaxConfigFileBytes, kMaxConfigFileBytes + 7}) {
+    write_file("long.dat", "MaxTb 700\n" + std::string(size - 10, '#'));
+    notes.clear();
+    ASSERT_TRUE(read_reactor_config_text("long.dat", false, text, &notes));
+    EXPECT_EQ(text.size(), kMaxConfigFileBytes);
+    EXPECT_EQ(notes, size > kMaxConfigFileBytes ? std::vector<std::string>{"longer than 1 MiB: the rest was not read"}
+                                                : std::vector<std::string>{});
+  }
+  EXPECT_FALSE(read_reactor_config_text("no-such.dat", false, text, &notes));
 }
 
 // "KZModel.cfg" counts only as a regular file and is read up to 1 MiB.

@@ -63,6 +63,10 @@ class MarchControlTest : public FreshDirTest {
     write_file("KZRXRCfg.dat", rxtest::small_config(fragments, extra));
     auto s = std::make_unique<ScriptedSheet>();
     EXPECT_TRUE(s->declare());
+    // The first hook said where the settings came from; the tests count
+    // the march's lines.
+    EXPECT_TRUE(s->said("settings from ./KZRXRCfg.dat"));
+    s->progress.clear();
     return s;
   }
 };

@@ -175,6 +175,48 @@ TEST_P(MarchTest, RightHandSideDependsOnItsArgumentsAlone) {
   b.marchWork.constantsFrom = nullptr;
 }
 
+// A flow of 5e-11 kmol/s, below 1e-10 where the guarded reciprocal falls
+// away from 1/x: the march's fractions still sum to 1 at every point whose
+// flows it integrated (in the lumping mode at every point), and the
+// right-hand side sees the composition of a large flow: its species slopes
+// are those of the same composition at 1e-3 kmol/s (the rates read partial
+// pressures alone; a net generation is a difference of nearly equal rates,
+// so the rounding of the fractions moves it by some 1e-8).
+TEST_P(MarchTest, TinyFlowsKeepTheirFractions) {
+  auto s = mild();
+  KZEORXR& b = *s->block;
+  const IndexMap& m = b.indexMap;
+  std::vector<double>& x = s->x();
+  x[m.var_INLET_Moles] = 5e-11;
+  ASSERT_TRUE(s->sheet.initial_values()) << s->errors();
+  for (int pt = 0; pt < m.points(); ++pt) {
+    if (fragments() && !m.point(pt).interior()) continue;
+    double sum = 0.0;
+    for (int i : b.sourceSpecies) sum += x[m.var_MF.row(pt)[i]];
+    EXPECT_NEAR(sum, 1.0, 1e-14) << "point " << pt;
+  }
+
+  const int pt = 1;
+  const std::size_t n = static_cast<std::size_t>(b.speciesCount) + 2;
+  auto rhs = [&](double total) {
+    std::vector<double> y(n, 0.0), ydot(n);
+    for (int i : b.activeSpecies) y[static_cast<std::size_t>(i)] = x[m.var_MF.row(pt)[i]] * total;
+    y[n - 2] = x[m.var_Temp[pt]];
+    y[n - 1] = x[m.var_Pres[pt]];
+    b.ode_rhs(x[m.var_Z[pt]], y.data(), ydot.data(), x.data());
+    return ydot;
+  };
+  const double small = x[m.var_MOLES[pt]], large = 1e-3;
+  ASSERT_LT(small, 1e-10);
+  const std::vector<double> atSmall = rhs(small), atLarge = rhs(large);
+  double largest = 0.0;
+  for (int i : b.activeSpecies) largest = std::max(largest, std::fabs(atLarge[static_cast<std::size_t>(i)]));
+  ASSERT_GT(largest, 0.0);
+  for (int i : b.activeSpecies)
+    EXPECT_NEAR(atSmall[static_cast<std::size_t>(i)], atLarge[static_cast<std::size_t>(i)], 1e-6 * largest)
+        << b.speciesNames[i];
+}
+
 // A bed without catalyst (no voids left for it) leaves the feed as it is:
 // every equation holds to rounding, the collocation balances included.  In
 // the fragment mode the inlet seeds every bare-core fragment at a limit and

@@ -194,8 +194,8 @@ TEST(SetupSelection, FragmentRules) {
   excluded[5] = 1;
   std::vector<int> active(count, 1);
 
-  const FragmentSelection f = select_fragments(rows, c, excluded.data(), molecular, count, 4, 31, FragmentLimits{},
-                                               active.data());
+  const FragmentSelection f =
+      select_fragments(rows, c, excluded.data(), molecular, count, 4, 31, FragmentLimits{}, 0, active.data());
   EXPECT_EQ(active, (std::vector<int>{1, 0, 1, 1, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1, 0}));
   EXPECT_EQ(f.fragIndividual, (std::vector<int>{1, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(f.fragIndividualShort, (std::vector<int>{1, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
@@ -208,6 +208,19 @@ TEST(SetupSelection, FragmentRules) {
   EXPECT_EQ(f.maxSideChainLength, 7);
   EXPECT_EQ(f.armCoreFragments, (std::vector<int>{8, 9, 10, 11}));
   EXPECT_EQ(f.armSideChainFragments, (std::vector<int>{12, 13, 14}));
+
+  // Limits that every molecule reaches, with no side chain short enough:
+  // only H2 is still carried as itself (with no short side chain), every
+  // other molecule goes to fragments.
+  FragmentLimits all;
+  all.minDbe = 0;
+  all.minScLength = -1;
+  std::vector<int> strict(count, 1);
+  const FragmentSelection g =
+      select_fragments(rows, c, excluded.data(), molecular, count, 4, 31, all, 0, strict.data());
+  EXPECT_EQ(g.fragIndividual, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(g.fragIndividualShort, std::vector<int>(count, 0));
+  EXPECT_EQ(std::vector<int>(strict.begin(), strict.begin() + molecular), (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(SetupSelection, FragmentLengthsAndCoresOutsideTheirRanges) {
@@ -225,7 +238,7 @@ TEST(SetupSelection, FragmentLengthsAndCoresOutsideTheirRanges) {
   rows[3][c.Core] = 9;
   std::vector<int> excluded(4, 0), active(4, 1);
   const FragmentSelection f =
-      select_fragments(rows, c, excluded.data(), 2, 4, 1, 10, FragmentLimits{}, active.data());
+      select_fragments(rows, c, excluded.data(), 2, 4, 1, 10, FragmentLimits{}, -1, active.data());
   EXPECT_EQ(active, (std::vector<int>{1, 1, 0, 0}));
   EXPECT_EQ(f.coreMaxSideChainLength, std::vector<int>{50});
   EXPECT_EQ(f.maxSideChainLength, 50);

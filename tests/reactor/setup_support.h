@@ -68,7 +68,7 @@ inline const DefaultNetwork& default_network() {
 
     n.fragActive.assign(kSpeciesCount, 1);
     n.frag = select_fragments(rows, columns(), n.excluded.data(), kMolecularCount, kSpeciesCount, kCoreCount,
-                              n.table.maxCarbonSlots, FragmentLimits{}, n.fragActive.data());
+                              n.table.maxCarbonSlots, FragmentLimits{}, species_index("H2"), n.fragActive.data());
     n.reactions = build_reaction_table(kReactionCount);
     return n;
   }();

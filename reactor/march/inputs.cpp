@@ -1,0 +1,152 @@
+// What user_init checks before it marches.  Values the march cannot start
+// from refuse it, each with one line on the progress channel:
+//   - INLET_Pres, INLET_Temp, REACTOR_LENGTH, PARTICLE_DIAMETER not above 0;
+//   - VOID_FRACTION not above 0, or above 1 (1, a bed of voids alone, is a
+//     bed that does nothing);
+//   - INLET_Moles or an inlet fraction not at least 0;
+//   - the bed's cross-section, as the geometry group forms it, not above 0;
+//   - fragment mode: inlet fractions of the carried species that do not sum
+//     to 1 within 1e-6.  The inlet and point equations take them as given,
+//     while the march's flows renormalise them, so no solution could agree
+//     with both.
+// What the march then works with is said as well:
+//   - the fed species the network does not carry (excluded by the
+//     settings), with their shares of the feed: their feed is dropped;
+//   - lumping mode: inlet fractions of the carried species that do not sum
+//     to 1 are taken normalised, with the lumped total times INLET_Moles as
+//     the inlet flow.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reactor/groups/transport.h"
+#include "reactor/kzeorxr.h"
+#include "shell/strings.h"
+
+namespace {
+
+constexpr double kFeedSumTolerance = 1e-6;
+// Fed species named in one line at most; the rest are counted.
+constexpr std::size_t kNamedAtMost = 10;
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+// A share of the feed, in per cent to three digits.
+std::string percent(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g %%", 100.0 * share);
+  return text;
+}
+
+}  // namespace
+
+std::string KZEORXR::variable_name(const char* localName) const {
+  return std::string(name()) + "." + to_upper(localName);
+}
+
+std::vector<std::pair<int, double>> KZEORXR::fed_but_not_carried(const double* x) const {
+  const IndexMap& m = indexMap;
+  std::vector<std::pair<int, double>> fed;
+  for (int i = 0; i < molecularCount; ++i) {
+    const double y = x[m.var_INLET[static_cast<std::size_t>(i)]];
+    if (speciesExcluded[static_cast<std::size_t>(i)] && y > 0.0) fed.emplace_back(i, y);
+  }
+  std::stable_sort(fed.begin(), fed.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  return fed;
+}
+
+bool KZEORXR::march_inputs_usable(double* x) {
+  const IndexMap& m = indexMap;
+  bool usable = true;
+  auto refuse = [&](const char* localName, double value, const char* why) {
+    report("cannot start: %s = %s %s", variable_name(localName).c_str(), number(value).c_str(), why);
+    usable = false;
+  };
+
+  const std::pair<const char*, int> positive[] = {{"INLET_Pres", m.var_INLET_Pres},
+                                                  {"INLET_Temp", m.var_INLET_Temp},
+                                                  {"REACTOR_LENGTH", m.var_REACTOR_LENGTH},
+                                                  {"PARTICLE_DIAMETER", m.var_PARTICLE_DIAMETER}};
+  for (const auto& [localName, at] : positive)
+    if (!(x[at] > 0.0)) refuse(localName, x[at], "is not above 0");
+  const double voids = x[m.var_VOID_FRACTION];
+  if (!(voids > 0.0 && voids <= 1.0)) refuse("VOID_FRACTION", voids, "is not above 0 and at most 1");
+  if (!(x[m.var_INLET_Moles] >= 0.0)) refuse("INLET_Moles", x[m.var_INLET_Moles], "is not at least 0");
+
+  int negative = 0;
+  int firstNegative = -1;
+  for (int i = 0; i < molecularCount; ++i) {
+    if (x[m.var_INLET[static_cast<std::size_t>(i)]] >= 0.0) continue;
+    if (negative++ == 0) firstNegative = i;
+  }
+  if (negative > 0) {
+    const double y = x[m.var_INLET[static_cast<std::size_t>(firstNegative)]];
+    const std::string localName = "INLET_" + speciesNames[firstNegative];
+    if (negative == 1)
+      refuse(localName.c_str(), y, "is not at least 0");
+    else
+      refuse(localName.c_str(), y,
+             ("is not at least 0, nor are " + std::to_string(negative - 1) + " more inlet fractions").c_str());
+  }
+
+  const double ID = x[m.var_REACTOR_INLET_ID], OD = x[m.var_REACTOR_INLET_OD], L = x[m.var_REACTOR_LENGTH];
+  const double area = transport::section_area(reactorType, ID, OD, L).value;
+  if (!(area > 0.0)) {
+    const std::string why = std::string("is not above 0 (") +
+                            (transport::radial_bed(reactorType) ? "radial" : "axial") + " bed, " +
+                            variable_name("REACTOR_INLET_ID") + " " + number(ID) + ", " +
+                            variable_name("REACTOR_INLET_OD") + " " + number(OD) + ")";
+    refuse("REACTOR_SectionArea", area, why.c_str());
+  }
+  if (!usable) return false;
+
+  // The feed: every fraction is at least 0 now.
+  double fedTotal = 0.0, carriedSum = 0.0;
+  for (int i = 0; i < molecularCount; ++i) {
+    const double y = x[m.var_INLET[static_cast<std::size_t>(i)]];
+    fedTotal += y;
+    if (!speciesExcluded[static_cast<std::size_t>(i)]) carriedSum += y;
+  }
+  const std::vector<std::pair<int, double>> dropped = fed_but_not_carried(x);
+  auto named = [&](bool asShares) {
+    std::string text;
+    for (std::size_t k = 0; k < dropped.size() && k < kNamedAtMost; ++k) {
+      const auto& [i, y] = dropped[k];
+      text += (k > 0 ? ", " : "") + speciesNames[i] + " " + (asShares ? percent(y / fedTotal) : number(y));
+    }
+    if (dropped.size() > kNamedAtMost) text += ", and " + std::to_string(dropped.size() - kNamedAtMost) + " more";
+    return text;
+  };
+  const bool sumIsOne = std::fabs(carriedSum - 1.0) <= kFeedSumTolerance;
+
+  if (!lumping() && !sumIsOne) {
+    std::string line = "cannot start: the inlet fractions of the carried species sum to " + number(carriedSum) +
+                       ", not 1 (the fragment mode takes them as given)";
+    if (!dropped.empty()) line += "; fed but not carried: " + named(false);
+    report("%s", line.c_str());
+    return false;
+  }
+  if (!dropped.empty()) {
+    double share = 0.0;
+    for (const auto& d : dropped) share += d.second;
+    report("fed but not carried (excluded by the settings), dropped from the feed: %s; %s of the feed in all",
+           named(true).c_str(), percent(share / fedTotal).c_str());
+  }
+  if (lumping() && !sumIsOne) {
+    init_inlet_lumps(x, m);
+    const double W = x[m.var_INLET_Total_Wt_Lump];
+    const double moles = x[m.var_INLET_Moles];
+    report(
+        "the inlet fractions of the carried species sum to %s, not 1: the march takes them normalised, with an "
+        "inlet flow of %s kmol/s (the lumped total %s x %s %s)",
+        number(carriedSum).c_str(), number(W * moles).c_str(), number(W).c_str(), variable_name("INLET_Moles").c_str(),
+        number(moles).c_str());
+  }
+  return true;
+}

@@ -1,0 +1,240 @@
+// Hostile input to the reactor block through the driver's case path: the
+// mild case with one value or one setting changed, run by `kolv init` in a
+// fresh folder on a small network.  Each row gives the exit status and a
+// piece of the line that says why; a refused input is refused before the
+// march starts.  And what the solve's summary makes of species the
+// network drops.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reactor/reactor_sheet.h"
+#include "run_tool.h"
+#include "support/fresh_dir.h"
+
+namespace {
+
+// The small networks of the reactor tests; the lumping one without
+// thinning, so that every species of the mild feed is carried (a thinned
+// core whose carried species are all unfed would drop its feed).
+std::string lumping(const std::string& extra = "") { return rxtest::small_config(false, "MinLumpCarbon 19\n" + extra); }
+std::string fragments(const std::string& extra = "") { return rxtest::small_config(true, extra); }
+
+// A settings file that says MaxCarbon 10 after more than 1 MiB of
+// comment lines: the reader never gets there.
+std::string over_one_mebibyte() {
+  std::string text = lumping();
+  const std::string comment = "# " + std::string(1000, '-') + "\n";
+  while (text.size() <= kMaxConfigFileBytes) text += comment;
+  return text + "MaxCarbon 1\n";
+}
+
+// Where a row's settings file lies.
+enum class Settings { CaseFolder, TempFolder, None };
+
+struct InputRow {
+  const char* label;
+  std::vector<std::pair<std::string, std::string>> values;  // case variable, its value
+  std::string config;                                       // KZRXRCfg.dat
+  int status;                                               // of kolv init
+  const char* message;                                      // held by a line on stderr
+  Settings where = Settings::CaseFolder;
+};
+
+void PrintTo(const InputRow& r, std::ostream* out) { *out << r.label; }
+
+const InputRow kRows[] = {
+    // The fragment selection keeps H2 even when every molecule reaches a
+    // fragment limit and no side chain is short.
+    {"H2 carried whatever the fragment limits", {}, fragments("ARMMinSCLength -1\nARMMinDBE 0\n"), 0, "march done"},
+    {"a tiny flow marches", {{"RXR.INLET_Moles", "5e-11"}}, lumping(), 0, "march done"},
+
+    // A feed that does not sum to 1.
+    {"fragment feed summing to 2",
+     {{"RXR.INLET_H2", "1.9"}},
+     fragments(),
+     2,
+     "cannot start: the inlet fractions of the carried species sum to 2, not 1"},
+    {"fragment feed short of excluded species",
+     {},
+     fragments("MaxCarbon 8\n"),
+     2,
+     "sum to 0.95, not 1 (the fragment mode takes them as given); fed but not carried: NP_C10 0.03, A6_1_C10 0.02"},
+    {"lumping feed summing to 2",
+     {{"RXR.INLET_H2", "1.9"}},
+     lumping(),
+     0,
+     "the inlet fractions of the carried species sum to 2, not 1: the march takes them normalised, with an inlet "
+     "flow of 0.002 kmol/s (the lumped total 2 x RXR.INLET_MOLES 0.001)"},
+    {"excluded fed species named with their shares",
+     {},
+     lumping("MaxCarbon 8\n"),
+     0,
+     "fed but not carried (excluded by the settings), dropped from the feed: NP_C10 3 %, A6_1_C10 2 %; 5 % of the "
+     "feed in all"},
+
+    // Values the march cannot start from.
+    {"no inlet pressure", {{"RXR.INLET_Pres", "0"}}, lumping(), 2, "cannot start: RXR.INLET_PRES = 0 is not above 0"},
+    {"negative inlet temperature",
+     {{"RXR.INLET_Temp", "-644"}},
+     lumping(),
+     2,
+     "cannot start: RXR.INLET_TEMP = -644 is not above 0"},
+    {"bed of no length", {{"PAR.REACTOR_LENGTH", "0"}}, lumping(), 2, "RXR.REACTOR_LENGTH = 0 is not above 0"},
+    {"particles of no size",
+     {{"PAR.PARTICLE_DIAMETER", "-0.002"}},
+     lumping(),
+     2,
+     "RXR.PARTICLE_DIAMETER = -0.002 is not above 0"},
+    {"no voids", {{"PAR.VOID_FRACTION", "0"}}, lumping(), 2, "RXR.VOID_FRACTION = 0 is not above 0 and at most 1"},
+    {"more voids than bed", {{"PAR.VOID_FRACTION", "1.5"}}, lumping(), 2, "RXR.VOID_FRACTION = 1.5 is not above 0"},
+    {"negative flow", {{"RXR.INLET_Moles", "-1e-3"}}, lumping(), 2, "RXR.INLET_MOLES = -0.001 is not at least 0"},
+    {"negative inlet fractions",
+     {{"RXR.INLET_NP_C10", "-0.03"}, {"RXR.INLET_NH3", "-1"}},
+     fragments(),
+     2,
+     "RXR.INLET_NH3 = -1 is not at least 0, nor are 1 more inlet fractions"},
+    {"the parameter block's diameters give no cross-section",
+     {{"PAR.REACTOR_INLET_ID", "1"}},
+     lumping(),
+     2,
+     "RXR.REACTOR_SECTIONAREA = 0 is not above 0 (axial bed, RXR.REACTOR_INLET_ID 1, RXR.REACTOR_INLET_OD 1)"},
+    {"a radial bed of no thickness",
+     {{"PAR.REACTOR_INLET_ID", "1"}},
+     lumping("ReactorType 1\n"),
+     2,
+     "is not above 0 (radial bed"},
+
+    // Where the settings came from, and what they refused.
+    {"built-in settings", {}, "", 0, "built-in settings: no KZRXRCfg.dat in the working folder", Settings::None},
+    {"settings in the case folder", {}, lumping(), 0, "settings from ./KZRXRCfg.dat (the working folder)"},
+    {"settings in the temporary folder", {}, lumping(), 0, "KZRXRCfg.dat (the temporary folder)", Settings::TempFolder},
+    {"a key out of range",
+     {},
+     lumping("Spline_No 0\n"),
+     0,
+     "KZRXRCfg.dat: line 5: Spline_No 0 refused: outside 1 .. 50"},
+    {"a file over 1 MiB", {}, over_one_mebibyte(), 0, "KZRXRCfg.dat: longer than 1 MiB: the rest was not read"},
+    {"H2 excluded",
+     {},
+     lumping("ExcludeSPC H2 NH3\n"),
+     0,
+     "KZRXRCfg.dat: line 5: ExcludeSPC H2 refused: the block always carries H2"},
+    // The byte-order mark: MaxCarbon 8 on the first line still counts.
+    {"byte-order mark", {}, "\xEF\xBB\xBFMaxCarbon 8\n", 0, "dropped from the feed: NP_C10 3 %"},
+    {"negative zone fractions",
+     {},
+     lumping("Spline_Prof -1 1 1\n"),
+     0,
+     "KZRXRCfg.dat: Spline_Prof refused: the fraction -1 is not above 0; the zones keep equal lengths"},
+    {"huge zone fractions of opposite signs",
+     {},
+     lumping("Spline_Prof 1e308 -1e308 1\n"),
+     0,
+     "Spline_Prof refused: the fraction -1e+308 is not above 0"},
+};
+
+class ReactorInput : public FreshDirTest {
+ protected:
+  // The mild example with the values given set (a variable the example
+  // sets is set again in place, any other one added).
+  static std::string mild_case(const std::vector<std::pair<std::string, std::string>>& values) {
+    std::ifstream in(std::string(KZ_SOURCE_DIR) + "/examples/mild/mild.case");
+    std::string text, line;
+    std::vector<bool> used(values.size(), false);
+    while (std::getline(in, line)) {
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        if (line.rfind(values[k].first + " ", 0) != 0) continue;
+        line = values[k].first + " " + values[k].second;
+        used[k] = true;
+      }
+      text += line + "\n";
+    }
+    for (std::size_t k = 0; k < values.size(); ++k)
+      if (!used[k]) text += values[k].first + " " + values[k].second + "\n";
+    return text;
+  }
+
+  // Writes case/mild.case (and the settings file where the row puts it)
+  // and runs kolv on the case from the test's folder.
+  Outcome kolv(const std::string& command, const InputRow& r) {
+    std::filesystem::create_directories("case");
+    write_file("case/mild.case", mild_case(r.values));
+    if (r.where == Settings::CaseFolder) write_file("case/KZRXRCfg.dat", r.config);
+    if (r.where == Settings::TempFolder) {
+      const std::string path = tempDir + "/KZRXRCfg.dat";
+      write_file(path, r.config);
+      chmod(path.c_str(), 0600);
+    }
+    return run_kolv(command + " case/mild.case");
+  }
+};
+
+class ReactorInputRows : public ReactorInput, public ::testing::WithParamInterface<InputRow> {};
+
+TEST_P(ReactorInputRows, StatusAndMessage) {
+  const InputRow& r = GetParam();
+  const Outcome o = kolv("init", r);
+  EXPECT_EQ(o.status, r.status) << o.err;
+  EXPECT_NE(o.err.find(r.message), std::string::npos) << o.err;
+  // Where the settings came from comes first.
+  EXPECT_TRUE(o.err.rfind("kolv: RXR: settings from ", 0) == 0 || o.err.rfind("kolv: RXR: built-in settings", 0) == 0)
+      << o.err;
+  if (r.status != 0) {
+    // Refused before the march: no point was marched.
+    EXPECT_EQ(o.err.find("point [0,0]"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("kolv: RXR: user_init answered status 1"), std::string::npos) << o.err;
+  }
+}
+
+std::string row_name(const ::testing::TestParamInfo<InputRow>& info) {
+  std::string name = info.param.label;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReactorInputRows, ::testing::ValuesIn(kRows), row_name);
+
+// The solve's summary: a fed species the settings exclude is not carried,
+// not converted, in both modes.
+TEST_F(ReactorInput, SummaryCallsDroppedSpeciesNotCarried) {
+  const InputRow runs[] = {
+      {"lumping", {}, "MaxCarbon 8\n", 0, ""},
+      // The carried species still sum to 1, with 5 % more fed besides.
+      {"fragments", {{"RXR.INLET_H2", "0.95"}}, fragments("MaxCarbon 8\n"), 0, ""},
+  };
+  for (const InputRow& r : runs) {
+    SCOPED_TRACE(r.label);
+    const Outcome solved = kolv("solve", r);
+    ASSERT_EQ(solved.status, 0) << solved.err;
+    write_file("listing.tsv", solved.out);
+    write_file("solve.log", solved.err);
+    const Outcome summary = run_command(std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR +
+                                        "/tools/solve_summary.py listing.tsv --log solve.log");
+    ASSERT_EQ(summary.status, 0) << summary.err;
+    std::istringstream lines(summary.out);
+    std::string line;
+    int notCarried = 0, converted = 0;
+    while (std::getline(lines, line)) {
+      const std::string species = line.substr(0, line.find(' '));
+      const bool dropped = species == "NP_C10" || species == "A6_1_C10";
+      const bool fed = dropped || species == "H2" || species == "A6_1_C7" || species == "ET1_C5";
+      if (!fed) continue;
+      const bool saysNotCarried = line.size() > 11 && line.compare(line.size() - 11, 11, "not carried") == 0;
+      EXPECT_EQ(saysNotCarried, dropped) << line;
+      (dropped ? notCarried : converted) += 1;
+    }
+    EXPECT_EQ(notCarried, 2) << summary.out;
+    EXPECT_EQ(converted, 3) << summary.out;
+  }
+}
+
+}  // namespace
