@@ -27,18 +27,18 @@
 #include "catalogue/positions.h"
 #include "reactor/groups/chemistry_formulas.h"
 #include "reactor/groups/guarded.h"
+#include "reactor/groups/transport.h"
 #include "reactor/kzeorxr.h"
 
 namespace plug_flow {
 
-// Ergun's pressure gradient (Pa/m): the laminar and turbulent terms, the
-// gas density being AMW * F / VolRate (0 for a vanishing volume flow).
+// Ergun's pressure gradient (Pa/m): minus the laminar and turbulent loss,
+// the gas density being AMW * F / VolRate (0 for a vanishing volume flow).
 double ergun_gradient(double lam, double turb, double mu, double velocity, double dp, double eps, double amw,
                       double flow, double volRate) {
-  const double eps3 = eps * eps * eps;
   const double density = volRate != 0.0 ? amw * flow / volRate : 0.0;
-  return lam * -150.0 * mu * velocity / (dp * dp) * ((1.0 - eps) * (1.0 - eps)) / eps3 -
-         turb * 1.75 / dp * (1.0 - eps) / eps3 * (velocity * velocity) * density;
+  const transport::ErgunLoss loss = transport::ergun_loss(lam, turb, mu, velocity, dp, eps, density);
+  return -(loss.laminar + loss.turbulent);
 }
 
 }  // namespace plug_flow
