@@ -103,6 +103,13 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   const double T = y[speciesCount];
   const double P = y[speciesCount + 1];
 
+  // The total is MOLES's, as the march's points and the mole balance take
+  // it: the core fragments are left out on purpose.  A molecule carried as
+  // fragments is fed both to its core fragment and to its side-chain
+  // fragment, and the side chain already counts it; a total over every
+  // active species would count it twice and thin every mole fraction by the
+  // core fragments' share, which on a fragment feed takes the march a fifth
+  // away from the solved state (under 1 % this way).
   double F = 0.0;
   for (int i : sourceSpecies) F += y[i];
   const double perFlow = guarded::inverse(F);
