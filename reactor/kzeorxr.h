@@ -226,7 +226,7 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // groups rely on (H2 not carried, a reaction on an unknown site type,
   // side-chain fragments without lengths of their own).
   void check_network() const;
-  // activeSpecies and sourceSpecies from speciesActive.
+  // activeSpecies and sourceSpecies from speciesActive; sizes blendingScratch.
   void list_species();
   // nnz, neqn and nvar of indexMap, in this order.
   void set_counts();
@@ -302,6 +302,11 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void walk_viscosity(Sink& out, const double* x, int pt, const IndexMap& m) const;
   void init_viscosity(double* x, int pt, const IndexMap& m) const;
   KZ_POINT_GROUP_FORMS(viscosity)
+  // The viscosity Jacobian's scratch: the blending number of each active
+  // species (in activeSpecies order), which its entry reads after the sum
+  // that formed it.  Sized and zero-filled with the species lists, so that
+  // no Jacobian call allocates.
+  mutable std::vector<double> blendingScratch;
 
   template <class Sink>
   void walk_adsorption(Sink& out, const double* x, int pt, const IndexMap& m) const;

@@ -136,6 +136,7 @@ void KZEORXR::list_species() {
     const int cls = whole(speciesProps[static_cast<std::size_t>(i)][columns.SPCAtt]);
     if (cls != kBareCoreFragment && cls != kCoreFragment) sourceSpecies.push_back(i);
   }
+  blendingScratch.assign(activeSpecies.size(), 0.0);
 }
 
 void KZEORXR::set_counts() {

@@ -28,17 +28,15 @@ ErgunTerms ergun_terms(double cL, double cT, double mu, double u, double dp, dou
   ErgunTerms t;
   const double e3 = e * e * e;
   const double e4 = e3 * e;
-  const double rho = M * F / V;  // gas density
-  const double Pl = cL * 150 * mu * u / (dp * dp) * (1 - e) * (1 - e) / e3;
-  const double Pt = cT * 1.75 / dp * (1 - e) / e3 * u * u * rho;
-  t.value = Pl + Pt;
+  const ErgunLoss loss = ergun_loss(cL, cT, mu, u, dp, e, M * F / V);
+  t.value = loss.laminar + loss.turbulent;
   t.dLamCoef = mu * 150 * u / (dp * dp) * (1 - e) * (1 - e) / e3;
   t.dViscosity = cL * 150 * u / (dp * dp) * (1 - e) * (1 - e) / e3;
   t.dVelocity = cL * 150 * mu / (dp * dp) * (1 - e) * (1 - e) / e3 + cT * 3.5 / dp * (1 - e) / e3 * u * M * F / V;
   t.dParticleDiameter = cL * (-300) * mu * u / (dp * dp * dp) * (1 - e) * (1 - e) / e3 -
                         cT * 1.75 / (dp * dp) * (1 - e) / e3 * u * u * M * F / V;
-  t.dVoidFraction = (2 * e - 3) * (cT * 1.75 / dp) / e4 * u * u * M * F / V +
-                    cL * 150 * mu * u / (dp * dp) * (1 - e) * (e - 3) / e4;
+  t.dVoidFraction =
+      (2 * e - 3) * (cT * 1.75 / dp) / e4 * u * u * M * F / V + cL * 150 * mu * u / (dp * dp) * (1 - e) * (e - 3) / e4;
   t.dTurbCoef = 1.75 / dp * (1 - e) / e3 * u * u * M * F / V;
   t.dAmw = cT * 1.75 / dp * (1 - e) / e3 * u * u * F / V;
   t.dMoles = cT * 1.75 / dp * (1 - e) / e3 * u * u * M / V;
@@ -81,8 +79,7 @@ void KZEORXR::walk_pressure_drop(Sink& out, const double* x, int pt, const Index
       t = transport::ergun_terms(x[lam], x[turb], x[mu], x[vel], x[dp], x[voidFraction], x[amw], x[moles], x[vol]);
     }
     out.residual(eq, [&] { return G / B / phi + t.value; });
-    for (int k = 0; k < N; ++k)
-      out.entry(eq, P(k), [&] { return D[static_cast<std::size_t>(k)] / B / phi; });
+    for (int k = 0; k < N; ++k) out.entry(eq, P(k), [&] { return D[static_cast<std::size_t>(k)] / B / phi; });
     if (radial) {
       out.entry(eq, od, [&] { return G * (-2) / ((x[od] - x[id]) * (x[od] - x[id])) / phi; });
       out.entry(eq, id, [&] { return 2 * G / ((x[od] - x[id]) * (x[od] - x[id])) / phi; });

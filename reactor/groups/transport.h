@@ -66,10 +66,26 @@ BlendedViscosity blended_viscosity(double S);
 // of the diameters (radial).
 double flow_path(int reactorType, double L, double ID, double OD);
 
-// The Ergun terms of a packed bed, Pa/m: the laminar one cL * 150 * mu * u /
-// dp^2 * (1 - e)^2 / e^3 plus the turbulent one cT * 1.75 / dp * (1 - e) /
-// e^3 * u^2 * rho, rho = M * F / V; with the partials by the nine
-// variables in the pressure equation's order.
+// Ergun's pressure loss of a packed bed, Pa/m, in its two parts: the
+// laminar (viscous) one cL * 150 * mu * u / dp^2 * (1 - e)^2 / e^3 and the
+// turbulent (inertial) one cT * 1.75 / dp * (1 - e) / e^3 * u^2 * rho, with
+// cL and cT the factors "LAM_COEF" and "TURB_COEF", mu the viscosity (Pa
+// s), u the superficial velocity (m/s), dp the particle diameter (m), e the
+// void fraction and rho the gas density (kg/m3).  The one home of the
+// formula: the pressure-drop group's equation and the march's pressure
+// slope both take it from here.
+struct ErgunLoss {
+  double laminar = 0.0;
+  double turbulent = 0.0;
+};
+inline ErgunLoss ergun_loss(double cL, double cT, double mu, double u, double dp, double e, double rho) {
+  const double e3 = e * e * e;
+  return {cL * 150 * mu * u / (dp * dp) * (1 - e) * (1 - e) / e3, cT * 1.75 / dp * (1 - e) / e3 * u * u * rho};
+}
+
+// The Ergun loss at the gas density rho = M * F / V (molecular weight,
+// molar and volume flow), laminar plus turbulent part, with the partials
+// by the nine variables in the pressure equation's order.
 struct ErgunTerms {
   double value = 0.0;
   double dLamCoef = 0.0;

@@ -13,7 +13,6 @@
 // T "Temp_[z,j]"; MW_i and the correlation VisA..VisD from the species'
 // property row.)
 #include <cmath>
-#include <vector>
 
 #include "model/numerics.h"
 #include "reactor/groups/transport.h"
@@ -69,17 +68,18 @@ void KZEORXR::walk_viscosity(Sink& out, const double* x, int pt, const IndexMap&
   auto row = [&](int i) { return speciesProps[static_cast<std::size_t>(i)].get(); };
 
   // S, its temperature derivative G, and the blended value with its slope;
-  // for the Jacobian also each species' blending number, which its entry
-  // reads again.
+  // for the Jacobian also each species' blending number, kept in the
+  // block's scratch (one per active species, in their order) for its entry
+  // to read again.
   double T = 0.0, M = 0.0, N = 0.0, V = 0.0, S = 0.0, G = 0.0, rho = 0.0;
   transport::BlendedViscosity blend;
-  std::vector<double> blending;
+  double* blending = blendingScratch.data();
   if constexpr (Sink::kValues) {
     T = x[temp], M = x[amw], N = x[moles], V = x[vol];
-    if constexpr (Sink::kJacobian) blending.assign(static_cast<std::size_t>(speciesCount), 0.0);
+    std::size_t k = 0;
     for (int i : activeSpecies) {
       const transport::BlendingNumber b = viscosity::species_blending_number(row(i), columns, T);
-      if constexpr (Sink::kJacobian) blending[static_cast<std::size_t>(i)] = b.value;
+      if constexpr (Sink::kJacobian) blending[k++] = b.value;
       S += b.value * x[mf[i]] * row(i)[mwCol] / M;
       G += b.dT * x[mf[i]] * row(i)[mwCol] / M;
     }
@@ -88,8 +88,11 @@ void KZEORXR::walk_viscosity(Sink& out, const double* x, int pt, const IndexMap&
   }
 
   out.residual(eq, [&] { return blend.value * M * N / V - 1000000 * x[mu]; });
-  for (int i : activeSpecies)
-    out.entry(eq, mf[i], [&] { return blend.dS * rho * blending[static_cast<std::size_t>(i)] * row(i)[mwCol] / M; });
+  std::size_t k = 0;
+  for (int i : activeSpecies) {
+    out.entry(eq, mf[i], [&] { return blend.dS * rho * blending[k] * row(i)[mwCol] / M; });
+    ++k;
+  }
   out.entry(eq, amw, [&] { return blend.value * N / V - (N / V) * blend.dS * S; });
   out.entry(eq, moles, [&] { return blend.value * M / V; });
   out.entry(eq, vol, [&] { return -blend.value * M * N / (V * V); });

@@ -27,18 +27,18 @@
 #include "catalogue/positions.h"
 #include "reactor/groups/chemistry_formulas.h"
 #include "reactor/groups/guarded.h"
+#include "reactor/groups/transport.h"
 #include "reactor/kzeorxr.h"
 
 namespace plug_flow {
 
-// Ergun's pressure gradient (Pa/m): the laminar and turbulent terms, the
-// gas density being AMW * F / VolRate (0 for a vanishing volume flow).
+// Ergun's pressure gradient (Pa/m): minus the laminar and turbulent loss,
+// the gas density being AMW * F / VolRate (0 for a vanishing volume flow).
 double ergun_gradient(double lam, double turb, double mu, double velocity, double dp, double eps, double amw,
                       double flow, double volRate) {
-  const double eps3 = eps * eps * eps;
   const double density = volRate != 0.0 ? amw * flow / volRate : 0.0;
-  return lam * -150.0 * mu * velocity / (dp * dp) * ((1.0 - eps) * (1.0 - eps)) / eps3 -
-         turb * 1.75 / dp * (1.0 - eps) / eps3 * (velocity * velocity) * density;
+  const transport::ErgunLoss loss = transport::ergun_loss(lam, turb, mu, velocity, dp, eps, density);
+  return -(loss.laminar + loss.turbulent);
 }
 
 }  // namespace plug_flow
@@ -103,6 +103,13 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   const double T = y[speciesCount];
   const double P = y[speciesCount + 1];
 
+  // The total is MOLES's, as the march's points and the mole balance take
+  // it: the core fragments are left out on purpose.  A molecule carried as
+  // fragments is fed both to its core fragment and to its side-chain
+  // fragment, and the side chain already counts it; a total over every
+  // active species would count it twice and thin every mole fraction by the
+  // core fragments' share, which on a fragment feed takes the march a fifth
+  // away from the solved state (under 1 % this way).
   double F = 0.0;
   for (int i : sourceSpecies) F += y[i];
   const double perFlow = guarded::per_total(F);

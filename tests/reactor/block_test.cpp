@@ -99,6 +99,10 @@ TEST_F(ReactorBlockTest, SettingsComeFromTheFileOrTheBuiltInValues) {
     EXPECT_EQ(b.reactorType, 0);
     EXPECT_EQ(b.refTemp, 644);
     EXPECT_EQ(b.configKeys.size(), 21u);
+    // What the block tells the host it supplies.
+    EXPECT_TRUE(b.supplies_derivatives());
+    EXPECT_TRUE(b.supplies_pattern());
+    EXPECT_EQ(b.initial_sparsity_type(), 1);
     // Without a file the record keeps its defaults.
     if (!c.file) {
       EXPECT_EQ(b.reactorConfig->ARMMinSCLength, 0);
@@ -283,6 +287,95 @@ TEST_F(ReactorBlockTest, LandmarkPositions) {
   }
 }
 
+// A few variables of every kind as the host lists them: unit word, lower
+// bound, initial value, fixed or calculated (every upper bound is 1e20).
+TEST_F(ReactorBlockTest, DeclaredUnitsBoundsAndInitialValues) {
+  struct Row {
+    std::string name;
+    const char* unit;
+    double lower, initial;
+    bool fixed;
+  };
+  const double none = -1e20;
+  for (bool fragments : {false, true}) {
+    SCOPED_TRACE(fragments ? "fragments" : "lumping");
+    write_file("KZRXRCfg.dat", rxtest::small_config(fragments));
+    ReactorSheet s;
+    ASSERT_TRUE(s.declare()) << s.errors();
+    const KZEORXR& b = *s.block;
+    int reversible = -1;
+    for (int k = 0; k < b.activeReactionCount && reversible < 0; ++k)
+      if (b.activeReactions[k]->reversible > 0) reversible = k;
+    ASSERT_GE(reversible, 0);
+    const std::string reaction = b.reaction_name(reversible);
+
+    std::vector<Row> rows = {
+        {"INLET_Moles", "KMOL/SEC", none, 1, true},
+        {"INLET_Temp", "K", none, 1, true},
+        {"INLET_Pres", "N/SQM", none, 1, true},
+        {"INLET_H2", "FRACTION", none, 1, true},
+        {"OutLET_Moles", "KMOL/SEC", none, 1, false},
+        {"OutLET_Temp", "K", none, 1, false},
+        {"OutLET_Pres", "N/SQM", none, 1, false},
+        {"OutLET_H2", "FRACTION", none, 1, false},
+        {"REACTOR_INLET_ID", "METER", none, 0, true},
+        {"REACTOR_LENGTH", "METER", none, 1, true},
+        {"REACTOR_SectionArea", "SQM", none, 1, false},
+        {"VOID_FRACTION", "*", none, 1, true},
+        {"PARTICLE_DENSITY", "KG/CUM", none, 1, true},
+        {"TURB_COEF", "*", none, 1, true},
+        {"CAT_MOL_Met_ADS", "*", none, 3.32e-05, true},
+        {"CPCorr_a", "*", none, 1e-09, true},
+        {"CPCorr_b", "*", none, 1, true},
+        {"lgA_Sat6HTh", "*", none, 0, true},
+        {"E0_Sat6HTh", "*", 0, 30, true},
+        {"alpha_Sat6HTh", "*", none, 0.25, true},
+        {"deltaSCoeff_Sat6HTh", "*", none, 1, true},
+        {"Met_ADS_H2_NDGV", "*", none, 0, true},
+        {"Global_Activity", "*", 0, 1, true},
+        {"Sat6HTh_Act", "*", 0, 1, true},
+        {"H2_MF_[0,1]", "FRACTION", none, 1, false},
+        {"H2_P_[0,1]", "*", none, 1, false},
+        {"kfwd_" + reaction + "_[0,1]", "*", none, 1, false},
+        {"keq_" + reaction + "_[0,1]", "*", 0, 1, false},
+        {"Met_ADS_[0,1]", "*", none, 1, false},
+        {"rate_" + reaction + "_[0,1]", "*", none, 1, false},
+        {"ngen_H2_[0,1]", "*", none, 0, false},
+        {"Z_[0,1]", "*", 0, 1, false},
+        {"MOLES_[0,1]", "*", none, 1, false},
+        {"Temp_[0,1]", "*", none, 644, false},
+        {"Pres_[0,1]", "*", none, 1, false},
+        {"viscosity_[2,2]", "*", none, 1, false},
+    };
+    if (fragments) {
+      rows.insert(rows.end(), {{"TotalSampledCoreFrac_[1,0]", "*", none, 1, false},
+                               {"TotalSCFrac_[2,2]", "*", none, 1, false},
+                               {"IsomerDist_H2_[1, 0]", "FRACTION", none, 1, true},
+                               {"OutLET_TotalSampled_Moles", "KMOL/SEC", none, 1, false},
+                               {"OutLET_TotalSampled_MW", "*", none, 1, false},
+                               {"OutLET_Sampled_Moles_H2", "KMOL/SEC", none, 1, false}});
+    } else {
+      rows.insert(rows.end(), {{"INLET_Core0", "FRACTION", none, 1, false},
+                               {"INLET_Total_Wt_Lump", "FRACTION", none, 1, false},
+                               {"OutLET__Core0", "FRACTION", none, 1, false},
+                               {"OutLET_Total_Wt_Lump", "FRACTION", none, 1, false}});
+    }
+
+    std::map<std::string, int> position;
+    for (int p = b.vstart(); p < b.vstart() + b.indexMap.nvar; ++p) position[s.var_name(p)] = p;
+    for (const Row& r : rows) {
+      const auto found = position.find("B1." + to_upper(r.name));
+      ASSERT_NE(found, position.end()) << r.name;
+      const kolv::Variable& v = s.st().vars[found->second];
+      EXPECT_STREQ(vexuom_word(v.unit), r.unit) << r.name;
+      EXPECT_EQ(v.lower, r.lower) << r.name;
+      EXPECT_EQ(v.upper, 1e20) << r.name;
+      EXPECT_EQ(s.st().values[found->second], r.initial) << r.name;
+      EXPECT_EQ(v.fixed, r.fixed) << r.name;
+    }
+  }
+}
+
 // ---- Ports -----------------------------------------------------------------
 
 TEST_F(ReactorBlockTest, PortsHoldTheirEntriesInCreationOrder) {
@@ -314,6 +407,8 @@ TEST_F(ReactorBlockTest, HooksWithoutTheHostsListsAnswerOne) {
   long long status = 0;
   kolv::HostAccess::user_ini(b, status);
   EXPECT_EQ(status, 1);
+  // The positions are recorded all the same: "INLET_H2" is the fourth.
+  EXPECT_EQ(s.block->indexMap.var_INLET[0], b.vstart() - 1 + 4);
   status = 0;
   kolv::HostAccess::user_pat(b, nullptr, status);
   EXPECT_EQ(status, 1);

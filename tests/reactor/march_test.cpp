@@ -276,6 +276,84 @@ TEST_F(RightHandSideTest, BedShapeAndModes) {
   EXPECT_EQ(atInner[n - 1], 0.0);
 }
 
+// The pressure the march reaches at the outlet against Ergun's loss
+// integrated by hand, on a bed where nothing reacts and the temperature
+// stays, so that only the pressure moves the flow's properties: the
+// velocity falls as 1 / P while the viscosity grows with the density, so
+// the laminar loss a = cL * 150 * mu * u / dp^2 * (1 - e)^2 / e^3 keeps its
+// value at the inlet point and the turbulent one, cT * 1.75 / dp * (1 - e)
+// / e^3 * u^2 * rho, falls as c / P (u, mu and rho read at the inlet
+// point).  Along the bed of length L, dP/dZ = -L (a + c / P), whose
+// solution from P0 at Z = 0 to P at Z = 1 is
+//   L = (P0 - P) / a - c / a^2 * ln((a P0 + c) / (a P + c)).
+// Fine particles and a large flow make the drop some 15 kPa, three fifths
+// of it laminar.
+TEST_F(RightHandSideTest, MarchedPressureDropFollowsErgun) {
+  write_file("KZRXRCfg.dat", rxtest::small_config(false, "EnergyMode 0\n"));
+  ReactorSheet s;
+  ASSERT_TRUE(s.declare()) << s.errors();
+  const KZEORXR& b = *s.block;
+  const IndexMap& m = b.indexMap;
+  std::vector<double>& x = s.x();
+  marchtest::set_mild(b, x, -40.0);  // kinetics too slow to change anything
+  x[m.var_INLET_Moles] = 0.05;
+  x[m.var_PARTICLE_DIAMETER] = 2e-4;
+  ASSERT_TRUE(s.sheet.initial_values()) << s.errors();
+  const int last = m.points() - 1;
+  ASSERT_LT(marchtest::changed_share(b, x, 0, last), 1e-12);
+
+  const double cL = x[m.var_LAM_COEF], cT = x[m.var_TURB_COEF], dp = x[m.var_PARTICLE_DIAMETER];
+  const double e = x[m.var_VOID_FRACTION], L = x[m.var_REACTOR_LENGTH], P0 = x[m.var_INLET_Pres];
+  const double mu = x[m.var_viscosity[0]], u = x[m.var_Velocity[0]];
+  const double rho = x[m.var_AMW[0]] * x[m.var_MOLES[0]] / x[m.var_VolRate[0]];
+  const double a = cL * 150 * mu * u / (dp * dp) * (1 - e) * (1 - e) / (e * e * e);
+  const double c = cT * 1.75 / dp * (1 - e) / (e * e * e) * u * u * rho * P0;
+  auto length_to = [&](double P) { return (P0 - P) / a - c / (a * a) * std::log((a * P0 + c) / (a * P + c)); };
+  double P = P0 - L * (a + c / P0);
+  for (int k = 0; k < 5; ++k) P -= (length_to(P) - L) / (-1.0 / a + c / (a * (a * P + c)));
+  const double drop = P0 - P;
+  EXPECT_GT(a * L, 0.3 * drop);
+  EXPECT_GT(c / P0 * L, 0.3 * drop);
+  EXPECT_NEAR(P0 - x[m.var_Pres[last]], drop, 1e-7 * drop);
+  EXPECT_EQ(x[m.var_OutLET_Pres], x[m.var_Pres[last]]);
+}
+
+// In the fragment mode the total flow of the right-hand side is that of
+// MOLES: the active species other than the core fragments.  Here the core
+// fragments carry a few percent of the flow, and the point that ode_rhs
+// lays out holds that total and the mole fractions over it.
+TEST_F(RightHandSideTest, FragmentTotalFlowLeavesTheCoreFragmentsOut) {
+  write_file("KZRXRCfg.dat", rxtest::small_config(true));
+  ReactorSheet s;
+  ASSERT_TRUE(s.declare()) << s.errors();
+  KZEORXR& b = *s.block;
+  std::vector<double>& x = s.x();
+  marchtest::set_mild(b, x, kMildLgA);
+  const std::size_t n = static_cast<std::size_t>(b.speciesCount) + 2;
+  std::vector<double> y(n, 0.0), ydot(n);
+  int others = 0;
+  for (int i = 0; i < b.speciesCount; ++i) others += b.speciesActive[i] && i != b.h2Index;
+  double total = 0.0, cores = 0.0;
+  for (int i = 0; i < b.speciesCount; ++i) {
+    if (!b.speciesActive[i]) continue;
+    const double flow = i == b.h2Index ? 0.9 : 0.1 / others;
+    y[static_cast<std::size_t>(i)] = flow;
+    const double kind = b.speciesProps[i][b.columns.SPCAtt];
+    if (kind == 1.0 || kind == 2.0)
+      cores += flow;
+    else
+      total += flow;
+  }
+  ASSERT_GT(cores, 0.02);
+  y[n - 2] = 644.0;
+  y[n - 1] = 1e7;
+  b.ode_rhs(0.5, y.data(), ydot.data(), x.data());
+  const IndexMap& l = b.localIndexMap;
+  const std::vector<double>& point = b.marchWork.scratch;
+  EXPECT_NEAR(point[l.var_MOLES[0]], total, 1e-15 * total);
+  EXPECT_NEAR(point[l.var_MF.row(0)[b.h2Index]], 0.9 / total, 1e-15);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, MarchTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "fragments" : "lumping"; });
 

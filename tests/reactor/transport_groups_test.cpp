@@ -411,6 +411,35 @@ TEST_F(TransportTest, PressureDropAtVoidFractionOne) {
   }
 }
 
+// At a void fraction of 0.4 the interior equation of a zone whose points
+// share one pressure (no slope) is the Ergun loss worked by hand:
+//   laminar   1.2 * 150 * 2e-5 * 0.5 / 0.002^2 * 0.6^2 / 0.4^3 = 2531.25
+//   turbulent 0.9 * 1.75 / 0.002 * 0.6 / 0.4^3 * 0.5^2 * 20  = 36914.0625
+// with the density 40 * 0.5 / 1 = 20 kg/m3.
+TEST_F(TransportTest, PressureDropAtVoidFractionPointFour) {
+  const ReactorSheet& s = block(false, bed(0));
+  const KZEORXR& b = *s.block;
+  const IndexMap& m = b.indexMap;
+  std::vector<double> x = s.st().values;
+  rxtest::random_state(b, x, 9);
+  const int pt = m.pointsPerZone + 1;
+  ASSERT_TRUE(m.point(pt).interior());
+  for (int k = 0; k < m.pointsPerZone; ++k) x[m.var_Pres[m.pointsPerZone + k]] = 8e6;
+  x[m.var_LAM_COEF] = 1.2;
+  x[m.var_TURB_COEF] = 0.9;
+  x[m.var_viscosity[pt]] = 2e-5;
+  x[m.var_Velocity[pt]] = 0.5;
+  x[m.var_PARTICLE_DIAMETER] = 0.002;
+  x[m.var_VOID_FRACTION] = 0.4;
+  x[m.var_AMW[pt]] = 40.0;
+  x[m.var_MOLES[pt]] = 0.5;
+  x[m.var_VolRate[pt]] = 1.0;
+  RecordSink rec;
+  b.walk_pressure_drop(rec, x.data(), pt, m);
+  ASSERT_EQ(rec.residuals.size(), 1u);
+  EXPECT_NEAR(rec.residuals[0].value, 2531.25 + 36914.0625, 1e-12 * 39445.3125);
+}
+
 // A hydrogen-rich composition at point pt, 95 % hydrogen by moles and the
 // rest at their random proportions with 0.3 kg/kmol of the mean molecular
 // weight, which is set to match.  With the catalogue's correlations every
