@@ -5,6 +5,8 @@
 //     bed that does nothing);
 //   - INLET_Moles or an inlet fraction not at least 0;
 //   - the bed's cross-section, as the geometry group forms it, not above 0;
+//   - no inlet flow: INLET_Moles, or the carried species' fractions (in the
+//     lumping mode their lumped total), 0;
 //   - fragment mode: inlet fractions of the carried species that do not sum
 //     to 1 within 1e-6.  The inlet and point equations take them as given,
 //     while the march's flows renormalise them, so no solution could agree
@@ -138,10 +140,22 @@ bool KZEORXR::march_inputs_usable(double* x) {
     report("fed but not carried (excluded by the settings), dropped from the feed: %s; %s of the feed in all",
            named(true).c_str(), percent(share / fedTotal).c_str());
   }
-  if (lumping() && !sumIsOne) {
+  // Without flow the mixture has no mean weight: its mass fractions and
+  // viscosity would be 0/0, and there is nothing to march.
+  const double moles = x[m.var_INLET_Moles];
+  double W = carriedSum;
+  if (lumping()) {
     init_inlet_lumps(x, m);
-    const double W = x[m.var_INLET_Total_Wt_Lump];
-    const double moles = x[m.var_INLET_Moles];
+    W = x[m.var_INLET_Total_Wt_Lump];
+  }
+  if (!(W * moles > 0.0)) {
+    report(
+        "cannot start: no inlet flow (%s %s, carried inlet fractions summing to %s): the bed has no mixture to "
+        "march",
+        variable_name("INLET_Moles").c_str(), number(moles).c_str(), number(lumping() ? W : carriedSum).c_str());
+    return false;
+  }
+  if (lumping() && !sumIsOne) {
     report(
         "the inlet fractions of the carried species sum to %s, not 1: the march takes them normalised, with an "
         "inlet flow of %s kmol/s (the lumped total %s x %s %s)",

@@ -13,9 +13,10 @@
 //     over that sum (guarded only for a sum of 0 or one that is not
 //     finite: guarded::per_total), as in ode_rhs;
 // then, at the last point, the outlet stream, and at every point the point
-// groups' explicit values.  A point whose interval cannot be integrated, or
-// whose flow, composition, temperature or pressure is not finite, ends the
-// march with status 1 and the reason on the progress channel.
+// groups' explicit values.  A point whose interval cannot be integrated,
+// whose flow, composition, temperature or pressure is not finite, or whose
+// pressure or temperature is not above 0, ends the march with status 1 and
+// the reason on the progress channel.
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -89,6 +90,16 @@ int KZEORXR::march(double* x) {
     }
     if (!point_finite(x, pt, m)) {
       march_report("point [%d,%d]: flow, composition, temperature or pressure not finite", g.zone, g.j);
+      status = 1;
+      break;
+    }
+    // A bed whose pressure drop exceeds its inlet pressure, or that cools
+    // below 0 K, has no physical state past this point.
+    if (!(x[m.var_Pres[pt]] > 0.0) || !(x[m.var_Temp[pt]] > 0.0)) {
+      const bool pressure = !(x[m.var_Pres[pt]] > 0.0);
+      march_report("point [%d,%d] Z %.6g: the %s falls to %.6g %s: the bed has no physical state there", g.zone, g.j,
+                   x[m.var_Z[pt]], pressure ? "pressure" : "temperature",
+                   pressure ? x[m.var_Pres[pt]] : x[m.var_Temp[pt]], pressure ? "Pa" : "K");
       status = 1;
       break;
     }

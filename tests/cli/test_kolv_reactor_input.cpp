@@ -46,6 +46,7 @@ struct InputRow {
   int status;                                               // of kolv init
   const char* message;                                      // held by a line on stderr
   Settings where = Settings::CaseFolder;
+  bool refusedBeforeTheMarch = true;  // of a row that fails
 };
 
 void PrintTo(const InputRow& r, std::ostream* out) { *out << r.label; }
@@ -106,6 +107,24 @@ const InputRow kRows[] = {
      lumping(),
      2,
      "RXR.REACTOR_SECTIONAREA = 0 is not above 0 (axial bed, RXR.REACTOR_INLET_ID 1, RXR.REACTOR_INLET_OD 1)"},
+    {"no inlet flow",
+     {{"RXR.INLET_Moles", "0"}},
+     fragments(),
+     2,
+     "cannot start: no inlet flow (RXR.INLET_MOLES 0, carried inlet fractions summing to 1)"},
+    // Hydrogen alone: the blend of its viscosity data drops more pressure
+    // than the bed has; the march stops where the pressure goes.
+    {"a pressure drop beyond the inlet pressure",
+     {{"RXR.INLET_H2", "1"},
+      {"RXR.INLET_A6_1_C7", "0"},
+      {"RXR.INLET_NP_C10", "0"},
+      {"RXR.INLET_A6_1_C10", "0"},
+      {"RXR.INLET_ET1_C5", "0"}},
+     lumping(),
+     2,
+     "point [0,1] Z 0.166667: the pressure falls to -",
+     Settings::CaseFolder,
+     false},
     {"a radial bed of no thickness",
      {{"PAR.REACTOR_INLET_ID", "1"}},
      lumping("ReactorType 1\n"),
@@ -189,7 +208,9 @@ TEST_P(ReactorInputRows, StatusAndMessage) {
       << o.err;
   if (r.status != 0) {
     // Refused before the march: no point was marched.
-    EXPECT_EQ(o.err.find("point [0,0]"), std::string::npos) << o.err;
+    if (r.refusedBeforeTheMarch) {
+      EXPECT_EQ(o.err.find("point [0,0]"), std::string::npos) << o.err;
+    }
     EXPECT_NE(o.err.find("kolv: RXR: user_init answered status 1"), std::string::npos) << o.err;
   }
 }
