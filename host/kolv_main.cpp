@@ -5,13 +5,16 @@
 // Diagnostics, progress and the solver's log go to stderr.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -69,13 +72,16 @@ constexpr const char* kUsage =
     "\n"
     "Case file: one statement a line, '#' starts a comment; kolv works in the\n"
     "case file's folder.\n"
-    "  block NAME TYPE      a block (names hold no '.' and no blank)\n"
+    "  block NAME TYPE      a block (names hold no '.', no blank and no control\n"
+    "                       character)\n"
     "  connect FROM TO      every port of FROM feeds TO's port of the same name;\n"
     "                       both sides fixed (CONST) variables\n"
-    "  NAME.VARIABLE VALUE  a variable's value (the name is all before the last word)\n"
+    "  NAME.VARIABLE VALUE  a variable's value (the name is all before the last word;\n"
+    "                       the value a decimal number); a CALC variable's value is\n"
+    "                       overwritten by init, and earns a warning\n"
     "\n"
-    "Exit status: 0 done; 1 check found entries off; 2 bad input or a failing\n"
-    "hook; 3 solve did not converge (the reason on stderr).\n";
+    "Exit status: 0 done; 1 check found entries off; 2 bad input, a failing hook\n"
+    "or no memory left; 3 solve did not converge (the reason on stderr).\n";
 
 int fail(const std::string& text) {
   std::fprintf(stderr, "kolv: %s\n", text.c_str());
@@ -207,17 +213,31 @@ int sheet_command(kolv::Flowsheet& sheet, const Options& o) {
   const bool dimsOnly = command == "dims";
   // A case runs in its own folder, where its blocks find their
   // configuration files.
+  const bool runsInit = command == "init" || command == "solve" || o.init;
   std::optional<kolv::ScopedFolder> folder;
   if (isCase) {
     if (o.given.count("--name")) return fail("--name names the block of a type string; a case names its own");
     kolv::Case c;
     if (!c.read(o.target)) return print_errors(c.errors());
     folder.emplace(c.folder());
-    if (!folder->ok()) return fail(folder->error());
+    if (!folder->ok()) return fail(kolv::shown(folder->error(), kolv::kShownPath));
     if (!c.build(sheet, dimsOnly ? kolv::Case::Stage::Layout : kolv::Case::Stage::Complete))
       return print_errors(c.errors());
+    if (runsInit && !c.calc_warning().empty()) std::fprintf(stderr, "kolv: %s\n", c.calc_warning().c_str());
   } else {
-    if (!sheet.add_block(o.target, o.name)) return fail("no block for type string '" + o.target + "'");
+    for (char ch : o.name)
+      if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f)
+        return fail("block name '" + kolv::shown(o.name) + "' holds a control character");
+    if (!sheet.add_block(o.target, o.name)) {
+      // A path that names no regular file is a case file that is not there.
+      const bool path = o.target.find('/') != std::string::npos ||
+                        (o.target.size() > 5 && o.target.compare(o.target.size() - 5, 5, ".case") == 0) ||
+                        access(o.target.c_str(), F_OK) == 0;
+      if (!path) return fail("no block for type string '" + kolv::shown(o.target) + "'");
+      kolv::Case c;
+      c.read(o.target);
+      return print_errors(c.errors());
+    }
     if (!sheet.layout()) return sheet_failed(sheet);
     if (!dimsOnly && !sheet.declare()) return sheet_failed(sheet);
   }
@@ -240,9 +260,7 @@ int sheet_command(kolv::Flowsheet& sheet, const Options& o) {
     print_ports(sheet);
     return 0;
   }
-  if (command == "init" || command == "solve" || o.init) {
-    if (!sheet.initial_values()) return sheet_failed(sheet);
-  }
+  if (runsInit && !sheet.initial_values()) return sheet_failed(sheet);
   if (command == "init") {
     print_vars(st);
     return 0;
@@ -321,10 +339,10 @@ int parse(int argc, char** argv, Options& o) {
       args.push_back(a);
       continue;
     }
-    static const std::set<std::string> withValue = {
-        "--plugin",         "--name",           "--tolerance",          "--worst", "--max-iterations",
-        "--residual-tolerance", "--step-tolerance", "--min-damping", "--singular-tolerance"};
-    if (!withValue.count(a)) return fail("unknown option '" + a + "'");
+    static const std::set<std::string> withValue = {"--plugin",         "--name",           "--tolerance",
+                                                    "--worst",          "--max-iterations", "--residual-tolerance",
+                                                    "--step-tolerance", "--min-damping",    "--singular-tolerance"};
+    if (!withValue.count(a)) return fail("unknown option '" + kolv::shown(a) + "'");
     if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) return fail("option " + a + " lacks its value");
     const std::string v = argv[++i];
     o.given.insert(a);
@@ -349,16 +367,17 @@ int parse(int argc, char** argv, Options& o) {
       }
       if (a == "--singular-tolerance") o.newton.singularTolerance = x;
     }
-    if (!ok) return fail("option " + a + " does not take '" + v + "'");
+    if (!ok) return fail("option " + a + " does not take '" + kolv::shown(v) + "'");
   }
   if (args.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   o.command = args[0];
-  static const std::set<std::string> onTarget = {"dims",     "vars",  "eqns", "ports", "pattern", "residuals",
-                                                 "jacobian", "check", "init", "solve"};
-  if (o.command != "info" && !onTarget.count(o.command)) return fail("unknown command '" + o.command + "'");
+  static const std::set<std::string> onTarget = {"dims",      "vars",     "eqns",  "ports", "pattern",
+                                                 "residuals", "jacobian", "check", "init",  "solve"};
+  if (o.command != "info" && !onTarget.count(o.command))
+    return fail("unknown command '" + kolv::shown(o.command) + "'");
   if (o.command == "info") {
     if (args.size() != 1) return fail("info takes no argument");
   } else {
@@ -370,20 +389,22 @@ int parse(int argc, char** argv, Options& o) {
   const std::set<std::string> solveOnly = {"--max-iterations", "--residual-tolerance", "--step-tolerance",
                                            "--min-damping", "--singular-tolerance"};
   for (const auto& g : o.given) {
-    const bool fits = g == "--plugin" || (g == "--name" && o.command != "info") ||
-                      (g == "--init" && (o.command == "residuals" || o.command == "jacobian" || o.command == "check")) ||
-                      (checkOnly.count(g) && o.command == "check") || (solveOnly.count(g) && o.command == "solve");
+    const bool fits =
+        g == "--plugin" || (g == "--name" && o.command != "info") ||
+        (g == "--init" && (o.command == "residuals" || o.command == "jacobian" || o.command == "check")) ||
+        (checkOnly.count(g) && o.command == "check") || (solveOnly.count(g) && o.command == "solve");
     if (!fits) return fail("option " + g + " does not apply to " + o.command);
   }
   return -1;
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, std::string& command) {
   Options o;
   const int parsed = parse(argc, argv, o);
   if (parsed >= 0) return parsed;
+  command = o.command;
   kolv::Plugin plugin(o.plugin);
-  if (!plugin.ok()) return fail("cannot load the model library: " + plugin.error());
+  if (!plugin.ok()) return fail("cannot load the model library: " + kolv::shown(plugin.error(), kolv::kShownPath));
   if (o.command == "info") return info(plugin);
   return block_command(plugin, o);
 }
@@ -391,7 +412,19 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rc = run(argc, argv);
+  std::string command;  // known once the command line is read
+  int rc = 2;
+  // A case too large for the memory, or a block that asks for more than
+  // there is, ends here: with a message, not an abort.
+  try {
+    rc = run(argc, argv, command);
+  } catch (const std::bad_alloc&) {
+    rc = fail(command.empty() ? std::string("out of memory") : command + ": out of memory");
+  } catch (const std::exception& e) {
+    rc = fail((command.empty() ? std::string() : command + ": ") + "failed: " + kolv::shown(e.what(), 256));
+  } catch (...) {
+    rc = fail((command.empty() ? std::string() : command + ": ") + "failed: an unknown exception");
+  }
   // Output that never arrived is a failure, whatever the command found.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
     std::fprintf(stderr, "kolv: cannot write the output: %s\n", std::strerror(errno));

@@ -107,7 +107,9 @@ TEST_F(KolvCase, InitShowsTheMarchAndItsValues) {
   const Outcome r = kolv("init", "block B1 TOYCIRCLE\nB1.X 7\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(value_of(r.out, "B1.X"), 3.0);
-  EXPECT_EQ(r.err, "kolv: B1: point 1 of 3\nkolv: B1: point 2 of 3\nkolv: B1: point 3 of 3\n");
+  EXPECT_EQ(r.err,
+            "kolv: sub/t.case:2: warning: B1.X is a CALC variable: init overwrites the value set here\n"
+            "kolv: B1: point 1 of 3\nkolv: B1: point 2 of 3\nkolv: B1: point 3 of 3\n");
 
   const Outcome failing = kolv("init", "block B1 TOYCIRCLE\nB1.A -2\n");
   EXPECT_EQ(failing.status, 2);

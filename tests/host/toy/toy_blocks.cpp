@@ -35,7 +35,8 @@ double configured_a() {
   return a;
 }
 
-enum class Kind { Par, Circle, Singular, NoRoot, CalcPort, Wide };
+enum class Kind { Par, Circle, Singular, NoRoot, CalcPort, Wide, Huge };
+
 enum class Flaw { None, Wrong, Missing, Twice, Scaled };
 
 class ToyBlock : public ZELEOBlockImpl {
@@ -71,11 +72,19 @@ class ToyBlock : public ZELEOBlockImpl {
         vars_ = {{"A", 4.0, true}, {"B", 1.0, true}, {"C", 0.0, true}};
         port_ = {0, 1, 2};
         break;
+      case Kind::Huge:
+        break;
     }
   }
 
  protected:
   void user_dim(int& v, int& e, int& nz, long long& status) override {
+    if (kind_ == Kind::Huge) {
+      v = 1 << 30;
+      e = nz = 0;
+      status = 0;
+      return;
+    }
     v = static_cast<int>(vars_.size());
     e = static_cast<int>(eqns_.size());
     nz = static_cast<int>(pattern_.size());
@@ -252,13 +261,17 @@ ZELEOBlock* ToyFactory::create_block(const char* blockName, const block_request*
   static const struct {
     const char* name;
     Kind kind;
-  } kinds[] = {{"TOYPAR", Kind::Par},          {"TOYCIRCLE", Kind::Circle},     {"TOYSINGULAR", Kind::Singular},
-               {"TOYNOROOT", Kind::NoRoot},    {"TOYCALCPORT", Kind::CalcPort}, {"TOYWIDE", Kind::Wide}};
+  } kinds[] = {{"TOYPAR", Kind::Par},       {"TOYCIRCLE", Kind::Circle},     {"TOYSINGULAR", Kind::Singular},
+               {"TOYNOROOT", Kind::NoRoot}, {"TOYCALCPORT", Kind::CalcPort}, {"TOYWIDE", Kind::Wide},
+               {"TOYHUGE", Kind::Huge}};
   static const struct {
     const char* name;
     Flaw flaw;
-  } flaws[] = {{"", Flaw::None},        {"WRONG", Flaw::Wrong},   {"MISSING", Flaw::Missing},
-               {"TWICE", Flaw::Twice}, {"SCALED", Flaw::Scaled}};
+  } flaws[] = {{"", Flaw::None},
+               {"WRONG", Flaw::Wrong},
+               {"MISSING", Flaw::Missing},
+               {"TWICE", Flaw::Twice},
+               {"SCALED", Flaw::Scaled}};
   for (const auto& k : kinds) {
     if (strcasecmp(k.name, type.c_str()) != 0) continue;
     for (const auto& f : flaws)

@@ -19,6 +19,8 @@
 //   TOYNOROOT     X^2 + 1 = 0
 //   TOYCALCPORT   port PARAMS holds a CALC variable
 //   TOYWIDE       port PARAMS holds three fixed variables
+//   TOYHUGE       reports 2^30 variables: more than a host with a limit
+//                 on its memory can lay out
 #pragma once
 #include "kolv/zel.h"
 
