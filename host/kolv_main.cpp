@@ -44,10 +44,16 @@ constexpr const char* kUsage =
     "  residuals TYPE|CASE  pos, equation name, residual\n"
     "  jacobian TYPE|CASE   nzpos, eqnpos, varpos, value\n"
     "  check TYPE|CASE    every Jacobian entry against a central difference of the\n"
-    "                     residuals, rows scaled; prints the worst entries as\n"
-    "                     ok|off|unpatterned, equation, variable, analytic, numeric,\n"
-    "                     scaled error (two residual walks per variable: for small\n"
-    "                     networks)\n"
+    "                     residuals, rows scaled; an entry off is tried again with\n"
+    "                     steps 10, 100, ... times smaller, down to 1e-12 times\n"
+    "                     max(|x|, 1) (near zero 1e-6 |x|, at least 1e-16), and is\n"
+    "                     off only when every step disagrees;\n"
+    "                     prints the worst entries as ok|off|unpatterned, equation,\n"
+    "                     variable, analytic, numeric, scaled error; then the worst\n"
+    "                     few that only a smaller step settled as settled, equation,\n"
+    "                     variable, analytic, numeric and scaled error at the first\n"
+    "                     step, the step that agreed (two residual walks per\n"
+    "                     variable; a progress line every few seconds)\n"
     "  init TYPE|CASE     runs user_init, prints the variables as vars does\n"
     "  solve TYPE|CASE    user_init, then Newton's method on the CALC variables\n"
     "                     (one equation per CALC variable); prints the variables\n"
@@ -163,20 +169,42 @@ void print_ports(const kolv::Flowsheet& sheet) {
 }
 
 int check(kolv::Flowsheet& sheet, const Options& o) {
-  const kolv::CheckResult r = kolv::check_derivatives(sheet, o.check);
+  kolv::CheckOptions options = o.check;
+  options.progress = [](const kolv::CheckProgress& p) {
+    std::fprintf(stderr, "kolv: check: %s: %d of %d variables in %.0f s\n", p.stage, p.done, p.total, p.seconds);
+  };
+  const kolv::CheckResult r = kolv::check_derivatives(sheet, options);
   if (!r.evaluated) return print_errors(r.errors);
   const auto& st = sheet.storage();
+  auto names = [&](const kolv::CheckEntry& c) {
+    return std::string(st.eqns[static_cast<std::size_t>(c.equation)].name) + "\t" +
+           st.vars[static_cast<std::size_t>(c.variable)].name;
+  };
   const std::size_t shown = std::min(r.ranked.size(), static_cast<std::size_t>(o.worst));
   for (std::size_t i = 0; i < shown; ++i) {
     const kolv::CheckEntry& c = r.ranked[i];
-    std::printf("%s\t%s\t%s\t%.17g\t%.17g\t%.17g\n", !c.failed ? "ok" : c.inPattern ? "off" : "unpatterned",
-                st.eqns[static_cast<std::size_t>(c.equation)].name.c_str(),
-                st.vars[static_cast<std::size_t>(c.variable)].name.c_str(), c.analytic, c.numeric, c.error);
+    std::printf("%s\t%s\t%.17g\t%.17g\t%.17g\n",
+                !c.failed     ? "ok"
+                : c.inPattern ? "off"
+                              : "unpatterned",
+                names(c).c_str(), c.analytic, c.numeric, c.error);
   }
+  // The entries that only a smaller step settled, worst first at the first
+  // step: where the model bends within a step.
+  constexpr std::size_t kSettledShown = 5;
+  std::vector<const kolv::CheckEntry*> settled;
+  for (const auto& c : r.ranked)
+    if (c.settled) settled.push_back(&c);
+  std::stable_sort(settled.begin(), settled.end(),
+                   [](const kolv::CheckEntry* a, const kolv::CheckEntry* b) { return a->firstError > b->firstError; });
+  settled.resize(std::min({settled.size(), kSettledShown, static_cast<std::size_t>(o.worst)}));
+  for (const kolv::CheckEntry* c : settled)
+    std::printf("settled\t%s\t%.17g\t%.17g\t%.17g\t%.17g\n", names(*c).c_str(), c->analytic, c->firstNumeric,
+                c->firstError, c->step);
   std::fprintf(stderr,
                "kolv: check: %lld entries of %d equations over %d variables; %lld off beyond the tolerance %g, "
-               "%lld outside the pattern\n",
-               r.entries, r.equations, r.variables, r.off, o.check.tolerance, r.unpatterned);
+               "%lld outside the pattern; %lld agreed only at a smaller step\n",
+               r.entries, r.equations, r.variables, r.off, o.check.tolerance, r.unpatterned, r.settled);
   return r.passed() ? 0 : 1;
 }
 

@@ -35,7 +35,10 @@ double configured_a() {
   return a;
 }
 
-enum class Kind { Par, Circle, Singular, NoRoot, CalcPort, Wide, Huge };
+enum class Kind { Par, Circle, Singular, NoRoot, CalcPort, Wide, Bend, Huge };
+
+// Where TOYBEND bends: sqrt(X^2 + kBend^2) turns from |X| to kBend.
+constexpr double kBend = 1e-7;
 
 enum class Flaw { None, Wrong, Missing, Twice, Scaled };
 
@@ -71,6 +74,11 @@ class ToyBlock : public ZELEOBlockImpl {
       case Kind::Wide:
         vars_ = {{"A", 4.0, true}, {"B", 1.0, true}, {"C", 0.0, true}};
         port_ = {0, 1, 2};
+        break;
+      case Kind::Bend:
+        vars_ = {{"X", kBend, false}, {"Y", kBend, false}};
+        eqns_ = {"EQN_BEND", "EQN_LINE"};
+        pattern_ = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
         break;
       case Kind::Huge:
         break;
@@ -178,6 +186,10 @@ class ToyBlock : public ZELEOBlockImpl {
       case Kind::NoRoot:
         f[0] = x[0] * x[0] + 1.0;
         break;
+      case Kind::Bend:
+        f[0] = std::sqrt(x[0] * x[0] + kBend * kBend) - x[1];
+        f[1] = x[0] - x[1];
+        break;
       default:
         break;
     }
@@ -204,6 +216,12 @@ class ToyBlock : public ZELEOBlockImpl {
         break;
       case Kind::NoRoot:
         J[0] = 2.0 * x[0];
+        break;
+      case Kind::Bend:
+        J[0] = x[0] / std::sqrt(x[0] * x[0] + kBend * kBend) * (flaw_ == Flaw::Wrong ? 0.5 : 1.0);
+        J[1] = -1.0;
+        J[2] = 1.0;
+        J[3] = -1.0;
         break;
       default:
         break;
@@ -263,7 +281,7 @@ ZELEOBlock* ToyFactory::create_block(const char* blockName, const block_request*
     Kind kind;
   } kinds[] = {{"TOYPAR", Kind::Par},       {"TOYCIRCLE", Kind::Circle},     {"TOYSINGULAR", Kind::Singular},
                {"TOYNOROOT", Kind::NoRoot}, {"TOYCALCPORT", Kind::CalcPort}, {"TOYWIDE", Kind::Wide},
-               {"TOYHUGE", Kind::Huge}};
+               {"TOYBEND", Kind::Bend},     {"TOYHUGE", Kind::Huge}};
   static const struct {
     const char* name;
     Flaw flaw;
