@@ -44,9 +44,22 @@ std::string trimmed(const std::string& text, std::size_t begin, std::size_t end)
   return text.substr(begin, end - begin);
 }
 
-// A finite number written out in full; false for anything else.
+// A control character, other than the blanks that separate words.
+bool control(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u < 0x20 || u == 0x7f) && !blank(c);
+}
+
+bool holds_control(const std::string& text) {
+  for (char c : text)
+    if (control(c)) return true;
+  return false;
+}
+
+// A finite decimal number written out in full; false for anything else
+// (hexadecimal, "inf" and "nan" included).
 bool read_number(const std::string& word, double& value) {
-  if (word.empty()) return false;
+  if (word.empty() || word.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(word.c_str(), &end);
@@ -64,16 +77,25 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
-void Case::fail(int line, const std::string& text) {
-  errors_.push_back(file_ + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + text);
+std::string Case::where(int line) const {
+  return shown(file_, kShownPath) + (line > 0 ? ":" + std::to_string(line) : std::string());
+}
+
+void Case::fail(int line, const std::string& kind, const std::string& text) {
+  errors_.add(kind, where(line) + ": " + text);
 }
 
 bool Case::read(const std::string& path) {
   file_ = path;
   folder_ = folder_of(path);
+  const std::string problem = case_file_problem(path);
+  if (!problem.empty()) {
+    errors_.add(where(0) + ": cannot read: " + problem);
+    return false;
+  }
   std::ifstream in(path);
   if (!in) {
-    errors_.push_back(path + ": cannot read: " + std::strerror(errno));
+    errors_.add(where(0) + ": cannot read: " + std::strerror(errno));
     return false;
   }
   return parse(in, path);
@@ -88,6 +110,7 @@ bool Case::parse(std::istream& in, const std::string& file) {
   int line = 0;
   while (std::getline(in, text)) {
     ++line;
+    if (line == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a byte-order mark
     const std::size_t hash = text.find('#');
     if (hash != std::string::npos) text.erase(hash);
     const std::vector<Word> words = words_of(text);
@@ -95,28 +118,37 @@ bool Case::parse(std::istream& in, const std::string& file) {
     const std::string first = text.substr(words[0].begin, words[0].end - words[0].begin);
     if (first == "block") {
       if (words.size() < 3) {
-        fail(line, "a block statement reads: block NAME TYPE");
+        fail(line, "bad block statement", "a block statement reads: block NAME TYPE");
         continue;
       }
       CaseBlock b;
       b.name = text.substr(words[1].begin, words[1].end - words[1].begin);
       b.type = trimmed(text, words[2].begin, text.size());
       b.line = line;
+      if (holds_control(b.name)) {
+        fail(line, "bad block name", "block name '" + shown(b.name) + "' holds a control character");
+        continue;
+      }
       if (b.name.find('.') != std::string::npos) {
-        fail(line, "block name '" + b.name + "' holds a '.'");
+        fail(line, "bad block name", "block name '" + shown(b.name) + "' holds a '.'");
+        continue;
+      }
+      if (holds_control(b.type)) {
+        fail(line, "bad block type", "block type '" + shown(b.type) + "' holds a control character");
         continue;
       }
       const std::string key = upper(b.name);
       const auto known = blockLines.find(key);
       if (known != blockLines.end()) {
-        fail(line, "block " + b.name + " is already made at line " + std::to_string(known->second));
+        fail(line, "block made twice",
+             "block " + shown(b.name) + " is already made at line " + std::to_string(known->second));
         continue;
       }
       blockLines.emplace(key, line);
       blocks_.push_back(std::move(b));
     } else if (first == "connect") {
       if (words.size() != 3) {
-        fail(line, "a connect statement reads: connect FROM TO");
+        fail(line, "bad connect statement", "a connect statement reads: connect FROM TO");
         continue;
       }
       connections_.push_back({text.substr(words[1].begin, words[1].end - words[1].begin),
@@ -124,11 +156,12 @@ bool Case::parse(std::istream& in, const std::string& file) {
     } else {
       const std::size_t dot = first.find('.');
       if (dot == std::string::npos || dot == 0) {
-        fail(line, "unknown statement '" + first + "'");
+        fail(line, "unknown statement", "unknown statement '" + shown(first) + "'");
         continue;
       }
       if (words.size() < 2) {
-        fail(line, "'" + first + "' has no value: NAME.VARIABLE VALUE");
+        fail(line, "value statement without a value",
+             "'" + shown(first, kShownFullName) + "' has no value: NAME.VARIABLE VALUE");
         continue;
       }
       const Word last = words.back();
@@ -137,75 +170,95 @@ bool Case::parse(std::istream& in, const std::string& file) {
       v.variable = trimmed(text, words[0].begin, last.begin);
       v.line = line;
       if (v.variable.size() == dot + 1) {
-        fail(line, "'" + v.variable + "' names no variable");
+        fail(line, "value statement without a variable", "'" + shown(v.variable) + "' names no variable");
         continue;
       }
       const std::string number = text.substr(last.begin, last.end - last.begin);
       if (!read_number(number, v.value)) {
-        fail(line, "'" + number + "' is not a finite number");
+        fail(line, "value not a finite number", "'" + shown(number) + "' is not a finite number");
         continue;
       }
       values_.push_back(std::move(v));
     }
   }
-  if (in.bad()) fail(0, "read error");
-  if (blocks_.empty() && errors_.size() == before) fail(0, "the case makes no block");
+  if (in.bad()) errors_.add(where(0) + ": read error");
+  errors_.close();
+  if (blocks_.empty() && errors_.size() == before) errors_.add(where(0) + ": the case makes no block");
   return errors_.size() == before;
 }
 
-void Case::take_sheet_errors(Flowsheet& sheet, int line) {
+void Case::take_sheet_errors(Flowsheet& sheet, int line, const std::string& kind) {
   for (const auto& e : sheet.errors()) {
     if (line > 0)
-      fail(line, e);
+      fail(line, kind, e);
     else
-      errors_.push_back(e);
+      errors_.add(e);
   }
   sheet.clear_errors();
 }
 
 bool Case::build(Flowsheet& sheet, Stage stage) {
   const std::size_t before = errors_.size();
+  calcWarning_.clear();
   sheet.clear_errors();
   for (const auto& b : blocks_) {
-    if (!sheet.add_block(b.type, b.name)) take_sheet_errors(sheet, b.line);
+    if (!sheet.add_block(b.type, b.name)) take_sheet_errors(sheet, b.line, "block not made");
   }
+  errors_.close();
   if (errors_.size() != before) return false;
   if (!sheet.layout()) {
-    take_sheet_errors(sheet, 0);
+    take_sheet_errors(sheet, 0, "");
     return false;
   }
   if (stage == Stage::Layout) return true;
   if (!sheet.declare()) {
-    take_sheet_errors(sheet, 0);
+    take_sheet_errors(sheet, 0, "");
     return false;
   }
   auto block_at = [&](const std::string& name, int line) {
     const int i = sheet.find_block(name);
-    if (i < 0) fail(line, "unknown block '" + name + "'");
+    if (i < 0) fail(line, "unknown block", "unknown block '" + shown(name) + "'");
     return i;
   };
   for (const auto& c : connections_) {
     const int from = block_at(c.from, c.line), to = block_at(c.to, c.line);
-    if (from >= 0 && to >= 0 && !sheet.connect(from, to)) take_sheet_errors(sheet, c.line);
+    if (from >= 0 && to >= 0 && !sheet.connect(from, to)) take_sheet_errors(sheet, c.line, "connection refused");
   }
+  errors_.close();
   if (errors_.size() != before) return false;
   std::map<int, int> setAt;  // position -> line
+  const CaseValue* firstCalc = nullptr;
+  long long calcValues = 0;
   for (const auto& v : values_) {
     const int block = block_at(v.block, v.line);
     if (block < 0) continue;
     const int position = sheet.find_variable(block, v.variable);
     if (position == 0) {
-      fail(v.line, "block " + v.block + " has no variable '" + v.variable + "'");
+      fail(v.line, "unknown variable",
+           "block " + shown(v.block) + " has no variable '" + shown(v.variable, kShownFullName) + "'");
       continue;
     }
     const auto [it, fresh] = setAt.emplace(position, v.line);
     if (!fresh) {
-      fail(v.line, v.variable + " is already set at line " + std::to_string(it->second));
+      fail(v.line, "value set twice",
+           shown(v.variable, kShownFullName) + " is already set at line " + std::to_string(it->second));
       continue;
     }
-    if (!sheet.set_value(position, v.value)) take_sheet_errors(sheet, v.line);
+    if (!sheet.set_value(position, v.value)) {
+      take_sheet_errors(sheet, v.line, "value refused");
+      continue;
+    }
+    if (!sheet.storage().vars[static_cast<std::size_t>(position)].fixed && calcValues++ == 0) firstCalc = &v;
   }
+  errors_.close();
   if (errors_.size() != before) return false;
+  if (firstCalc) {
+    calcWarning_ = where(firstCalc->line) + ": warning: " + shown(firstCalc->variable, kShownFullName) +
+                   " is a CALC variable: init overwrites the value set here";
+    if (calcValues > 1)
+      calcWarning_ += " (and " + std::to_string(calcValues - 1) + " more CALC value" + (calcValues > 2 ? "s" : "") +
+                      " the case sets)";
+  }
   sheet.transfer();
   return true;
 }
@@ -230,9 +283,15 @@ ScopedFolder::~ScopedFolder() {
   }
 }
 
-bool is_case_file(const std::string& path) {
+bool is_case_file(const std::string& path) { return case_file_problem(path).empty(); }
+
+std::string case_file_problem(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (path.find('\0') != std::string::npos) return "the path holds a NUL";
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "a folder, not a case file";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  return "";
 }
 
 }  // namespace kolv

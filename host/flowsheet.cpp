@@ -56,22 +56,44 @@ Flowsheet::~Flowsheet() {
   slots_.clear();
 }
 
-std::string Flowsheet::label(const std::string& blockName) {
-  constexpr std::size_t kShown = 48;
-  if (blockName.size() <= kShown + 16) return blockName;
-  return blockName.substr(0, kShown) + "...(" + std::to_string(blockName.size()) + " characters)";
+void ErrorList::add(const std::string& kind, std::string text) {
+  if (++counts_[kind] <= kErrorsKeptPerKind) lines_.push_back(std::move(text));
 }
 
-void Flowsheet::error(const std::string& kind, const std::string& text) {
-  if (++errorCounts_[kind] <= kErrorsKeptPerKind) errors_.push_back(text);
-}
-
-void Flowsheet::close_step() {
-  for (const auto& [kind, count] : errorCounts_)
+void ErrorList::close() {
+  for (const auto& [kind, count] : counts_)
     if (count > kErrorsKeptPerKind)
-      errors_.push_back(std::to_string(count - kErrorsKeptPerKind) + " more errors not shown: " + kind);
-  errorCounts_.clear();
+      lines_.push_back(std::to_string(count - kErrorsKeptPerKind) + " more errors not shown: " + kind);
+  counts_.clear();
 }
+
+std::string shown(const std::string& text, std::size_t longest) {
+  // A cut text keeps room for the note of its length.
+  const std::size_t kept = longest > 16 ? longest - 16 : longest;
+  std::string out;
+  std::size_t cut = 0;  // the length of the output that fits in `kept`
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7f) {
+      out += ch;
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+    if (out.size() <= kept) cut = out.size();
+    if (out.size() > longest) {
+      out.resize(cut);
+      return out + "...(" + std::to_string(text.size()) + " characters)";
+    }
+  }
+  return out;
+}
+
+void Flowsheet::error(const std::string& kind, const std::string& text) { errors_.add(kind, text); }
+
+void Flowsheet::close_step() { errors_.close(); }
 
 void Flowsheet::forward_progress(void* context, const ZELEOBlockImpl& block, const char* line) {
   const auto* sheet = static_cast<const Flowsheet*>(context);
@@ -86,7 +108,7 @@ void Flowsheet::set_progress(Progress progress) {
 ZELEOBlockImpl* Flowsheet::add_block(const std::string& type, const std::string& name) {
   ZELEOBlock* made = registry_.CreateBlock(type.c_str(), name.c_str());
   if (!made) {
-    errors_.push_back("no factory makes a block of type '" + type + "'");
+    errors_.add("no factory makes a block of type '" + shown(type) + "'");
     return nullptr;
   }
   auto slot = std::make_unique<BlockSlot>();
@@ -94,7 +116,7 @@ ZELEOBlockImpl* Flowsheet::add_block(const std::string& type, const std::string&
   slot->impl = dynamic_cast<ZELEOBlockImpl*>(made);
   slot->type = type;
   if (!slot->impl) {
-    errors_.push_back("block '" + label(name) + "' does not derive from the host's block class");
+    errors_.add("block '" + label(name) + "' does not derive from the host's block class");
     return nullptr;
   }
   HostAccess::set_progress(*slot->impl, progress_ ? &forward_progress : nullptr, this);
@@ -104,12 +126,11 @@ ZELEOBlockImpl* Flowsheet::add_block(const std::string& type, const std::string&
 }
 
 void Flowsheet::collect(const BlockSlot& s, const char* hook, long long status) {
-  if (status != 0)
-    errors_.push_back(label(s.impl->name()) + ": " + hook + " answered status " + std::to_string(status));
+  if (status != 0) errors_.add(label(s.impl->name()) + ": " + hook + " answered status " + std::to_string(status));
   for (auto& [kind, text] : storage_.violations) error(kind, text);
   // The violations a full storage did not keep still count.
   for (const auto& [kind, count] : storage_.violationCounts)
-    if (count > kErrorsKeptPerKind) errorCounts_[kind] += count - kErrorsKeptPerKind;
+    if (count > kErrorsKeptPerKind) errors_.count(kind, count - kErrorsKeptPerKind);
   storage_.violations.clear();
   storage_.violationCounts.clear();
 }
@@ -125,7 +146,7 @@ bool Flowsheet::layout(int firstVariable, int firstEquation, int firstNonzero) {
     HostAccess::user_dim(*s.impl, nv, ne, nn, status);
     collect(s, "user_dim", status);
     if (nv < 0 || ne < 0 || nn < 0) {
-      errors_.push_back(label(s.impl->name()) + ": user_dim reported a negative count");
+      errors_.add(label(s.impl->name()) + ": user_dim reported a negative count");
       nv = ne = nn = 0;
     }
     s.nvar = nv;
@@ -159,7 +180,7 @@ bool Flowsheet::layout(int firstVariable, int firstEquation, int firstNonzero) {
 }
 
 bool Flowsheet::laid_out(const char* step) {
-  if (!laidOut_) errors_.push_back(std::string(step) + ": the flowsheet is not laid out");
+  if (!laidOut_) errors_.add(std::string(step) + ": the flowsheet is not laid out");
   return laidOut_;
 }
 
@@ -178,9 +199,8 @@ bool Flowsheet::declare() {
     // that fills the record's name field leaves no room for any of them.
     const std::size_t nameLength = std::strlen(s.impl->name());
     if (s.nvar + s.neqn > 0 && nameLength + 2 >= kRecordNameSize)
-      errors_.push_back(who + ": the block name has " + std::to_string(nameLength) +
-                        " characters; a full variable or equation name holds at most " +
-                        std::to_string(kRecordNameSize - 1));
+      errors_.add(who + ": the block name has " + std::to_string(nameLength) +
+                  " characters; a full variable or equation name holds at most " + std::to_string(kRecordNameSize - 1));
     for (int p = s.vstart; p < s.vstart + s.nvar; ++p) {
       const int n = storage_.vars[static_cast<std::size_t>(p)].created;
       if (n != 1)
@@ -222,12 +242,12 @@ bool Flowsheet::pattern() {
     HostAccess::user_pat(*s.impl, &s.jacView, status);
     collect(s, "user_pat", status);
     if (s.impl->nzlast != s.nzstart + s.nnz - 1)
-      errors_.push_back(who + ": user_pat left the last nonzero at " + std::to_string(s.impl->nzlast) + ", expected " +
-                        std::to_string(s.nzstart + s.nnz - 1));
+      errors_.add(who + ": user_pat left the last nonzero at " + std::to_string(s.impl->nzlast) + ", expected " +
+                  std::to_string(s.nzstart + s.nnz - 1));
     for (int p = s.nzstart; p < s.nzstart + s.nnz; ++p) {
       if (storage_.nzEquation[static_cast<std::size_t>(p)] == 0 ||
           storage_.nzVariable[static_cast<std::size_t>(p)] == 0) {
-        errors_.push_back(who + ": nonzero position " + std::to_string(p) + " has no complete pair");
+        errors_.add(who + ": nonzero position " + std::to_string(p) + " has no complete pair");
         break;
       }
     }
@@ -305,11 +325,11 @@ bool Flowsheet::run(Hook hook, bool flow) {
     collect(s, name, status);
     int at = 0;
     if (watchWrites_ && !same_outside(values, storage_.values, vFirst, vLast, &at))
-      errors_.push_back(who + ": " + name + " changed the value at position " + std::to_string(at));
+      errors_.add(who + ": " + name + " changed the value at position " + std::to_string(at));
     if (watchWrites_ && !same_outside(residuals, storage_.residuals, rFirst, rLast, &at))
-      errors_.push_back(who + ": " + name + " changed the residual at position " + std::to_string(at));
+      errors_.add(who + ": " + name + " changed the residual at position " + std::to_string(at));
     if (watchWrites_ && !same_outside(jac, storage_.jacobian, jFirst, jLast, &at))
-      errors_.push_back(who + ": " + name + " changed the Jacobian value at position " + std::to_string(at));
+      errors_.add(who + ": " + name + " changed the Jacobian value at position " + std::to_string(at));
     close_step();
   }
   // A block's own march may not overwrite what a connection feeds it.
@@ -346,11 +366,11 @@ int Flowsheet::source_of(int position) const {
 
 bool Flowsheet::connect(int from, int to) {
   if (from < 0 || from >= block_count() || to < 0 || to >= block_count()) {
-    errors_.push_back("connect: no such block");
+    errors_.add("connect: no such block");
     return false;
   }
   if (!declared_) {
-    errors_.push_back("connect: the flowsheet is not declared");
+    errors_.add("connect: the flowsheet is not declared");
     return false;
   }
   const std::size_t before = errors_.size();
@@ -362,24 +382,25 @@ bool Flowsheet::connect(int from, int to) {
   for (const auto& port : a.impl->ports()) {
     const zel_port* other = b.impl->port_get(port->name().c_str());
     if (!other) {
-      errors_.push_back("port " + port->name() + " of " + aName + " has no port of the same name in " + bName);
+      errors_.add("port " + shown(port->name()) + " of " + aName + " has no port of the same name in " + bName);
       continue;
     }
     if (other->var_count() != port->var_count()) {
-      errors_.push_back("port " + port->name() + " has " + std::to_string(port->var_count()) + " entries in " + aName +
-                        " but " + std::to_string(other->var_count()) + " in " + bName);
+      errors_.add("port " + shown(port->name()) + " has " + std::to_string(port->var_count()) + " entries in " + aName +
+                  " but " + std::to_string(other->var_count()) + " in " + bName);
       continue;
     }
     for (int k = 0; k < port->var_count(); ++k) {
       const int src = port->var_at(k), dst = other->var_at(k);
-      const std::string entry = "port " + port->name() + " entry " + std::to_string(k + 1);
+      const std::string entry = "port " + shown(port->name()) + " entry " + std::to_string(k + 1);
       bool usable = true;
       for (int pos : {src, dst}) {
         if (pos < 1 || pos >= static_cast<int>(vars.size())) {
           error("connected entry without a variable", entry + ": position " + std::to_string(pos) + " is no variable");
           usable = false;
         } else if (!vars[static_cast<std::size_t>(pos)].fixed) {
-          error("connected variable not fixed", entry + ": " + vars[static_cast<std::size_t>(pos)].name +
+          error("connected variable not fixed", entry + ": " +
+                                                    shown(vars[static_cast<std::size_t>(pos)].name, kShownFullName) +
                                                     " is CALC; a connection joins fixed (CONST) variables only");
           usable = false;
         }
@@ -393,11 +414,12 @@ bool Flowsheet::connect(int from, int to) {
   // source, which is one feed.
   std::vector<int> fed = feeder_;
   for (const auto& [src, dst] : pairs) {
-    const std::string& dstName = vars[static_cast<std::size_t>(dst)].name;
+    const std::string dstName = shown(vars[static_cast<std::size_t>(dst)].name, kShownFullName);
     if (fed[static_cast<std::size_t>(dst)] == src) continue;
     if (fed[static_cast<std::size_t>(dst)] != 0) {
       error("variable fed twice",
-            dstName + " is already fed by " + vars[static_cast<std::size_t>(fed[static_cast<std::size_t>(dst)])].name);
+            dstName + " is already fed by " +
+                shown(vars[static_cast<std::size_t>(fed[static_cast<std::size_t>(dst)])].name, kShownFullName));
       continue;
     }
     int origin = src;
@@ -430,12 +452,13 @@ void Flowsheet::transfer() {
 
 bool Flowsheet::set_value(int position, double value) {
   if (position < 1 || position >= static_cast<int>(storage_.values.size())) {
-    errors_.push_back("no variable at position " + std::to_string(position));
+    errors_.add("no variable at position " + std::to_string(position));
     return false;
   }
   if (const int src = source_of(position)) {
-    errors_.push_back(storage_.vars[static_cast<std::size_t>(position)].name + " is fed by " +
-                      storage_.vars[static_cast<std::size_t>(src)].name + "; the connection sets its value");
+    errors_.add(shown(storage_.vars[static_cast<std::size_t>(position)].name, kShownFullName) + " is fed by " +
+                shown(storage_.vars[static_cast<std::size_t>(src)].name, kShownFullName) +
+                "; the connection sets its value");
     return false;
   }
   storage_.values[static_cast<std::size_t>(position)] = value;

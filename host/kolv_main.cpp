@@ -5,13 +5,16 @@
 // Diagnostics, progress and the solver's log go to stderr.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,10 +44,16 @@ constexpr const char* kUsage =
     "  residuals TYPE|CASE  pos, equation name, residual\n"
     "  jacobian TYPE|CASE   nzpos, eqnpos, varpos, value\n"
     "  check TYPE|CASE    every Jacobian entry against a central difference of the\n"
-    "                     residuals, rows scaled; prints the worst entries as\n"
-    "                     ok|off|unpatterned, equation, variable, analytic, numeric,\n"
-    "                     scaled error (two residual walks per variable: for small\n"
-    "                     networks)\n"
+    "                     residuals, rows scaled; an entry off is tried again with\n"
+    "                     steps 10, 100, ... times smaller, down to 1e-12 times\n"
+    "                     max(|x|, 1) (near zero 1e-6 |x|, at least 1e-16), and is\n"
+    "                     off only when every step disagrees;\n"
+    "                     prints the worst entries as ok|off|unpatterned, equation,\n"
+    "                     variable, analytic, numeric, scaled error; then the worst\n"
+    "                     few that only a smaller step settled as settled, equation,\n"
+    "                     variable, analytic, numeric and scaled error at the first\n"
+    "                     step, the step that agreed (two residual walks per\n"
+    "                     variable; a progress line every few seconds)\n"
     "  init TYPE|CASE     runs user_init, prints the variables as vars does\n"
     "  solve TYPE|CASE    user_init, then Newton's method on the CALC variables\n"
     "                     (one equation per CALC variable); prints the variables\n"
@@ -69,13 +78,16 @@ constexpr const char* kUsage =
     "\n"
     "Case file: one statement a line, '#' starts a comment; kolv works in the\n"
     "case file's folder.\n"
-    "  block NAME TYPE      a block (names hold no '.' and no blank)\n"
+    "  block NAME TYPE      a block (names hold no '.', no blank and no control\n"
+    "                       character)\n"
     "  connect FROM TO      every port of FROM feeds TO's port of the same name;\n"
     "                       both sides fixed (CONST) variables\n"
-    "  NAME.VARIABLE VALUE  a variable's value (the name is all before the last word)\n"
+    "  NAME.VARIABLE VALUE  a variable's value (the name is all before the last word;\n"
+    "                       the value a decimal number); a CALC variable's value is\n"
+    "                       overwritten by init, and earns a warning\n"
     "\n"
-    "Exit status: 0 done; 1 check found entries off; 2 bad input or a failing\n"
-    "hook; 3 solve did not converge (the reason on stderr).\n";
+    "Exit status: 0 done; 1 check found entries off; 2 bad input, a failing hook\n"
+    "or no memory left; 3 solve did not converge (the reason on stderr).\n";
 
 int fail(const std::string& text) {
   std::fprintf(stderr, "kolv: %s\n", text.c_str());
@@ -157,20 +169,42 @@ void print_ports(const kolv::Flowsheet& sheet) {
 }
 
 int check(kolv::Flowsheet& sheet, const Options& o) {
-  const kolv::CheckResult r = kolv::check_derivatives(sheet, o.check);
+  kolv::CheckOptions options = o.check;
+  options.progress = [](const kolv::CheckProgress& p) {
+    std::fprintf(stderr, "kolv: check: %s: %d of %d variables in %.0f s\n", p.stage, p.done, p.total, p.seconds);
+  };
+  const kolv::CheckResult r = kolv::check_derivatives(sheet, options);
   if (!r.evaluated) return print_errors(r.errors);
   const auto& st = sheet.storage();
+  auto names = [&](const kolv::CheckEntry& c) {
+    return std::string(st.eqns[static_cast<std::size_t>(c.equation)].name) + "\t" +
+           st.vars[static_cast<std::size_t>(c.variable)].name;
+  };
   const std::size_t shown = std::min(r.ranked.size(), static_cast<std::size_t>(o.worst));
   for (std::size_t i = 0; i < shown; ++i) {
     const kolv::CheckEntry& c = r.ranked[i];
-    std::printf("%s\t%s\t%s\t%.17g\t%.17g\t%.17g\n", !c.failed ? "ok" : c.inPattern ? "off" : "unpatterned",
-                st.eqns[static_cast<std::size_t>(c.equation)].name.c_str(),
-                st.vars[static_cast<std::size_t>(c.variable)].name.c_str(), c.analytic, c.numeric, c.error);
+    std::printf("%s\t%s\t%.17g\t%.17g\t%.17g\n",
+                !c.failed     ? "ok"
+                : c.inPattern ? "off"
+                              : "unpatterned",
+                names(c).c_str(), c.analytic, c.numeric, c.error);
   }
+  // The entries that only a smaller step settled, worst first at the first
+  // step: where the model bends within a step.
+  constexpr std::size_t kSettledShown = 5;
+  std::vector<const kolv::CheckEntry*> settled;
+  for (const auto& c : r.ranked)
+    if (c.settled) settled.push_back(&c);
+  std::stable_sort(settled.begin(), settled.end(),
+                   [](const kolv::CheckEntry* a, const kolv::CheckEntry* b) { return a->firstError > b->firstError; });
+  settled.resize(std::min({settled.size(), kSettledShown, static_cast<std::size_t>(o.worst)}));
+  for (const kolv::CheckEntry* c : settled)
+    std::printf("settled\t%s\t%.17g\t%.17g\t%.17g\t%.17g\n", names(*c).c_str(), c->analytic, c->firstNumeric,
+                c->firstError, c->step);
   std::fprintf(stderr,
                "kolv: check: %lld entries of %d equations over %d variables; %lld off beyond the tolerance %g, "
-               "%lld outside the pattern\n",
-               r.entries, r.equations, r.variables, r.off, o.check.tolerance, r.unpatterned);
+               "%lld outside the pattern; %lld agreed only at a smaller step\n",
+               r.entries, r.equations, r.variables, r.off, o.check.tolerance, r.unpatterned, r.settled);
   return r.passed() ? 0 : 1;
 }
 
@@ -207,17 +241,31 @@ int sheet_command(kolv::Flowsheet& sheet, const Options& o) {
   const bool dimsOnly = command == "dims";
   // A case runs in its own folder, where its blocks find their
   // configuration files.
+  const bool runsInit = command == "init" || command == "solve" || o.init;
   std::optional<kolv::ScopedFolder> folder;
   if (isCase) {
     if (o.given.count("--name")) return fail("--name names the block of a type string; a case names its own");
     kolv::Case c;
     if (!c.read(o.target)) return print_errors(c.errors());
     folder.emplace(c.folder());
-    if (!folder->ok()) return fail(folder->error());
+    if (!folder->ok()) return fail(kolv::shown(folder->error(), kolv::kShownPath));
     if (!c.build(sheet, dimsOnly ? kolv::Case::Stage::Layout : kolv::Case::Stage::Complete))
       return print_errors(c.errors());
+    if (runsInit && !c.calc_warning().empty()) std::fprintf(stderr, "kolv: %s\n", c.calc_warning().c_str());
   } else {
-    if (!sheet.add_block(o.target, o.name)) return fail("no block for type string '" + o.target + "'");
+    for (char ch : o.name)
+      if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f)
+        return fail("block name '" + kolv::shown(o.name) + "' holds a control character");
+    if (!sheet.add_block(o.target, o.name)) {
+      // A path that names no regular file is a case file that is not there.
+      const bool path = o.target.find('/') != std::string::npos ||
+                        (o.target.size() > 5 && o.target.compare(o.target.size() - 5, 5, ".case") == 0) ||
+                        access(o.target.c_str(), F_OK) == 0;
+      if (!path) return fail("no block for type string '" + kolv::shown(o.target) + "'");
+      kolv::Case c;
+      c.read(o.target);
+      return print_errors(c.errors());
+    }
     if (!sheet.layout()) return sheet_failed(sheet);
     if (!dimsOnly && !sheet.declare()) return sheet_failed(sheet);
   }
@@ -240,9 +288,7 @@ int sheet_command(kolv::Flowsheet& sheet, const Options& o) {
     print_ports(sheet);
     return 0;
   }
-  if (command == "init" || command == "solve" || o.init) {
-    if (!sheet.initial_values()) return sheet_failed(sheet);
-  }
+  if (runsInit && !sheet.initial_values()) return sheet_failed(sheet);
   if (command == "init") {
     print_vars(st);
     return 0;
@@ -321,10 +367,10 @@ int parse(int argc, char** argv, Options& o) {
       args.push_back(a);
       continue;
     }
-    static const std::set<std::string> withValue = {
-        "--plugin",         "--name",           "--tolerance",          "--worst", "--max-iterations",
-        "--residual-tolerance", "--step-tolerance", "--min-damping", "--singular-tolerance"};
-    if (!withValue.count(a)) return fail("unknown option '" + a + "'");
+    static const std::set<std::string> withValue = {"--plugin",         "--name",           "--tolerance",
+                                                    "--worst",          "--max-iterations", "--residual-tolerance",
+                                                    "--step-tolerance", "--min-damping",    "--singular-tolerance"};
+    if (!withValue.count(a)) return fail("unknown option '" + kolv::shown(a) + "'");
     if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) return fail("option " + a + " lacks its value");
     const std::string v = argv[++i];
     o.given.insert(a);
@@ -349,16 +395,17 @@ int parse(int argc, char** argv, Options& o) {
       }
       if (a == "--singular-tolerance") o.newton.linear.singularTolerance = x;
     }
-    if (!ok) return fail("option " + a + " does not take '" + v + "'");
+    if (!ok) return fail("option " + a + " does not take '" + kolv::shown(v) + "'");
   }
   if (args.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   o.command = args[0];
-  static const std::set<std::string> onTarget = {"dims",     "vars",  "eqns", "ports", "pattern", "residuals",
-                                                 "jacobian", "check", "init", "solve"};
-  if (o.command != "info" && !onTarget.count(o.command)) return fail("unknown command '" + o.command + "'");
+  static const std::set<std::string> onTarget = {"dims",      "vars",     "eqns",  "ports", "pattern",
+                                                 "residuals", "jacobian", "check", "init",  "solve"};
+  if (o.command != "info" && !onTarget.count(o.command))
+    return fail("unknown command '" + kolv::shown(o.command) + "'");
   if (o.command == "info") {
     if (args.size() != 1) return fail("info takes no argument");
   } else {
@@ -370,20 +417,22 @@ int parse(int argc, char** argv, Options& o) {
   const std::set<std::string> solveOnly = {"--max-iterations", "--residual-tolerance", "--step-tolerance",
                                            "--min-damping", "--singular-tolerance"};
   for (const auto& g : o.given) {
-    const bool fits = g == "--plugin" || (g == "--name" && o.command != "info") ||
-                      (g == "--init" && (o.command == "residuals" || o.command == "jacobian" || o.command == "check")) ||
-                      (checkOnly.count(g) && o.command == "check") || (solveOnly.count(g) && o.command == "solve");
+    const bool fits =
+        g == "--plugin" || (g == "--name" && o.command != "info") ||
+        (g == "--init" && (o.command == "residuals" || o.command == "jacobian" || o.command == "check")) ||
+        (checkOnly.count(g) && o.command == "check") || (solveOnly.count(g) && o.command == "solve");
     if (!fits) return fail("option " + g + " does not apply to " + o.command);
   }
   return -1;
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, std::string& command) {
   Options o;
   const int parsed = parse(argc, argv, o);
   if (parsed >= 0) return parsed;
+  command = o.command;
   kolv::Plugin plugin(o.plugin);
-  if (!plugin.ok()) return fail("cannot load the model library: " + plugin.error());
+  if (!plugin.ok()) return fail("cannot load the model library: " + kolv::shown(plugin.error(), kolv::kShownPath));
   if (o.command == "info") return info(plugin);
   return block_command(plugin, o);
 }
@@ -391,7 +440,19 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rc = run(argc, argv);
+  std::string command;  // known once the command line is read
+  int rc = 2;
+  // A case too large for the memory, or a block that asks for more than
+  // there is, ends here: with a message, not an abort.
+  try {
+    rc = run(argc, argv, command);
+  } catch (const std::bad_alloc&) {
+    rc = fail(command.empty() ? std::string("out of memory") : command + ": out of memory");
+  } catch (const std::exception& e) {
+    rc = fail((command.empty() ? std::string() : command + ": ") + "failed: " + kolv::shown(e.what(), 256));
+  } catch (...) {
+    rc = fail((command.empty() ? std::string() : command + ": ") + "failed: an unknown exception");
+  }
   // Output that never arrived is a failure, whatever the command found.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
     std::fprintf(stderr, "kolv: cannot write the output: %s\n", std::strerror(errno));

@@ -9,7 +9,10 @@
 //
 // Statements may come in any order: blocks are created and declared first,
 // then connected, then the values are set.  Every error names the file and
-// the line of the statement it comes from.
+// the line of the statement it comes from; of the errors of one kind only
+// the first few are kept, and a last line counts the rest.  A byte-order
+// mark at the start of the file is skipped.  Block names and types hold no
+// control characters, and values are decimal numbers.
 #pragma once
 #include <istream>
 #include <string>
@@ -59,17 +62,22 @@ class KOLV_API Case {
   const std::vector<CaseBlock>& blocks() const { return blocks_; }
   const std::vector<CaseConnection>& connections() const { return connections_; }
   const std::vector<CaseValue>& values() const { return values_; }
-  const std::vector<std::string>& errors() const { return errors_; }
+  const std::vector<std::string>& errors() const { return errors_.lines(); }
+  // After build(): one line that warns of the values the case sets for
+  // CALC variables, which user_init overwrites; empty when it sets none.
+  const std::string& calc_warning() const { return calcWarning_; }
 
  private:
-  void fail(int line, const std::string& text);
-  void take_sheet_errors(Flowsheet& sheet, int line);
+  void fail(int line, const std::string& kind, const std::string& text);
+  void take_sheet_errors(Flowsheet& sheet, int line, const std::string& kind);
+  std::string where(int line) const;  // "file:line" as messages show it
 
   std::string file_, folder_;
   std::vector<CaseBlock> blocks_;
   std::vector<CaseConnection> connections_;
   std::vector<CaseValue> values_;
-  std::vector<std::string> errors_;
+  ErrorList errors_;
+  std::string calcWarning_;
 };
 
 // Enters a folder for as long as it lives and returns to the folder it
@@ -92,5 +100,9 @@ class KOLV_API ScopedFolder {
 // True when `path` names an existing regular file (a case, as the driver
 // tells it from a type string).
 KOLV_API bool is_case_file(const std::string& path);
+// Why `path` cannot be read as a case file: empty for an existing regular
+// file, else "a folder, not a case file", "not a regular file" or the
+// system's reason ("No such file or directory").
+KOLV_API std::string case_file_problem(const std::string& path);
 
 }  // namespace kolv

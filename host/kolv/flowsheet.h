@@ -64,11 +64,51 @@ class KOLV_API Storage {
   std::vector<double> jacobian;
   std::vector<std::pair<std::string, std::string>> violations;  // kind, text
   std::map<std::string, long long> violationCounts;             // kind, all of them
-  std::string current;  // name of the block whose hook runs, for messages
+  // The name of the block whose hook runs, for messages.
+  std::string current;
 };
 
 // How many errors of one kind keep their text; the rest are counted.
 constexpr int kErrorsKeptPerKind = 5;
+
+// A list of error lines in which only the first few of each kind (a short
+// description shared by every error of that kind) keep their text, so that
+// input or a block that fails the same way a million times earns a few
+// lines and a count instead of a million lines.  close() ends a step: it
+// adds a line per kind counting the errors not kept, and starts the counts
+// afresh.
+class KOLV_API ErrorList {
+ public:
+  // An error kept whatever its number.
+  void add(std::string text) { lines_.push_back(std::move(text)); }
+  // An error of a kind, kept while its kind has kept fewer than
+  // kErrorsKeptPerKind since the last close().
+  void add(const std::string& kind, std::string text);
+  // `more` errors of a kind that were counted elsewhere and not kept.
+  void count(const std::string& kind, long long more) { counts_[kind] += more; }
+  void close();
+  void clear() {
+    lines_.clear();
+    counts_.clear();
+  }
+  const std::vector<std::string>& lines() const { return lines_; }
+  std::size_t size() const { return lines_.size(); }
+
+ private:
+  std::vector<std::string> lines_;
+  std::map<std::string, long long> counts_;  // since the last close(), by kind
+};
+
+// Text from the input (a name, a word, a path) as messages show it: every
+// byte outside printable ASCII is written \xHH, so that no escape sequence
+// reaches a terminal and no NUL cuts a message short, and text that would
+// show longer than `longest` characters is cut short, saying how long it
+// was.
+KOLV_API std::string shown(const std::string& text, std::size_t longest = 64);
+// How long a full variable or equation name ("BLOCK.LOCAL_[1,2]") may show.
+constexpr std::size_t kShownFullName = 160;
+// How long a path may show.
+constexpr std::size_t kShownPath = 1024;
 
 // Lets the host set what the block base keeps for it and call the hooks.
 class KOLV_API HostAccess {
@@ -175,11 +215,11 @@ class KOLV_API Flowsheet {
   // Hook failures and violations, oldest first; empty while all is well.
   // Of the errors of one kind within one step only the first few keep their
   // text; a last line counts the rest.
-  const std::vector<std::string>& errors() const { return errors_; }
+  const std::vector<std::string>& errors() const { return errors_.lines(); }
   void clear_errors() { errors_.clear(); }
 
-  // A block name as messages show it: long names are cut short.
-  static std::string label(const std::string& blockName);
+  // A block name as messages show it (see shown()).
+  static std::string label(const std::string& blockName) { return shown(blockName); }
 
  private:
   enum class Hook { Init, Pattern, Residual, Jacobian };
@@ -193,14 +233,13 @@ class KOLV_API Flowsheet {
   ZELFactoryLib& registry_;
   Storage storage_;
   std::vector<std::unique_ptr<BlockSlot>> slots_;
-  std::vector<std::string> errors_;
-  std::map<std::string, long long> errorCounts_;  // of the current step, by kind
+  ErrorList errors_;  // closed at the end of every step
   bool laidOut_ = false;
   bool declared_ = false;
   bool patterned_ = false;
   bool watchWrites_ = true;
-  std::vector<int> feeder_;                 // per position: its source, 0 none
-  std::vector<std::pair<int, int>> flow_;   // (origin, target) of every fed position
+  std::vector<int> feeder_;                // per position: its source, 0 none
+  std::vector<std::pair<int, int>> flow_;  // (origin, target) of every fed position
   Progress progress_;
 };
 

@@ -83,21 +83,40 @@ TEST_F(KolvCase, SolveThatCannotConvergeExitsThreeWithOneReason) {
   EXPECT_EQ(notSquare.err, "kolv: the system is not square: 0 equations, 1 free (CALC) variables\n");
 }
 
+// An entry off at the usual step is tried with smaller ones: where the
+// model bends within the usual step (TOYBEND near zero) a smaller step
+// settles it, and it is reported apart; a wrong entry stays off at every
+// step.
 TEST_F(KolvCase, CheckNamesTheWorstEntriesAndFailsOnAnyOff) {
   struct Expect {
     const char* type;
     int status;
-    const char* first;  // start of the first stdout line
+    const char* first;   // start of the first stdout line
+    const char* last;    // start of the last stdout line
+    const char* counts;  // in the summary on stderr
   };
-  for (const Expect& e : {Expect{"TOYCIRCLE", 0, "ok\tB1.EQN_CIRCLE\tB1."},
-                          Expect{"TOYCIRCLE,WRONG", 1, "off\tB1.EQN_CIRCLE\tB1.Y\t0.5\t"},
-                          Expect{"TOYCIRCLE,MISSING", 1, "unpatterned\tB1.EQN_PRODUCT\tB1.A\t0\t"}}) {
+  for (const Expect& e :
+       {Expect{"TOYCIRCLE", 0, "ok\tB1.EQN_CIRCLE\tB1.", "ok\t", "0 off beyond the tolerance 1e-06, 0 outside"},
+        Expect{"TOYCIRCLE,WRONG", 1, "off\tB1.EQN_CIRCLE\tB1.Y\t0.5\t", "ok\t", "1 off beyond"},
+        Expect{"TOYCIRCLE,MISSING", 1, "unpatterned\tB1.EQN_PRODUCT\tB1.A\t0\t", "ok\t", "1 outside the pattern"},
+        // The slope 1/sqrt(2) at X = 1e-7; the usual step of 6e-9 finds
+        // 0.70678851, and a step of 6e-11 agrees.
+        Expect{"TOYBEND", 0, "ok\tB1.EQN_BEND\tB1.X\t0.70710678118654757\t",
+               "settled\tB1.EQN_BEND\tB1.X\t0.70710678118654757\t0.706788511766", "0 off beyond"},
+        Expect{"TOYBEND,WRONG", 1, "off\tB1.EQN_BEND\tB1.X\t0.35355339059327379\t", "ok\t",
+               "1 off beyond the tolerance 1e-06, 0 outside the pattern; 0 agreed only at a smaller step"}}) {
     const Outcome r = kolv("check", std::string("block B1 ") + e.type + "\n");
     EXPECT_EQ(r.status, e.status) << e.type << r.err;
     EXPECT_EQ(r.out.rfind(e.first, 0), 0u) << e.type << ": " << r.out;
+    const std::vector<std::string> out = split_lines(r.out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back().rfind(e.last, 0), 0u) << e.type << ": " << r.out;
     EXPECT_EQ(lines(r.err), 1) << r.err;
-    EXPECT_NE(r.err.find("tolerance 1e-06"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(e.counts), std::string::npos) << e.type << ": " << r.err;
   }
+  const Outcome bend = kolv("check", "block B1 TOYBEND\n");
+  EXPECT_NE(bend.err.find("; 1 agreed only at a smaller step"), std::string::npos) << bend.err;
+  EXPECT_NE(bend.out.find("\t6.0000000000001861e-11\n"), std::string::npos) << bend.out;  // the step that agreed
   const Outcome few = kolv("check", "block B1 TOYCIRCLE,WRONG\n", "--worst 2 --tolerance 0.1");
   EXPECT_EQ(few.status, 0);
   EXPECT_EQ(lines(few.out), 2);
@@ -107,7 +126,9 @@ TEST_F(KolvCase, InitShowsTheMarchAndItsValues) {
   const Outcome r = kolv("init", "block B1 TOYCIRCLE\nB1.X 7\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(value_of(r.out, "B1.X"), 3.0);
-  EXPECT_EQ(r.err, "kolv: B1: point 1 of 3\nkolv: B1: point 2 of 3\nkolv: B1: point 3 of 3\n");
+  EXPECT_EQ(r.err,
+            "kolv: sub/t.case:2: warning: B1.X is a CALC variable: init overwrites the value set here\n"
+            "kolv: B1: point 1 of 3\nkolv: B1: point 2 of 3\nkolv: B1: point 3 of 3\n");
 
   const Outcome failing = kolv("init", "block B1 TOYCIRCLE\nB1.A -2\n");
   EXPECT_EQ(failing.status, 2);

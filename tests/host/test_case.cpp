@@ -1,6 +1,5 @@
 // Case files: the statements, what they build, and the errors they earn.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -45,8 +44,26 @@ TEST(CaseFile, StatementsAndTheirErrors) {
       {"block P TOYPAR\nP.A 1.5x", {"t.case:2: '1.5x' is not a finite number"}},
       {"block P TOYPAR\nP.A 1e999", {"t.case:2: '1e999' is not a finite number"}},
       {"block P TOYPAR\nP.A nan", {"t.case:2: 'nan' is not a finite number"}},
-      // Every bad line is reported, not just the first.
+      {"block P TOYPAR\nP.A 0x10", {"t.case:2: '0x10' is not a finite number"}},
+      {"block P TOYPAR\nP.A 0x1p-2", {"t.case:2: '0x1p-2' is not a finite number"}},
+      // Every bad line is reported, not just the first; of one kind, the
+      // first five, and a count of the rest.
       {"blok\nblock P TOYPAR\nP.A x\n", {"t.case:1: unknown statement 'blok'", "t.case:3: 'x' is not a finite number"}},
+      {"a\nb\nc\nP.A x\nd\ne\nf\ng\nblock P TOYPAR\n",
+       {"t.case:1: unknown statement 'a'", "t.case:2: unknown statement 'b'", "t.case:3: unknown statement 'c'",
+        "t.case:4: 'x' is not a finite number", "t.case:5: unknown statement 'd'", "t.case:6: unknown statement 'e'",
+        "2 more errors not shown: unknown statement"}},
+      // Control characters: refused in names and types, escaped in messages.
+      {"block P\x01 TOYPAR", {"t.case:1: block name 'P\\x01' holds a control character"}},
+      {"block P TOY\x7fPAR", {"t.case:1: block type 'TOY\\x7fPAR' holds a control character"}},
+      {"\x1b[2J 1", {"t.case:1: unknown statement '\\x1b[2J'"}},
+      // A byte-order mark starts the first line only.
+      {"\xEF\xBB\xBF"
+       "block P TOYPAR",
+       {}},
+      {"block P TOYPAR\n\xEF\xBB\xBF"
+       "P.A 1",
+       {"t.case:2: unknown block '\\xef\\xbb\\xbfP'"}},
       // Names that the blocks do not know.
       {"block P NOSUCH", {"t.case:1: no factory makes a block of type 'NOSUCH'"}},
       {"block P TOYPAR\nconnect P Q", {"t.case:2: unknown block 'Q'"}},
@@ -101,6 +118,22 @@ TEST(CaseFile, BlocksInFileOrderValuesAfterDeclarationConnectionsFlow) {
   EXPECT_FALSE(s.sheet.set_value(s.sheet.find_variable(0, "C.A"), 1.0));
 }
 
+// init overwrites what a case sets for a CALC variable: one line says so,
+// naming the first and counting the others; fixed values earn none.
+TEST(CaseFile, ValuesForCalcVariablesEarnOneWarning) {
+  ToySheet one("block C TOYCIRCLE\nC.A 9\nC.Y 2\n");
+  ASSERT_TRUE(one.built) << one.errors();
+  EXPECT_EQ(one.c.calc_warning(), "t.case:3: warning: C.Y is a CALC variable: init overwrites the value set here");
+  ToySheet three("block C TOYCIRCLE\nblock D TOYCIRCLE\nC.X 1\nC.Y 2\nD.X 3\n");
+  ASSERT_TRUE(three.built) << three.errors();
+  EXPECT_EQ(three.c.calc_warning(),
+            "t.case:3: warning: C.X is a CALC variable: init overwrites the value set here (and 2 more CALC values "
+            "the case sets)");
+  EXPECT_EQ(three.value("D", "D.X"), 3.0);  // set all the same
+  ToySheet none("block C TOYCIRCLE\nC.A 9\n");
+  EXPECT_EQ(none.c.calc_warning(), "");
+}
+
 TEST(CaseFile, ChainsFlowFromTheirOriginWhateverTheStatementOrder) {
   ToySheet s(
       "block P TOYPAR\nblock Q TOYPAR\nblock C TOYCIRCLE\n"
@@ -136,6 +169,10 @@ TEST_F(CaseFolder, ReadNamesTheFileAndItsFolder) {
   EXPECT_FALSE(missing.read("sub/none.case"));
   ASSERT_EQ(missing.errors().size(), 1u);
   EXPECT_EQ(missing.errors()[0].rfind("sub/none.case: cannot read", 0), 0u);
+
+  kolv::Case folder;
+  EXPECT_FALSE(folder.read("sub"));
+  EXPECT_EQ(folder.errors(), std::vector<std::string>{"sub: cannot read: a folder, not a case file"});
 
   EXPECT_TRUE(kolv::is_case_file("sub/a.case"));
   EXPECT_FALSE(kolv::is_case_file("sub"));

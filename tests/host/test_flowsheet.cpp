@@ -126,7 +126,7 @@ TEST(Flowsheet, PositionsOutsideTheBlockAreRefusedAndReported) {
     vx_jac_t* j = nullptr;
     b.inq_matrix(v, e, j);
     vexeqnlst_vec_residual(e)[b.estart() + 1] = 3.0;  // the other block's equation
-    vexvarlst_vec_value(v)[b.vstart()] = 2.0;          // values are read-only here
+    vexvarlst_vec_value(v)[b.vstart()] = 2.0;         // values are read-only here
   };
   Script victim;
   victim.nvar = 1, victim.neqn = 1;
@@ -228,9 +228,21 @@ TEST(Flowsheet, LongBlockNamesAreCutShortInMessages) {
   EXPECT_FALSE(sheet.declare());
   ASSERT_FALSE(sheet.errors().empty());
   const std::string shortName = std::string(48, 'N') + "...(5000 characters)";
-  EXPECT_EQ(sheet.errors()[0], shortName + ": the block name has 5000 characters; a full variable or equation name "
-                                           "holds at most 1031");
+  EXPECT_EQ(sheet.errors()[0], shortName +
+                                   ": the block name has 5000 characters; a full variable or equation name "
+                                   "holds at most 1031");
   for (const auto& e : sheet.errors()) EXPECT_LT(e.size(), 200u) << e;
+}
+
+// Input text in messages: every byte outside printable ASCII written \xHH,
+// long text cut short without splitting an escape.
+TEST(Flowsheet, MessagesShowInputTextEscapedAndShort) {
+  using namespace std::string_literals;
+  EXPECT_EQ(kolv::shown("a\x1b[0m\0b\xc3\xa9~"s), "a\\x1b[0m\\x00b\\xc3\\xa9~");
+  EXPECT_EQ(kolv::shown(std::string(64, 'x')), std::string(64, 'x'));
+  EXPECT_EQ(kolv::shown(std::string(46, 'x') + "\x01\x01\x01" + std::string(20, 'y')),
+            std::string(46, 'x') + "...(69 characters)");
+  EXPECT_EQ(kolv::shown(std::string(200, 'p'), 100), std::string(84, 'p') + "...(200 characters)");
 }
 
 TEST(Flowsheet, APatternPositionRegisteredTwiceIsRefused) {
@@ -256,9 +268,8 @@ TEST(Flowsheet, ProgressLinesReachTheCallbackWhenOneIsSet) {
   ASSERT_TRUE(sheet.initial_values());  // no callback: nothing to see, nothing breaks
 
   std::vector<std::string> lines;
-  sheet.set_progress([&](const ZELEOBlockImpl& b, const std::string& line) {
-    lines.push_back(std::string(b.name()) + ": " + line);
-  });
+  sheet.set_progress(
+      [&](const ZELEOBlockImpl& b, const std::string& line) { lines.push_back(std::string(b.name()) + ": " + line); });
   ASSERT_TRUE(sheet.initial_values());
   EXPECT_EQ(lines, (std::vector<std::string>{"C: point 1 of 3", "C: point 2 of 3", "C: point 3 of 3"}));
 

@@ -35,7 +35,11 @@ double configured_a() {
   return a;
 }
 
-enum class Kind { Par, Circle, Singular, NoRoot, CalcPort, Wide };
+enum class Kind { Par, Circle, Singular, NoRoot, CalcPort, Wide, Bend, Huge };
+
+// Where TOYBEND bends: sqrt(X^2 + kBend^2) turns from |X| to kBend.
+constexpr double kBend = 1e-7;
+
 enum class Flaw { None, Wrong, Missing, Twice, Scaled };
 
 class ToyBlock : public ZELEOBlockImpl {
@@ -71,11 +75,24 @@ class ToyBlock : public ZELEOBlockImpl {
         vars_ = {{"A", 4.0, true}, {"B", 1.0, true}, {"C", 0.0, true}};
         port_ = {0, 1, 2};
         break;
+      case Kind::Bend:
+        vars_ = {{"X", kBend, false}, {"Y", kBend, false}};
+        eqns_ = {"EQN_BEND", "EQN_LINE"};
+        pattern_ = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+        break;
+      case Kind::Huge:
+        break;
     }
   }
 
  protected:
   void user_dim(int& v, int& e, int& nz, long long& status) override {
+    if (kind_ == Kind::Huge) {
+      v = 1 << 30;
+      e = nz = 0;
+      status = 0;
+      return;
+    }
     v = static_cast<int>(vars_.size());
     e = static_cast<int>(eqns_.size());
     nz = static_cast<int>(pattern_.size());
@@ -169,6 +186,10 @@ class ToyBlock : public ZELEOBlockImpl {
       case Kind::NoRoot:
         f[0] = x[0] * x[0] + 1.0;
         break;
+      case Kind::Bend:
+        f[0] = std::sqrt(x[0] * x[0] + kBend * kBend) - x[1];
+        f[1] = x[0] - x[1];
+        break;
       default:
         break;
     }
@@ -195,6 +216,12 @@ class ToyBlock : public ZELEOBlockImpl {
         break;
       case Kind::NoRoot:
         J[0] = 2.0 * x[0];
+        break;
+      case Kind::Bend:
+        J[0] = x[0] / std::sqrt(x[0] * x[0] + kBend * kBend) * (flaw_ == Flaw::Wrong ? 0.5 : 1.0);
+        J[1] = -1.0;
+        J[2] = 1.0;
+        J[3] = -1.0;
         break;
       default:
         break;
@@ -252,13 +279,17 @@ ZELEOBlock* ToyFactory::create_block(const char* blockName, const block_request*
   static const struct {
     const char* name;
     Kind kind;
-  } kinds[] = {{"TOYPAR", Kind::Par},          {"TOYCIRCLE", Kind::Circle},     {"TOYSINGULAR", Kind::Singular},
-               {"TOYNOROOT", Kind::NoRoot},    {"TOYCALCPORT", Kind::CalcPort}, {"TOYWIDE", Kind::Wide}};
+  } kinds[] = {{"TOYPAR", Kind::Par},       {"TOYCIRCLE", Kind::Circle},     {"TOYSINGULAR", Kind::Singular},
+               {"TOYNOROOT", Kind::NoRoot}, {"TOYCALCPORT", Kind::CalcPort}, {"TOYWIDE", Kind::Wide},
+               {"TOYBEND", Kind::Bend},     {"TOYHUGE", Kind::Huge}};
   static const struct {
     const char* name;
     Flaw flaw;
-  } flaws[] = {{"", Flaw::None},        {"WRONG", Flaw::Wrong},   {"MISSING", Flaw::Missing},
-               {"TWICE", Flaw::Twice}, {"SCALED", Flaw::Scaled}};
+  } flaws[] = {{"", Flaw::None},
+               {"WRONG", Flaw::Wrong},
+               {"MISSING", Flaw::Missing},
+               {"TWICE", Flaw::Twice},
+               {"SCALED", Flaw::Scaled}};
   for (const auto& k : kinds) {
     if (strcasecmp(k.name, type.c_str()) != 0) continue;
     for (const auto& f : flaws)

@@ -19,6 +19,12 @@
 //   TOYNOROOT     X^2 + 1 = 0
 //   TOYCALCPORT   port PARAMS holds a CALC variable
 //   TOYWIDE       port PARAMS holds three fixed variables
+//   TOYBEND       sqrt(X^2 + 1e-14) - Y = 0 and X - Y = 0 in X, Y (from
+//                 1e-7): a curve that bends within 1e-7 of X = 0, so that
+//                 a difference step of 6e-9 misses its slope and one of
+//                 6e-11 finds it.  ",WRONG": dF1/dX half its value
+//   TOYHUGE       reports 2^30 variables: more than a host with a limit
+//                 on its memory can lay out
 #pragma once
 #include "kolv/zel.h"
 
