@@ -10,7 +10,8 @@ A fed species that the reactor's settings exclude is not carried: its feed
 is dropped at the inlet, so its outlet of 0 is no conversion.  The listing
 tells which species the block carries: it declares an outlet spline value
 (lumping mode) or isomer shares (fragment mode) for each of them and for
-no other species.
+no other species.  A fed species whose core hands its feed to no carried
+species (lumping mode) is dropped as well: the march names it in the log.
 """
 import argparse
 import sys
@@ -34,6 +35,23 @@ def carried(values, species):
     if "INLET_TOTAL_WT_LUMP" in values:
         return f"OUTLET_WT_SPLINE_{species}" in values
     return any(name.startswith(f"ISOMERDIST_{species}_[") for name in values)
+
+
+def unhanded_feed(path):
+    """The fed species whose feed the lumping hands to no carried species,
+    as the march names them in the log (the first few of many)."""
+    marker = "fed but handed to no carried species"
+    names = set()
+    with open(path, encoding="ascii", errors="replace") as log:
+        for line in log:
+            if marker not in line or "dropped from the feed: " not in line:
+                continue
+            listed = line.split("dropped from the feed: ", 1)[1].split(";", 1)[0]
+            for item in listed.split(", "):
+                words = item.split()
+                if words and words[0] != "and":
+                    names.add(words[0].upper())
+    return names
 
 
 def newton_summary(path):
@@ -65,6 +83,7 @@ def main(argv):
     print(f"pressure     {v['INLET_PRES']:10.7g} Pa  -> {v['OUTLET_PRES']:10.7g} Pa")
     print(f"molar flow   {fin:10.4g} kmol/s -> {fout:10.4g} kmol/s")
     print()
+    unhanded = unhanded_feed(args.log) if args.log else set()
     print(f"{'species':<24} {'in, kmol/s':>12} {'out, kmol/s':>12} {'conversion':>11}")
     for name, y in v.items():
         if not name.startswith("INLET_") or y <= 0.0:
@@ -75,7 +94,9 @@ def main(argv):
         if species in ("MOLES", "TEMP", "PRES") or "LUMP" in species or f"OUTLET_{species}" not in v:
             continue
         flowIn, flowOut = fin * y, fout * v[f"OUTLET_{species}"]
-        if carried(v, species):
+        if species in unhanded:
+            print(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {'dropped':>11}")
+        elif carried(v, species):
             print(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {1.0 - flowOut / flowIn:11.2%}")
         else:
             print(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {'not carried':>11}")

@@ -14,6 +14,8 @@
 // What the march then works with is said as well:
 //   - the fed species the network does not carry (excluded by the
 //     settings), with their shares of the feed: their feed is dropped;
+//   - lumping mode: the fed species of cores whose carried species are all
+//     unfed, whose feed the lumping hands to no species;
 //   - lumping mode: inlet fractions of the carried species that do not sum
 //     to 1 are taken normalised, with the lumped total times INLET_Moles as
 //     the inlet flow.
@@ -116,30 +118,32 @@ bool KZEORXR::march_inputs_usable(double* x) {
     if (!speciesExcluded[static_cast<std::size_t>(i)]) carriedSum += y;
   }
   const std::vector<std::pair<int, double>> dropped = fed_but_not_carried(x);
-  auto named = [&](bool asShares) {
+  auto named = [&](const std::vector<std::pair<int, double>>& list, bool asShares) {
     std::string text;
-    for (std::size_t k = 0; k < dropped.size() && k < kNamedAtMost; ++k) {
-      const auto& [i, y] = dropped[k];
+    for (std::size_t k = 0; k < list.size() && k < kNamedAtMost; ++k) {
+      const auto& [i, y] = list[k];
       text += (k > 0 ? ", " : "") + speciesNames[i] + " " + (asShares ? percent(y / fedTotal) : number(y));
     }
-    if (dropped.size() > kNamedAtMost) text += ", and " + std::to_string(dropped.size() - kNamedAtMost) + " more";
+    if (list.size() > kNamedAtMost) text += ", and " + std::to_string(list.size() - kNamedAtMost) + " more";
     return text;
+  };
+  auto share_of = [&](const std::vector<std::pair<int, double>>& list) {
+    double share = 0.0;
+    for (const auto& d : list) share += d.second;
+    return percent(share / fedTotal);
   };
   const bool sumIsOne = std::fabs(carriedSum - 1.0) <= kFeedSumTolerance;
 
   if (!lumping() && !sumIsOne) {
     std::string line = "cannot start: the inlet fractions of the carried species sum to " + number(carriedSum) +
                        ", not 1 (the fragment mode takes them as given)";
-    if (!dropped.empty()) line += "; fed but not carried: " + named(false);
+    if (!dropped.empty()) line += "; fed but not carried: " + named(dropped, false);
     report("%s", line.c_str());
     return false;
   }
-  if (!dropped.empty()) {
-    double share = 0.0;
-    for (const auto& d : dropped) share += d.second;
+  if (!dropped.empty())
     report("fed but not carried (excluded by the settings), dropped from the feed: %s; %s of the feed in all",
-           named(true).c_str(), percent(share / fedTotal).c_str());
-  }
+           named(dropped, true).c_str(), share_of(dropped).c_str());
   // Without flow the mixture has no mean weight: its mass fractions and
   // viscosity would be 0/0, and there is nothing to march.
   const double moles = x[m.var_INLET_Moles];
@@ -154,6 +158,26 @@ bool KZEORXR::march_inputs_usable(double* x) {
         "march",
         variable_name("INLET_Moles").c_str(), number(moles).c_str(), number(lumping() ? W : carriedSum).c_str());
     return false;
+  }
+  if (lumping()) {
+    // A core whose carried species are all unfed hands its feed to none of
+    // them (the lumped share of a carried species is its own share of the
+    // core's carried feed): that feed is dropped too.
+    std::vector<std::pair<int, double>> unhanded;
+    for (int c = 0; c < coreCount; ++c) {
+      if (!(x[m.var_INLET_Core[c]] > 0.0) || x[m.var_INLET_LumpCore[c]] > 0.0) continue;
+      for (int i : coreCarbonMaps[static_cast<std::size_t>(c)].memberSpecies) {
+        const double y = x[m.var_INLET[static_cast<std::size_t>(i)]];
+        if (y > 0.0 && !speciesExcluded[static_cast<std::size_t>(i)]) unhanded.emplace_back(i, y);
+      }
+    }
+    std::stable_sort(unhanded.begin(), unhanded.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (!unhanded.empty())
+      report(
+          "fed but handed to no carried species (the carried species of their cores are all unfed), dropped from "
+          "the feed: %s; %s of the feed in all",
+          named(unhanded, true).c_str(), share_of(unhanded).c_str());
   }
   if (lumping() && !sumIsOne) {
     report(

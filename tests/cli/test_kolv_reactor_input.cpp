@@ -81,6 +81,13 @@ const InputRow kRows[] = {
      "fed but not carried (excluded by the settings), dropped from the feed: NP_C10 3 %, A6_1_C10 2 %; 5 % of the "
      "feed in all"},
 
+    {"a core's feed handed to no carried species",
+     {},
+     rxtest::small_config(false),
+     0,
+     "fed but handed to no carried species (the carried species of their cores are all unfed), dropped from the "
+     "feed: ET1_C5 2 %; 2 % of the feed in all"},
+
     // Values the march cannot start from.
     {"no inlet pressure", {{"RXR.INLET_Pres", "0"}}, lumping(), 2, "cannot start: RXR.INLET_PRES = 0 is not above 0"},
     {"negative inlet temperature",
@@ -256,6 +263,28 @@ TEST_F(ReactorInput, SummaryCallsDroppedSpeciesNotCarried) {
     EXPECT_EQ(notCarried, 2) << summary.out;
     EXPECT_EQ(converted, 3) << summary.out;
   }
+}
+
+// A core whose carried species are all unfed drops its feed: the summary
+// says so rather than calling it converted.
+TEST_F(ReactorInput, SummaryCallsUnhandedFeedDropped) {
+  const InputRow thinned{"thinned lumping", {}, rxtest::small_config(false), 0, ""};
+  const Outcome solved = kolv("solve", thinned);
+  ASSERT_EQ(solved.status, 0) << solved.err;
+  write_file("listing.tsv", solved.out);
+  write_file("solve.log", solved.err);
+  const Outcome summary =
+      run_command(std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR + "/tools/solve_summary.py listing.tsv --log solve.log");
+  ASSERT_EQ(summary.status, 0) << summary.err;
+  std::istringstream lines(summary.out);
+  std::string line;
+  int dropped = 0;
+  while (std::getline(lines, line)) {
+    const bool saysDropped = line.size() > 7 && line.compare(line.size() - 7, 7, "dropped") == 0;
+    EXPECT_EQ(saysDropped, line.rfind("ET1_C5 ", 0) == 0) << line;
+    dropped += saysDropped ? 1 : 0;
+  }
+  EXPECT_EQ(dropped, 1) << summary.out;
 }
 
 }  // namespace
