@@ -35,7 +35,7 @@ double configured_a() {
   return a;
 }
 
-enum class Kind { Par, Circle, Singular, NoRoot, CalcPort, Wide };
+enum class Kind { Par, Circle, Singular, NoRoot, CalcPort, Wide, Atan };
 enum class Flaw { None, Wrong, Missing, Twice, Scaled };
 
 class ToyBlock : public ZELEOBlockImpl {
@@ -70,6 +70,11 @@ class ToyBlock : public ZELEOBlockImpl {
       case Kind::Wide:
         vars_ = {{"A", 4.0, true}, {"B", 1.0, true}, {"C", 0.0, true}};
         port_ = {0, 1, 2};
+        break;
+      case Kind::Atan:
+        vars_ = {{"X", 3.0, false}, {"Y", 0.0, false}, {"T", 0.0, false}};
+        eqns_ = {"EQN_ATAN", "EQN_LINE", "EQN_TAIL"};
+        pattern_ = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 2}};
         break;
     }
   }
@@ -169,6 +174,11 @@ class ToyBlock : public ZELEOBlockImpl {
       case Kind::NoRoot:
         f[0] = x[0] * x[0] + 1.0;
         break;
+      case Kind::Atan:
+        f[0] = std::atan(x[0]) - x[1];
+        f[1] = x[1] - 0.01 * x[0];
+        f[2] = 1.0 / (x[0] * x[0] + 1e-4) - x[2];
+        break;
       default:
         break;
     }
@@ -196,6 +206,16 @@ class ToyBlock : public ZELEOBlockImpl {
       case Kind::NoRoot:
         J[0] = 2.0 * x[0];
         break;
+      case Kind::Atan: {
+        const double d = x[0] * x[0] + 1e-4;
+        J[0] = 1.0 / (1.0 + x[0] * x[0]);
+        J[1] = -1.0;
+        J[2] = -0.01;
+        J[3] = 1.0;
+        J[4] = -2.0 * x[0] / (d * d);
+        J[5] = -1.0;
+        break;
+      }
       default:
         break;
     }
@@ -252,13 +272,17 @@ ZELEOBlock* ToyFactory::create_block(const char* blockName, const block_request*
   static const struct {
     const char* name;
     Kind kind;
-  } kinds[] = {{"TOYPAR", Kind::Par},          {"TOYCIRCLE", Kind::Circle},     {"TOYSINGULAR", Kind::Singular},
-               {"TOYNOROOT", Kind::NoRoot},    {"TOYCALCPORT", Kind::CalcPort}, {"TOYWIDE", Kind::Wide}};
+  } kinds[] = {{"TOYPAR", Kind::Par},       {"TOYCIRCLE", Kind::Circle},     {"TOYSINGULAR", Kind::Singular},
+               {"TOYNOROOT", Kind::NoRoot}, {"TOYCALCPORT", Kind::CalcPort}, {"TOYWIDE", Kind::Wide},
+               {"TOYATAN", Kind::Atan}};
   static const struct {
     const char* name;
     Flaw flaw;
-  } flaws[] = {{"", Flaw::None},        {"WRONG", Flaw::Wrong},   {"MISSING", Flaw::Missing},
-               {"TWICE", Flaw::Twice}, {"SCALED", Flaw::Scaled}};
+  } flaws[] = {{"", Flaw::None},
+               {"WRONG", Flaw::Wrong},
+               {"MISSING", Flaw::Missing},
+               {"TWICE", Flaw::Twice},
+               {"SCALED", Flaw::Scaled}};
   for (const auto& k : kinds) {
     if (strcasecmp(k.name, type.c_str()) != 0) continue;
     for (const auto& f : flaws)

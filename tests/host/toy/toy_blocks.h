@@ -19,6 +19,9 @@
 //   TOYNOROOT     X^2 + 1 = 0
 //   TOYCALCPORT   port PARAMS holds a CALC variable
 //   TOYWIDE       port PARAMS holds three fixed variables
+//   TOYATAN       atan(X) - Y = 0 and Y - 0.01 X = 0 from X = 3, Y = 0,
+//                 where Newton's full steps run off (root 0, 0), and the
+//                 explicit tail T = 1 / (X^2 + 1e-4) (from 0)
 #pragma once
 #include "kolv/zel.h"
 
