@@ -255,7 +255,7 @@ TEST_P(SolveExample, ConvergesOnTheDefaultNetworkInFewSteps) {
   }
   const kolv::NewtonResult r = kolv::solve_newton(c.sheet);
   ASSERT_EQ(r.outcome, kolv::NewtonResult::Outcome::Converged) << r.reason;
-  EXPECT_LE(r.iterations, 6);
+  EXPECT_LE(r.iterations, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SolveExample, ::testing::Values("mild", "rich"),
