@@ -1,7 +1,9 @@
-// The mild-chemistry example on the default network, built as kolv builds
-// a case: in the case's folder, with TMPDIR pointing at an empty folder so
-// that no stray "KZRXRCfg.dat" changes the network.  For the benchmarks of
-// the march and the solve.
+// A shipped example on the default network (the mild case unless named),
+// built as kolv builds a case: in the case's folder, with TMPDIR pointing
+// at a fresh folder so that no stray "KZRXRCfg.dat" changes the network.
+// Settings for the reactor, when given, go into a "KZRXRCfg.dat" in that
+// fresh folder (the example folders hold none).  For the benchmarks of the
+// march and the solve.
 #pragma once
 #include <unistd.h>
 
@@ -27,16 +29,23 @@ struct MildCase {
   ZELFactoryLib registry;
   kolv::Flowsheet sheet{registry};
   KZEORXR* reactor = nullptr;
-  std::string tmp;
+  std::string tmp, config;
   bool ok = false;
 
-  MildCase() {
+  explicit MildCase(const std::string& example = "mild", const std::string& settings = "") {
     char dir[] = "/tmp/kzbench-XXXXXX";
     if (mkdtemp(dir)) tmp = dir;
     setenv("TMPDIR", tmp.c_str(), 1);
+    if (!settings.empty()) {
+      config = tmp + "/KZRXRCfg.dat";
+      if (std::FILE* f = std::fopen(config.c_str(), "w")) {
+        std::fputs(settings.c_str(), f);
+        std::fclose(f);
+      }
+    }
     registry.AddFactory(new TestFactory);
     kolv::Case c;
-    if (!c.read(source_folder() + "/examples/mild/mild.case")) return;
+    if (!c.read(source_folder() + "/examples/" + example + "/" + example + ".case")) return;
     kolv::ScopedFolder inside(c.folder());
     if (!inside.ok() || !c.build(sheet)) {
       for (const auto& e : c.errors()) std::fprintf(stderr, "%s\n", e.c_str());
@@ -47,7 +56,10 @@ struct MildCase {
       if (auto* r = dynamic_cast<KZEORXR*>(sheet.slot(b).impl)) reactor = r;
     ok = reactor != nullptr;
   }
-  ~MildCase() { rmdir(tmp.c_str()); }
+  ~MildCase() {
+    if (!config.empty()) unlink(config.c_str());
+    rmdir(tmp.c_str());
+  }
 };
 
 }  // namespace

@@ -68,7 +68,7 @@ constexpr const char* kUsage =
     "  --max-iterations N     solve: Newton steps at most (default 50)\n"
     "  --residual-tolerance X solve: scaled residual, largest entry (default 1e-10)\n"
     "  --step-tolerance X     solve: relative step |dx|/max(|x|,1) (default 1e-8)\n"
-    "  --min-damping X        solve: smallest line-search damping (default 1e-4)\n"
+    "  --min-damping X        solve: smallest damping of a step (default 1e-4)\n"
     "  --singular-tolerance X solve: smallest pivot ratio of the LU (default 1e-30)\n"
     "  -h, --help         this text\n"
     "\n"

@@ -1,5 +1,7 @@
 #include "kolv/newton.h"
 
+#include <btf.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,6 +28,45 @@ std::string number(double v) {
 }
 
 double magnitude(double x) { return std::max(std::fabs(x), 1.0); }
+
+// The largest entry's size of a vector (NaN when an entry is), and the
+// largest size and the root mean square of its entries where `on` is set.
+double largest(const std::vector<double>& v) {
+  double m = 0.0;
+  for (double e : v) {
+    if (std::isnan(e)) return e;
+    m = std::max(m, std::fabs(e));
+  }
+  return m;
+}
+double largest(const std::vector<double>& v, const std::vector<char>& on) {
+  double m = 0.0;
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (on[i]) m = std::max(m, std::fabs(v[i]));
+  return m;
+}
+// Where the largest entry's size is (among the entries where `on` is set,
+// when given; 0 when none is).
+int largest_at(const std::vector<double>& v, const std::vector<char>* on) {
+  int at = 0;
+  double m = -1.0;
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if ((!on || (*on)[i]) && std::fabs(v[i]) > m) {
+      m = std::fabs(v[i]);
+      at = static_cast<int>(i);
+    }
+  return at;
+}
+double rms(const std::vector<double>& v, const std::vector<char>& on) {
+  double sum = 0.0;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (on[i]) {
+      sum += v[i] * v[i];
+      ++count;
+    }
+  return count == 0 ? 0.0 : std::sqrt(sum / static_cast<double>(count));
+}
 
 // The matrix row of each equation.  The sparse factorization keeps fill
 // and pivoting low when each row sits at the column of the variable its
@@ -58,6 +99,69 @@ std::vector<int> paired_rows(const Storage& st, const std::vector<int>& column, 
   return rowOf;
 }
 
+// Which columns the damping's monotonicity test judges: all but the
+// explicit tail.  The tail holds the variables that equations of their own
+// define from the rest (one-column blocks of the matrix's block triangular
+// form, reached from a larger block) and that no equation outside the tail
+// uses: outlet definitions and the like, feeding nothing back.  Newton's
+// method on the rest does not see them, and their rows are solved in one
+// step once their inputs settle, so how well the Newton model holds for
+// them says nothing of how far the step may go.  (The outlet shares of a
+// core with next to no mass are quotients of tiny mole fractions: their
+// Newton corrections swing by orders of magnitude while the mole fractions
+// move by 1e-12.)  With no complete matching every column is judged.
+std::vector<char> judged_columns(int n, std::vector<int>& ap, std::vector<int>& ai) {
+  std::vector<char> judged(static_cast<std::size_t>(n), 1);
+  if (n == 0) return judged;
+  auto at = [](std::vector<int>& v, int i) -> int& { return v[static_cast<std::size_t>(i)]; };
+  std::vector<int> P(static_cast<std::size_t>(n)), Q(static_cast<std::size_t>(n)), R(static_cast<std::size_t>(n) + 1),
+      work(5 * static_cast<std::size_t>(n));
+  double effort = 0.0;
+  int matched = 0;
+  const int blocks =
+      btf_order(n, ap.data(), ai.data(), 0.0, &effort, P.data(), Q.data(), R.data(), &matched, work.data());
+  if (matched < n) return judged;
+  // P A Q is block upper triangular: the rows of block b use columns of
+  // blocks b and later only, so the users of a column of block b are rows
+  // of blocks b and earlier.
+  std::vector<int> blockOfRow(static_cast<std::size_t>(n)), blockOfColumn(static_cast<std::size_t>(n));
+  for (int b = 0; b < blocks; ++b)
+    for (int k = at(R, b); k < at(R, b + 1); ++k) {
+      at(blockOfRow, at(P, k)) = b;
+      at(blockOfColumn, at(Q, k)) = b;
+    }
+  // One-column blocks used by such blocks only, decided users first.
+  std::vector<char> single(static_cast<std::size_t>(blocks), 0);
+  for (int b = 0; b < blocks; ++b) {
+    if (at(R, b + 1) - at(R, b) != 1) continue;
+    const int c = at(Q, at(R, b));
+    bool alone = true;
+    for (int p = at(ap, c); p < at(ap, c + 1) && alone; ++p) {
+      const int user = at(blockOfRow, at(ai, p));
+      alone = user == b || single[static_cast<std::size_t>(user)];
+    }
+    single[static_cast<std::size_t>(b)] = alone;
+  }
+  // Of those, the ones a larger block reaches: inputs decided first.  The
+  // row of a one-column block is found through its inputs' columns.
+  std::vector<std::vector<int>> inputs(static_cast<std::size_t>(blocks));
+  for (int c = 0; c < n; ++c)
+    for (int p = at(ap, c); p < at(ap, c + 1); ++p) {
+      const int user = at(blockOfRow, at(ai, p));
+      if (single[static_cast<std::size_t>(user)] && user != at(blockOfColumn, c))
+        inputs[static_cast<std::size_t>(user)].push_back(at(blockOfColumn, c));
+    }
+  std::vector<char> tail(static_cast<std::size_t>(blocks), 0);
+  for (int b = blocks - 1; b >= 0; --b) {
+    if (!single[static_cast<std::size_t>(b)]) continue;
+    for (int in : inputs[static_cast<std::size_t>(b)])
+      if (!single[static_cast<std::size_t>(in)] || tail[static_cast<std::size_t>(in)])
+        tail[static_cast<std::size_t>(b)] = 1;
+  }
+  for (int c = 0; c < n; ++c)
+    judged[static_cast<std::size_t>(c)] = !tail[static_cast<std::size_t>(at(blockOfColumn, c))];
+  return judged;
+}
 }  // namespace
 
 NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
@@ -144,6 +248,9 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
     return finish(Outcome::Converged, "");
   }
 
+  const std::vector<char> judged = judged_columns(n, ap, ai);
+  const std::vector<int> matrixStart = ap, matrixRow = ai;  // for the refinement
+  const double judgedCount = std::max<double>(1.0, static_cast<double>(std::count(judged.begin(), judged.end(), 1)));
   SparseLu lu(n, std::move(ap), std::move(ai), paired_rows(st, column, n), options.linear);
   {
     const auto t = Clock::now();
@@ -156,7 +263,15 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
 
   std::vector<double> x(static_cast<std::size_t>(n)), scaleX(static_cast<std::size_t>(n));
   std::vector<double> f(static_cast<std::size_t>(ne)), w(static_cast<std::size_t>(ne));
-  std::vector<double> dx(static_cast<std::size_t>(n)), trial(static_cast<std::size_t>(n));
+  std::vector<double> dx(static_cast<std::size_t>(n)), dxOwn(static_cast<std::size_t>(n)),
+      trial(static_cast<std::size_t>(n));
+  // The simplified Newton correction at the trial point, and at x (in the
+  // variables' own units) the one of the step that led there.
+  std::vector<double> dbar(static_cast<std::size_t>(n)), simplifiedOwn(static_cast<std::size_t>(n));
+  std::vector<double> refined(static_cast<std::size_t>(n));
+  double lastDamping = 1.0, lastStepNorm = 0.0;
+  // The trial taken: its point, residuals and simplified correction.
+  std::vector<double> keptTrial, keptResiduals, keptSimplified;
   for (int c = 0; c < n; ++c) x[static_cast<std::size_t>(c)] = st.values[static_cast<std::size_t>(position[c])];
   for (int i = 0; i < ne; ++i) f[static_cast<std::size_t>(i)] = st.residuals[static_cast<std::size_t>(i) + 1];
   auto put = [&](const std::vector<double>& values) {
@@ -188,7 +303,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       double& size = w[static_cast<std::size_t>(st.nzEquation[static_cast<std::size_t>(p)]) - 1];
       size = std::max(size, std::fabs(value) * magnitude(st.values[static_cast<std::size_t>(v)]));
     }
-    double norm = 0.0, norm2 = 0.0;
+    double norm = 0.0;
     for (int i = 0; i < ne; ++i) {
       double& wi = w[static_cast<std::size_t>(i)];
       wi = wi > 0.0 && std::isfinite(1.0 / wi) ? 1.0 / wi : 1.0;
@@ -197,9 +312,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
         return finish(Outcome::NotConverged,
                       "the residual of " + eqn_name(i) + " is not finite at iteration " + std::to_string(k));
       norm = std::max(norm, std::fabs(g));
-      norm2 += g * g;
     }
-    norm2 = std::sqrt(norm2);
     it.scaledResidual = norm;
     r.scaledResidual = norm;
     for (int c = 0; c < n; ++c) scaleX[static_cast<std::size_t>(c)] = magnitude(x[static_cast<std::size_t>(c)]);
@@ -237,20 +350,32 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       }
     }
 
-    // The Newton step, in scaled variables first.
+    // The Newton correction, in scaled variables (dx) and in the
+    // variables' own units (dxOwn).
     {
       const auto t = Clock::now();
       for (int i = 0; i < n; ++i)
         dx[static_cast<std::size_t>(i)] = -w[static_cast<std::size_t>(i)] * f[static_cast<std::size_t>(i)];
-      double step = lu.solve(dx.data()) ? 0.0 : std::numeric_limits<double>::quiet_NaN();
-      for (int c = 0; c < n; ++c) {
-        step = std::max(step, std::fabs(dx[static_cast<std::size_t>(c)]));
-        dx[static_cast<std::size_t>(c)] *= scaleX[static_cast<std::size_t>(c)];
+      bool solved = lu.solve(dx.data());
+      // One step of iterative refinement against the scaled matrix: the
+      // factors may keep an earlier pivot order, and only an accurate
+      // correction makes the last steps quadratic.
+      if (solved) {
+        for (int i = 0; i < n; ++i)
+          refined[static_cast<std::size_t>(i)] = -w[static_cast<std::size_t>(i)] * f[static_cast<std::size_t>(i)];
+        for (int c = 0; c < n; ++c)
+          for (int p = matrixStart[static_cast<std::size_t>(c)]; p < matrixStart[static_cast<std::size_t>(c) + 1]; ++p)
+            refined[static_cast<std::size_t>(matrixRow[static_cast<std::size_t>(p)])] -=
+                ax[static_cast<std::size_t>(p)] * dx[static_cast<std::size_t>(c)];
+        solved = lu.solve(refined.data());
+        for (int c = 0; c < n; ++c) dx[static_cast<std::size_t>(c)] += refined[static_cast<std::size_t>(c)];
       }
-      it.step = step;
+      it.step = solved ? largest(dx) : std::numeric_limits<double>::quiet_NaN();
+      for (int c = 0; c < n; ++c)
+        dxOwn[static_cast<std::size_t>(c)] = dx[static_cast<std::size_t>(c)] * scaleX[static_cast<std::size_t>(c)];
       it.solveSeconds = seconds_since(t);
       r.solveSeconds += it.solveSeconds;
-      if (!std::isfinite(step)) {
+      if (!std::isfinite(it.step)) {
         record(it);
         return finish(Outcome::NotConverged, "the Newton step is not finite at iteration " + std::to_string(k));
       }
@@ -266,51 +391,148 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       record(it);
       return finish(Outcome::NotConverged, "no convergence in " + std::to_string(options.maxIterations) +
                                                " iterations: scaled residual " + number(norm) + ", relative step " +
-                                               number(it.step));
+                                               number(it.step) + " (the largest correction is to " +
+                                               var_name(position[largest_at(dx, nullptr)]) + ")");
     }
 
-    // Line search: halve the step until the scaled residual falls enough.
-    // Once the residual is converged only the step is being settled, and
-    // the full step is taken.
+    // The damping predicted from the last step: the simplified correction
+    // at x (last iteration's factors) against the Newton correction at x
+    // measures how fast the Jacobian changed along the last step.
+    const double dxNorm = rms(dx, judged);
     double lambda = 1.0;
-    NewtonIteration next;
-    for (;;) {
+    if (k > 0) {
+      double diff = 0.0, simplified = 0.0;
+      for (int c = 0; c < n; ++c) {
+        if (!judged[static_cast<std::size_t>(c)]) continue;
+        const double s = simplifiedOwn[static_cast<std::size_t>(c)] / scaleX[static_cast<std::size_t>(c)];
+        simplified += s * s;
+        const double d = s - dx[static_cast<std::size_t>(c)];
+        diff += d * d;
+      }
+      diff = std::sqrt(diff / judgedCount);
+      simplified = std::sqrt(simplified / judgedCount);
+      if (diff > 0.0 && dxNorm > 0.0) lambda = std::min(1.0, lastDamping * lastStepNorm * simplified / (diff * dxNorm));
+      lambda = std::max(lambda, options.minDamping);
+    }
+
+    NewtonIteration walks;  // the trials' residual walks
+    // One trial: the point x + damping * dx clipped to the bounds, its
+    // residuals, the simplified correction there and the monotonicity test.
+    struct Trial {
+      bool walkFailed = false, pass = false;
+      double estimate = 0.0;  // the damping the trial's outcome suggests
+    };
+    auto try_step = [&](double damping) {
+      Trial t;
+      t.estimate = 0.5 * damping;
       for (int c = 0; c < n; ++c) {
         const auto& var = st.vars[static_cast<std::size_t>(position[c])];
-        double v = x[static_cast<std::size_t>(c)] + lambda * dx[static_cast<std::size_t>(c)];
+        double v = x[static_cast<std::size_t>(c)] + damping * dxOwn[static_cast<std::size_t>(c)];
         if (var.lower <= var.upper) v = std::min(std::max(v, var.lower), var.upper);
         trial[static_cast<std::size_t>(c)] = v;
       }
       put(trial);
-      if (!residual_walk(next)) return finish(Outcome::BadInput, "the residual walk failed");
-      double phi = 0.0;
-      for (int i = 0; i < ne; ++i) {
-        const double g = w[static_cast<std::size_t>(i)] * st.residuals[static_cast<std::size_t>(i) + 1];
-        phi += g * g;
+      if (!residual_walk(walks)) {
+        t.walkFailed = true;
+        return t;
       }
-      phi = std::sqrt(phi);
-      const bool finite = std::isfinite(phi);
-      if (finite && (norm <= options.residualTolerance || phi <= (1.0 - 1e-4 * lambda) * norm2)) break;
-      lambda *= 0.5;
+      for (int i = 0; i < ne; ++i) {
+        dbar[static_cast<std::size_t>(i)] =
+            -w[static_cast<std::size_t>(i)] * st.residuals[static_cast<std::size_t>(i) + 1];
+        if (!std::isfinite(dbar[static_cast<std::size_t>(i)])) return t;
+      }
+      const auto start = Clock::now();
+      const bool solved = lu.solve(dbar.data());
+      const double dt = seconds_since(start);
+      it.solveSeconds += dt;
+      r.solveSeconds += dt;
+      if (!solved) return t;
+      double gap = 0.0;
+      for (int c = 0; c < n; ++c) {
+        if (!judged[static_cast<std::size_t>(c)]) continue;
+        const double g = dbar[static_cast<std::size_t>(c)] - (1.0 - damping) * dx[static_cast<std::size_t>(c)];
+        gap += g * g;
+      }
+      gap = std::sqrt(gap / judgedCount);
+      const double size = rms(dbar, judged);
+      if (!std::isfinite(gap) || !std::isfinite(size)) return t;
+      // The Newton model's error at the trial point, gap, is about
+      // omega / 2 * (damping * |dx|)^2, omega measuring how fast the
+      // Jacobian changes: the estimate is the damping 1 / (omega |dx|) at
+      // which that error stays at half the damped step's length.
+      t.estimate = gap > 0.0 ? 0.5 * dxNorm * damping * damping / gap : 1.0;
+      const double theta = dxNorm > 0.0 ? size / dxNorm : 0.0;
+      t.pass = largest(dbar, judged) <= options.stepTolerance || theta <= 1.0 - 0.25 * damping;
+      return t;
+    };
+
+    // The trial steps.  The simplified Newton correction at the trial
+    // point (one more solve with this iteration's factors) must be smaller
+    // than the Newton correction, by a margin that grows with the damping.
+    // A trial that fails is damped again, to what its estimate of the
+    // Jacobian's change says the Newton model holds for (at least halved,
+    // at most by ten).  One that passes with room to spare is retried with
+    // the larger damping its estimate allows, below half of any damping
+    // that failed; the largest damping that passed is taken.  A simplified
+    // correction below the step tolerance passes: it is rounding noise.
+    double failed = std::numeric_limits<double>::infinity();  // smallest damping that failed
+    double passed = 0.0;                                      // largest damping that passed
+    int raises = 0;
+    for (;;) {
+      const Trial t = try_step(lambda);
+      if (t.walkFailed) return finish(Outcome::BadInput, "the residual walk failed");
+      if (t.pass) {
+        passed = lambda;
+        keptTrial = trial;
+        keptResiduals.assign(st.residuals.begin() + 1, st.residuals.end());
+        keptSimplified = dbar;
+        const double larger = std::min({1.0, t.estimate, 0.5 * failed});
+        if (raises < 2 && larger >= 4.0 * lambda) {
+          ++raises;
+          lambda = larger;
+          continue;
+        }
+        break;
+      }
+      failed = std::min(failed, lambda);
+      if (passed > 0.0) {
+        lambda = passed;
+        break;
+      }
+      lambda = std::max(std::min(t.estimate, 0.5 * lambda), 0.1 * lambda);
       if (lambda < options.minDamping) {
         put(x);
         sheet.residuals(false);
         it.damping = 0.0;
+        it.residualWalks += walks.residualWalks;
+        it.residualSeconds += walks.residualSeconds;
         record(it);
-        return finish(Outcome::NotConverged, "the line search failed at iteration " + std::to_string(k) +
-                                                 ": the scaled residual " + number(norm) +
-                                                 " does not fall along the Newton step (damping below " +
-                                                 number(options.minDamping) + ")");
+        return finish(Outcome::NotConverged,
+                      "the damping fell below " + number(options.minDamping) + " at iteration " + std::to_string(k) +
+                          ": the simplified Newton correction does not shrink along the Newton step (scaled "
+                          "residual " +
+                          number(norm) + ", relative step " + number(it.step) + "; the largest correction is to " +
+                          var_name(position[largest_at(dx, &judged)]) + ")");
       }
     }
+    // The point taken, as its trial left it.
+    trial = keptTrial;
+    dbar = keptSimplified;
+    put(trial);
+    std::copy(keptResiduals.begin(), keptResiduals.end(), st.residuals.begin() + 1);
     it.damping = lambda;
-    // The line search's walks are counted with the iteration that made them.
-    it.residualWalks += next.residualWalks;
-    it.residualSeconds += next.residualSeconds;
+    // The trials' walks are counted with the iteration that made them.
+    it.residualWalks += walks.residualWalks;
+    it.residualSeconds += walks.residualSeconds;
     record(it);
     ++r.iterations;
     x = trial;
     for (int i = 0; i < ne; ++i) f[static_cast<std::size_t>(i)] = st.residuals[static_cast<std::size_t>(i) + 1];
+    for (int c = 0; c < n; ++c)
+      simplifiedOwn[static_cast<std::size_t>(c)] =
+          dbar[static_cast<std::size_t>(c)] * scaleX[static_cast<std::size_t>(c)];
+    lastDamping = lambda;
+    lastStepNorm = dxNorm;
     it = NewtonIteration{};
   }
 }

@@ -10,10 +10,31 @@
 //
 // Each iteration: residuals and Jacobian at x; a numeric factorization of
 // the scaled Jacobian over the free columns (the first one full, later ones
-// reusing its pivot order while that stays sound); the Newton step; then a
-// backtracking line search on the scaled residual's 2-norm, every trial
-// point clipped to the variables' bounds.  Converged when the scaled
-// residual is at most residualTolerance and the step at most stepTolerance.
+// reusing its pivot order while that stays sound); the Newton correction
+// dx.  Converged when the scaled residual is at most residualTolerance and
+// the relative step of dx at most stepTolerance, at every iterate alike.
+//
+// Otherwise a damped step x + lambda dx, every trial point clipped to the
+// variables' bounds, is judged by its error, not by its residual: at the
+// trial point the simplified Newton correction (the same factors, the
+// trial's residuals) must be shorter than dx, theta = |dxbar| / |dx| at
+// most 1 - lambda / 4, both in scaled variables (root mean square).  The
+// trial also measures how far the Newton model holds; a rejected trial is
+// damped to that measure (at least halved), and one that passes with room
+// to spare is retried once or twice with the larger damping.  The first
+// damping of an iteration is predicted from the last step: the simplified
+// correction at x against the new Newton correction tells how fast the
+// Jacobian changed along it.  A simplified correction below the step
+// tolerance passes, being rounding noise.  The residual may rise on the
+// way: rows that define a quantity exactly at x pick up second-order
+// errors along any step.
+//
+// The test leaves out the explicit tail: variables that equations of their
+// own define from the rest and that no equation outside the tail uses
+// (outlet definitions and the like).  They feed nothing back, their rows
+// are solved in one step once their inputs settle, and their corrections
+// can swing by orders of magnitude where they divide tiny quantities; they
+// take the damping the rest gets.
 #pragma once
 #include <functional>
 #include <string>
@@ -28,7 +49,7 @@ struct NewtonOptions {
   int maxIterations = 50;
   double residualTolerance = 1e-10;  // scaled residual, largest entry
   double stepTolerance = 1e-8;       // relative step, largest entry
-  double minDamping = 1e-4;          // the line search gives up below it
+  double minDamping = 1e-4;          // the damping gives up below it
   SparseLuOptions linear;            // the sparse factorization's settings
 };
 
@@ -37,7 +58,7 @@ struct NewtonIteration {
   double scaledResidual = 0.0;     // at the iteration's start point
   double step = 0.0;               // relative size of the full Newton step
   double damping = 0.0;            // fraction of it taken (0 when none was)
-  int residualWalks = 0;           // of the line search
+  int residualWalks = 0;           // of the trial steps
   bool fullFactorization = false;  // false: the pivot order was reused
   long long factorNonzeros = 0;    // entries of L + U
   double residualSeconds = 0.0, jacobianSeconds = 0.0, factorSeconds = 0.0, solveSeconds = 0.0;

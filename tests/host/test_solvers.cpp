@@ -13,7 +13,8 @@ namespace {
 
 std::string name_of(const kolv::Flowsheet& sheet, const kolv::CheckEntry& e) {
   const auto& st = sheet.storage();
-  return st.eqns[static_cast<std::size_t>(e.equation)].name + " / " + st.vars[static_cast<std::size_t>(e.variable)].name;
+  return st.eqns[static_cast<std::size_t>(e.equation)].name + " / " +
+         st.vars[static_cast<std::size_t>(e.variable)].name;
 }
 
 }  // namespace
@@ -77,6 +78,33 @@ TEST(Newton, ConvergesQuadraticallyWhateverTheRowScales) {
     EXPECT_EQ(r.iterations + 1, static_cast<int>(r.log.size()));
     EXPECT_EQ(r.factorizations + r.refactorizations, r.jacobianWalks);
   }
+}
+
+// Newton's full steps run off on atan from X = 3.  The damped steps judge
+// each trial by its simplified Newton correction, not by its residual:
+// the first steps are damped, then full steps converge, though the scaled
+// residual rises on the way (the tail T = 1 / (X^2 + 1e-4) is off by far
+// whenever X has just moved).  The tail, which nothing else uses, does not
+// hold the damping back while X settles.
+TEST(Newton, DampsTheStepsTheNewtonModelDoesNotHoldFor) {
+  ToySheet s("block B1 TOYATAN\n");
+  ASSERT_TRUE(s.built) << s.errors();
+  const kolv::NewtonResult r = kolv::solve_newton(s.sheet);
+  ASSERT_TRUE(r.converged()) << r.reason;
+  EXPECT_NEAR(s.value("B1", "B1.X"), 0.0, 1e-12);
+  EXPECT_NEAR(s.value("B1", "B1.Y"), 0.0, 1e-12);
+  EXPECT_NEAR(s.value("B1", "B1.T"), 1e4, 1e-8);
+  ASSERT_GE(r.log.size(), 3u);
+  EXPECT_GT(r.log[0].damping, 0.0);
+  EXPECT_LT(r.log[0].damping, 0.5);
+  std::size_t firstFull = 0;
+  while (firstFull + 1 < r.log.size() && r.log[firstFull].damping < 1.0) ++firstFull;
+  for (std::size_t k = firstFull; k + 1 < r.log.size(); ++k) EXPECT_EQ(r.log[k].damping, 1.0) << "iteration " << k;
+  bool rose = false;
+  for (std::size_t k = 0; k + 1 < r.log.size(); ++k)
+    rose = rose || r.log[k + 1].scaledResidual > r.log[k].scaledResidual;
+  EXPECT_TRUE(rose);
+  EXPECT_LE(r.iterations, 8);
 }
 
 TEST(Newton, ReportsWhatStopsIt) {

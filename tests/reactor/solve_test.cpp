@@ -1,13 +1,18 @@
 // Solving the reactor block's equations with the host's Newton method from
 // the march's values: the bed that does nothing, mild chemistry on small
 // networks of both modes (convergence, its order, the mass balance and the
-// distance from the march), and the shipped example on the default network.
+// distance from the march), stronger chemistry and the richer example on
+// small networks (few steps, quadratic at the end, a start at the solution
+// that stays there), and the shipped examples on the default network.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +53,42 @@ struct Marched {
     march = s.x();
   }
 };
+
+// A case file's flowsheet, built as kolv builds it, in the case's folder.
+struct CaseSheet {
+  ZELFactoryLib registry;
+  kolv::Flowsheet sheet{registry};
+  explicit CaseSheet(const std::string& path) {
+    registry.AddFactory(new TestFactory);
+    kolv::Case c;
+    EXPECT_TRUE(c.read(path)) << path;
+    kolv::ScopedFolder inside(c.folder());
+    std::string errors;
+    const bool built = c.build(sheet);
+    for (const auto& e : c.errors()) errors += e + "\n";
+    EXPECT_TRUE(built) << errors;
+  }
+};
+
+std::string example(const std::string& name) {
+  return std::string(KZ_SOURCE_DIR) + "/examples/" + name + "/" + name + ".case";
+}
+
+// The end of a solve: after the last damped step every full step squares
+// the relative step, within a constant: each at most 1e3 times the square
+// of the one before it, or already below the step tolerance.
+void expect_quadratic_end(const kolv::NewtonResult& r) {
+  const double tolerance = kolv::NewtonOptions{}.stepTolerance;
+  ASSERT_GE(r.log.size(), 2u);
+  std::size_t first = 0;  // the first iteration of the last full steps
+  for (std::size_t k = 0; k + 1 < r.log.size(); ++k)
+    if (r.log[k].damping < 1.0) first = k + 1;
+  ASSERT_LT(first + 1, r.log.size()) << "the last step was damped";
+  for (std::size_t k = first; k + 1 < r.log.size(); ++k) {
+    const double now = r.log[k].step, next = r.log[k + 1].step;
+    EXPECT_TRUE(next <= tolerance || next <= 1e3 * now * now) << "iteration " << k << ": " << now << " -> " << next;
+  }
+}
 
 class SolveModes : public FreshDirTest, public ::testing::WithParamInterface<bool> {};
 
@@ -102,6 +143,69 @@ TEST_P(SolveModes, MildChemistryConvergesQuadraticallyNearTheMarch) {
 INSTANTIATE_TEST_SUITE_P(BothModes, SolveModes, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "fragments" : "lumping"; });
 
+// Chemistry that takes the solve away from the march: every family at
+// lgA -2 (the bed warms by some 30 K, and the full first step raises the
+// scaled residual), and the richer example (seven fed C10 species, a
+// sulfur compound and a two-ring aromatic among them, adsorption, fractional
+// hydrogen orders, some 40 K of warming), on small networks of both modes.
+// Newton converges from the march in at most six steps, quadratically at
+// the end; from the solution, disturbed to rounding, it takes at most one
+// step and stays there, within the step tolerance.
+class SolveStrongerChemistry : public FreshDirTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(SolveStrongerChemistry, ConvergesInFewStepsAndAStartAtTheSolutionStays) {
+  const bool fragments = std::get<0>(GetParam()), rich = std::get<1>(GetParam());
+  write_file("KZRXRCfg.dat", rxtest::small_config(fragments));
+  std::unique_ptr<Marched> marched;
+  std::unique_ptr<CaseSheet> shipped;
+  kolv::Flowsheet* sheet = nullptr;
+  if (rich) {
+    // The example, beside the small network's configuration.
+    std::ifstream in(example("rich"));
+    std::stringstream text;
+    text << in.rdbuf();
+    write_file("rich.case", text.str());
+    shipped = std::make_unique<CaseSheet>(workDir + "/rich.case");
+    ASSERT_TRUE(shipped->sheet.initial_values());
+    sheet = &shipped->sheet;
+  } else {
+    marched = std::make_unique<Marched>(false, -2);
+    sheet = &marched->s.sheet;
+  }
+
+  const kolv::NewtonResult r = kolv::solve_newton(*sheet);
+  ASSERT_EQ(r.outcome, kolv::NewtonResult::Outcome::Converged) << r.reason;
+  EXPECT_LE(r.iterations, 6);
+  expect_quadratic_end(r);
+
+  const kolv::Storage& st = sheet->storage();
+  const std::vector<double> solution = st.values;
+  std::vector<double>& x = sheet->storage().values;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> jiggle(-1e-12, 1e-12);
+  for (std::size_t p = 1; p < x.size(); ++p)
+    if (!st.vars[p].fixed) x[p] *= 1.0 + jiggle(rng);
+  const kolv::NewtonResult again = kolv::solve_newton(*sheet);
+  ASSERT_EQ(again.outcome, kolv::NewtonResult::Outcome::Converged) << again.reason;
+  EXPECT_LE(again.iterations, 1);
+  double worst = 0.0;
+  std::string moved;
+  for (std::size_t p = 1; p < x.size(); ++p) {
+    const double change = std::fabs(x[p] - solution[p]) / std::max(std::fabs(solution[p]), 1.0);
+    if (change > worst) {
+      worst = change;
+      moved = st.vars[p].name;
+    }
+  }
+  EXPECT_LE(worst, kolv::NewtonOptions{}.stepTolerance) << moved;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, SolveStrongerChemistry, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "fragments" : "lumping") +
+                                  (std::get<1>(info.param) ? "_richExample" : "_lgAMinus2");
+                         });
+
 class SolveMassBalance : public FreshDirTest, public ::testing::WithParamInterface<bool> {
  protected:
   // The outlet's mass flow against the inlet's, relative, at the solution.
@@ -140,18 +244,21 @@ TEST_P(SolveMassBalance, ClosesExactlyWithoutMoleChangesAndOtherwiseAsTheGridRef
 INSTANTIATE_TEST_SUITE_P(BothModes, SolveMassBalance, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "fragments" : "lumping"; });
 
-// The shipped mild example on the default network, as `kolv solve` runs it.
-TEST(SolveExample, TheMildCaseOnTheDefaultNetworkConverges) {
-  ZELFactoryLib registry;
-  registry.AddFactory(new TestFactory);
-  kolv::Flowsheet sheet(registry);
-  kolv::Case c;
-  ASSERT_TRUE(c.read(std::string(KZ_SOURCE_DIR) + "/examples/mild/mild.case"));
-  kolv::ScopedFolder inside(c.folder());
-  ASSERT_TRUE(c.build(sheet) && sheet.initial_values());
-  const kolv::NewtonResult r = kolv::solve_newton(sheet);
+// The shipped examples on the default network, as `kolv solve` runs them.
+class SolveExample : public FreshDirTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SolveExample, ConvergesOnTheDefaultNetworkInFewSteps) {
+  CaseSheet c(example(GetParam()));
+  {
+    kolv::ScopedFolder inside(std::string(KZ_SOURCE_DIR) + "/examples/" + GetParam());
+    ASSERT_TRUE(c.sheet.initial_values());
+  }
+  const kolv::NewtonResult r = kolv::solve_newton(c.sheet);
   ASSERT_EQ(r.outcome, kolv::NewtonResult::Outcome::Converged) << r.reason;
   EXPECT_LE(r.iterations, 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shipped, SolveExample, ::testing::Values("mild", "rich"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

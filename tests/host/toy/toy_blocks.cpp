@@ -35,7 +35,7 @@ double configured_a() {
   return a;
 }
 
-enum class Kind { Par, Circle, Singular, NoRoot, CalcPort, Wide, Bend, Huge };
+enum class Kind { Par, Circle, Singular, NoRoot, CalcPort, Wide, Bend, Huge, Atan };
 
 // Where TOYBEND bends: sqrt(X^2 + kBend^2) turns from |X| to kBend.
 constexpr double kBend = 1e-7;
@@ -79,6 +79,11 @@ class ToyBlock : public ZELEOBlockImpl {
         vars_ = {{"X", kBend, false}, {"Y", kBend, false}};
         eqns_ = {"EQN_BEND", "EQN_LINE"};
         pattern_ = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+        break;
+      case Kind::Atan:
+        vars_ = {{"X", 3.0, false}, {"Y", 0.0, false}, {"T", 0.0, false}};
+        eqns_ = {"EQN_ATAN", "EQN_LINE", "EQN_TAIL"};
+        pattern_ = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 2}};
         break;
       case Kind::Huge:
         break;
@@ -190,6 +195,11 @@ class ToyBlock : public ZELEOBlockImpl {
         f[0] = std::sqrt(x[0] * x[0] + kBend * kBend) - x[1];
         f[1] = x[0] - x[1];
         break;
+      case Kind::Atan:
+        f[0] = std::atan(x[0]) - x[1];
+        f[1] = x[1] - 0.01 * x[0];
+        f[2] = 1.0 / (x[0] * x[0] + 1e-4) - x[2];
+        break;
       default:
         break;
     }
@@ -223,6 +233,16 @@ class ToyBlock : public ZELEOBlockImpl {
         J[2] = 1.0;
         J[3] = -1.0;
         break;
+      case Kind::Atan: {
+        const double d = x[0] * x[0] + 1e-4;
+        J[0] = 1.0 / (1.0 + x[0] * x[0]);
+        J[1] = -1.0;
+        J[2] = -0.01;
+        J[3] = 1.0;
+        J[4] = -2.0 * x[0] / (d * d);
+        J[5] = -1.0;
+        break;
+      }
       default:
         break;
     }
@@ -281,7 +301,7 @@ ZELEOBlock* ToyFactory::create_block(const char* blockName, const block_request*
     Kind kind;
   } kinds[] = {{"TOYPAR", Kind::Par},       {"TOYCIRCLE", Kind::Circle},     {"TOYSINGULAR", Kind::Singular},
                {"TOYNOROOT", Kind::NoRoot}, {"TOYCALCPORT", Kind::CalcPort}, {"TOYWIDE", Kind::Wide},
-               {"TOYBEND", Kind::Bend},     {"TOYHUGE", Kind::Huge}};
+               {"TOYBEND", Kind::Bend},     {"TOYHUGE", Kind::Huge},         {"TOYATAN", Kind::Atan}};
   static const struct {
     const char* name;
     Flaw flaw;

@@ -25,6 +25,9 @@
 //                 6e-11 finds it.  ",WRONG": dF1/dX half its value
 //   TOYHUGE       reports 2^30 variables: more than a host with a limit
 //                 on its memory can lay out
+//   TOYATAN       atan(X) - Y = 0 and Y - 0.01 X = 0 from X = 3, Y = 0,
+//                 where Newton's full steps run off (root 0, 0), and the
+//                 explicit tail T = 1 / (X^2 + 1e-4) (from 0)
 #pragma once
 #include "kolv/zel.h"
 
