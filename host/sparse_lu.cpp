@@ -276,6 +276,9 @@ struct SparseLu::Impl {
   bool lastFull = false;
   int full = 0, reused = 0, rejected = 0;
   double lastCorrection = 0.0;
+  // The check's correction under partial pivoting when even that failed
+  // it (0 while none did).
+  double correctionFloor = 0.0;
 
   Impl() { klu_defaults(&common); }
   ~Impl() {
@@ -457,15 +460,13 @@ SparseLu::Outcome SparseLu::factor(const double* values) {
   return m.factor_fully();
 }
 
-// Solves for rhs into x with the factors in hand; with the check, refines
-// once and returns whether the correction was small enough.
+// Solves for rhs into x with the factors in hand; with the check, also
+// refines once and sets lastCorrection.  False when the solver fails.
 bool SparseLu::Impl::solve_once(bool check) {
   std::copy(rhs.begin(), rhs.end(), x.begin());
+  lastCorrection = 0.0;
   if (!klu_solve(symbolic, numeric, n, 1, x.data(), &common)) return false;
-  if (!check) {
-    lastCorrection = 0.0;
-    return true;
-  }
+  if (!check) return true;
   std::copy(rhs.begin(), rhs.end(), correction.begin());
   for (int c = 0; c < n; ++c) {
     const double xc = x[static_cast<std::size_t>(c)];
@@ -483,7 +484,7 @@ bool SparseLu::Impl::solve_once(bool check) {
   }
   lastCorrection = size > 0.0 ? change / size : (change > 0.0 ? kInfinity : 0.0);
   if (!std::isfinite(size) || !std::isfinite(change)) lastCorrection = kInfinity;
-  return lastCorrection <= options.refinementTolerance;
+  return true;
 }
 
 bool SparseLu::solve(double* b) {
@@ -496,10 +497,20 @@ bool SparseLu::solve(double* b) {
   const bool check = m.options.refinementTolerance > 0.0;
   double firstCorrection = -1.0;
   for (;;) {
-    const bool sound = m.solve_once(check);
+    if (!m.solve_once(check)) return false;
     if (firstCorrection < 0.0) firstCorrection = m.lastCorrection;
-    if (sound) break;
-    if (m.lastFull && m.tolerance >= 1.0) break;  // nothing stricter to try: keep the refined solution
+    if (!check || m.lastCorrection <= m.options.refinementTolerance) {
+      if (m.lastFull) m.correctionFloor = 0.0;
+      break;
+    }
+    if (m.lastFull && m.tolerance >= 1.0) {
+      // Partial pivoting does no better: the matrix is too ill-conditioned
+      // for the check.  The refined solution stands, and later factors
+      // that do about as well pass.
+      m.correctionFloor = std::isfinite(m.lastCorrection) ? m.lastCorrection : 0.0;
+      break;
+    }
+    if (!m.lastFull && m.lastCorrection <= 10.0 * m.correctionFloor) break;
     // Factors that do not represent the matrix: a reused pivot order is
     // given up first, then the pivoting made stricter.
     ++m.rejected;

@@ -20,7 +20,9 @@
 // factors that do not represent the matrix (too little pivoting, or a
 // reused pivot order that no longer fits): the matrix is then factorized
 // afresh, with stricter pivoting as long as the check still fails, and
-// solved again.
+// solved again.  Where even partial pivoting fails the check, the matrix is
+// too ill-conditioned for it: the refined solution stands, and later
+// factors whose correction is within ten times that one pass.
 #pragma once
 #include <memory>
 #include <string>

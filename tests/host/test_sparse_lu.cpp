@@ -177,6 +177,37 @@ TEST_F(NeedsPivoting, TheMatchingNeedsNoRepair) {
   EXPECT_LT(error(x, exact), 1e-13);
 }
 
+TEST(SparseLuCheck, AMatrixTooIllConditionedForTheCheckCostsNoEndlessRepairs) {
+  // The Hilbert matrix of order 10 (condition number 1.6e13): under
+  // partial pivoting the correction still exceeds the check's tolerance.
+  const int n = 10;
+  std::vector<std::vector<double>> h(n, std::vector<double>(n));
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) h[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = 1.0 / (r + c + 1);
+  Sparse s(h);
+  SparseLu lu(s.n, s.colStart, s.rowIndex);
+  ASSERT_TRUE(lu.analyze().ok());
+  ASSERT_TRUE(lu.factor(s.values.data()).ok());
+  std::vector<double> x(n, 0.0);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c)
+      x[static_cast<std::size_t>(r)] += h[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+  const std::vector<double> b = x;
+  ASSERT_TRUE(lu.solve(x.data()));
+  EXPECT_GT(lu.lastCorrection(), 1e-6);
+  EXPECT_EQ(lu.pivotTolerance(), 1.0);
+  const int full = lu.fullFactorizations();
+  for (double xc : x) EXPECT_NEAR(xc, 1.0, 1e-2);
+  // The next factorization reuses the pivot order; it does as well as
+  // partial pivoting, and no factorization is repeated.
+  ASSERT_TRUE(lu.factor(s.values.data()).ok());
+  x = b;
+  ASSERT_TRUE(lu.solve(x.data()));
+  EXPECT_FALSE(lu.lastWasFull());
+  EXPECT_EQ(lu.fullFactorizations(), full);
+  for (double xc : x) EXPECT_NEAR(xc, 1.0, 1e-2);
+}
+
 TEST(SparseLuOutcomes, InWords) {
   struct Case {
     int status;
