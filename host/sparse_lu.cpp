@@ -350,7 +350,16 @@ SparseLu::Outcome SparseLu::analyze() {
 // first values.
 SparseLu::Outcome SparseLu::Impl::lay_out(const double* values) {
   const std::size_t un = static_cast<std::size_t>(n);
-  if (!given) {
+  if (given) {
+    std::vector<char> taken(un, 0);
+    bool permutation = rowPosition.size() == un;
+    for (std::size_t i = 0; permutation && i < un; ++i) {
+      const int p = rowPosition[i];
+      permutation = p >= 0 && p < n && !taken[static_cast<std::size_t>(p)];
+      if (permutation) taken[static_cast<std::size_t>(p)] = 1;
+    }
+    if (!permutation) return failed("the given row layout is not a permutation of the rows");
+  } else {
     Matching matching = max_product_matching(n, colStart, rowIndex, values);
     if (matching.unmatchedColumn >= 0)
       return singular("no pairing of rows and columns on nonzero entries", matching.unmatchedColumn);

@@ -219,7 +219,8 @@ TEST(SparseLuOutcomes, InWords) {
         Case{-7, "unknown status (KLU status -7)"}})
     EXPECT_EQ(SparseLu::describe_status(c.status), c.words);
 
-  // A pattern without a full diagonal, and values that are not numbers.
+  // A pattern without a full diagonal, values that are not numbers, a
+  // layout that is no permutation.
   Sparse s({{1.0, 2.0, 0.0}, {3.0, 4.0, 0.0}, {5.0, 6.0, 0.0}});
   s.colStart.back() = s.colStart[2];
   SparseLu empty(s.n, s.colStart, s.rowIndex);
@@ -237,6 +238,13 @@ TEST(SparseLuOutcomes, InWords) {
   EXPECT_EQ(f.reason, "a matrix entry is not finite");
   std::vector<double> x{1.0, 1.0};
   EXPECT_FALSE(lu.solve(x.data()));
+
+  SparseLu repeated(t.n, t.colStart, t.rowIndex, {1, 1});
+  ASSERT_TRUE(repeated.analyze().ok());
+  t.values[1] = 3.0;
+  const SparseLu::Outcome g = repeated.factor(t.values.data());
+  EXPECT_EQ(g.kind, SparseLu::Outcome::Kind::Failed);
+  EXPECT_EQ(g.reason, "the given row layout is not a permutation of the rows");
 }
 
 }  // namespace
