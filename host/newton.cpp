@@ -8,10 +8,8 @@
 #include <cstdio>
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 #include "kolv/sparse_lu.h"
-#include "names.h"
 
 namespace kolv {
 
@@ -66,37 +64,6 @@ double rms(const std::vector<double>& v, const std::vector<char>& on) {
       ++count;
     }
   return count == 0 ? 0.0 : std::sqrt(sum / static_cast<double>(count));
-}
-
-// The matrix row of each equation.  The sparse factorization keeps fill
-// and pivoting low when each row sits at the column of the variable its
-// equation determines, whose entry is then the row's diagonal.  The blocks
-// name their equations by that variable: "B.EQN_X" determines "B.X" (and
-// "B.EQN_UDDV_X" the parameter "B.X", "B.EQN_RATE__X" and "B.EQN_NGEN__X"
-// the variables "B.RATE_X" and "B.NGEN_X"; names compare upper-cased).
-// When the names do not pair every equation with a distinct free variable,
-// the rows stay in equation order.
-std::vector<int> paired_rows(const Storage& st, const std::vector<int>& column, int n) {
-  std::vector<int> identity(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) identity[static_cast<std::size_t>(i)] = i;
-  std::unordered_map<std::string, int> freeColumn;
-  for (std::size_t v = 1; v < column.size(); ++v)
-    if (column[v] >= 0) freeColumn.emplace(upper(st.vars[v].name), column[v]);
-  std::vector<int> rowOf(static_cast<std::size_t>(n), -1);
-  std::vector<char> taken(static_cast<std::size_t>(n), 0);
-  for (int i = 0; i < n; ++i) {
-    std::string name = upper(st.eqns[static_cast<std::size_t>(i) + 1].name);
-    const std::size_t dot = name.find('.');
-    if (dot == std::string::npos || name.compare(dot + 1, 4, "EQN_") != 0) return identity;
-    std::string local = name.substr(dot + 5);
-    if (local.compare(0, 5, "UDDV_") == 0) local.erase(0, 5);
-    if (local.compare(0, 6, "RATE__") == 0 || local.compare(0, 6, "NGEN__") == 0) local.erase(4, 1);
-    const auto found = freeColumn.find(name.substr(0, dot + 1) + local);
-    if (found == freeColumn.end() || taken[static_cast<std::size_t>(found->second)]) return identity;
-    taken[static_cast<std::size_t>(found->second)] = 1;
-    rowOf[static_cast<std::size_t>(i)] = found->second;
-  }
-  return rowOf;
 }
 
 // Which columns the damping's monotonicity test judges: all but the
@@ -198,8 +165,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
 
   // The matrix over the free columns in compressed-column form, rows in
   // equation order, duplicate (equation, variable) pairs summed into one
-  // slot.  The factorization lays its rows out in the order of the
-  // variables the equations determine (see paired_rows).
+  // slot.
   const int nnz = static_cast<int>(st.jacobian.size()) - 1;
   struct Item {
     int col, row, nz;
@@ -251,7 +217,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
   const std::vector<char> judged = judged_columns(n, ap, ai);
   const std::vector<int> matrixStart = ap, matrixRow = ai;  // for the refinement
   const double judgedCount = std::max<double>(1.0, static_cast<double>(std::count(judged.begin(), judged.end(), 1)));
-  SparseLu lu(n, std::move(ap), std::move(ai), paired_rows(st, column, n), options.linear);
+  SparseLu lu(n, std::move(ap), std::move(ai), {}, options.linear);
   {
     const auto t = Clock::now();
     const SparseLu::Outcome analysis = lu.analyze();

@@ -2,8 +2,9 @@
 // the stepping loop with its task rules, and every return.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
-#include <new>
+#include <type_traits>
 
 #include "ode/lsoda_state.h"
 #include "ode/lsodapack.h"
@@ -16,11 +17,16 @@ namespace {
 int allocationsUntilFailure = 0;  // test hook; 0 means never fail
 
 // A zero-filled array of count elements, or null when it cannot be had.
+// calloc zero-fills without writing pages that come fresh from the system,
+// so a large array that is never used (the iteration matrix of a problem
+// that stays non-stiff) costs no time.  All bits zero is 0.0 for doubles, 0
+// for ints and the null pointer for the row-pointer arrays.
 template <typename T>
-std::unique_ptr<T[]> allocate_zeroed(std::size_t count) {
+kz::WorkArray<T> allocate_zeroed(std::size_t count) {
+  static_assert(std::is_trivial<T>::value, "work arrays hold plain values");
   if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) return nullptr;
   if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) return nullptr;
-  return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
+  return kz::WorkArray<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
 }
 
 // Allocates the arrays of the active block when activeFlags (1..neq) leave

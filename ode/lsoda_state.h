@@ -7,6 +7,7 @@
 // 1; element 0 exists and is not used.
 #pragma once
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 
 namespace kz {
@@ -26,27 +27,37 @@ constexpr double kOnePlusHundredRoundoff = 1.0000000000000222;
 inline double larger(double a, double b) { return a > b ? a : b; }
 inline double smaller(double a, double b) { return a < b ? a : b; }
 
+// A work array: obtained zero-filled from calloc, which takes a large one
+// as fresh pages from the system and so touches none of them until they
+// are written (the non-stiff method never writes the iteration matrix),
+// and released with free.
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using WorkArray = std::unique_ptr<T[], FreeDeleter>;
+
 struct LsodaState {
   // Work arrays, allocated zero-filled by a fresh start and owned here until
   // free_work.  The history and the iteration matrix are arrays of row
   // pointers (slot 0 empty) into one block each.
-  std::unique_ptr<double*[]> nordsieckHistory;
-  std::unique_ptr<double[]> historyBlock;
-  std::unique_ptr<double*[]> iterationMatrix;
-  std::unique_ptr<double[]> matrixBlock;
-  std::unique_ptr<double[]> ewt;
-  std::unique_ptr<double[]> savedRhs;
-  std::unique_ptr<double[]> accumulatedCorrections;
-  std::unique_ptr<int[]> pivotIndices;
+  WorkArray<double*> nordsieckHistory;
+  WorkArray<double> historyBlock;
+  WorkArray<double*> iterationMatrix;
+  WorkArray<double> matrixBlock;
+  WorkArray<double> ewt;
+  WorkArray<double> savedRhs;
+  WorkArray<double> accumulatedCorrections;
+  WorkArray<int> pivotIndices;
   // For each row k of the factored iteration matrix, the first position
   // below k and the last position above k that hold a nonzero (k when there
   // is none): the solve skips the zeros outside, which contribute nothing.
   // Full extents until a matrix is formed.
-  std::unique_ptr<int[]> factorRowFirst;
-  std::unique_ptr<int[]> factorRowLast;
+  WorkArray<int> factorRowFirst;
+  WorkArray<int> factorRowLast;
   // The right-hand side of a solve, kept for the rare solve that has to be
   // repeated in full (one with a result that is not finite).
-  std::unique_ptr<double[]> solveInput;
+  WorkArray<double> solveInput;
   int allocatedNeq = 0;
   int matrixRowCount = 0;
   int historyRowCount = 0;
@@ -60,17 +71,17 @@ struct LsodaState {
   // the block activeMatrix (rows and columns 1..activeCount in the order of
   // activeComponents), with the same values as the whole matrix would hold
   // there.  Null (and activeCount 0) when the problem has no such set.
-  std::unique_ptr<int[]> activeComponents;
+  WorkArray<int> activeComponents;
   int activeCount = 0;
-  std::unique_ptr<double*[]> activeMatrix;
-  std::unique_ptr<double[]> activeMatrixBlock;
+  WorkArray<double*> activeMatrix;
+  WorkArray<double> activeMatrixBlock;
   // The block before its factorisation, kept for the rare factorisation
   // that has to be repeated on the whole matrix.
-  std::unique_ptr<double[]> activeMatrixCopy;
-  std::unique_ptr<int[]> activePivots;
-  std::unique_ptr<int[]> activeRowFirst;
-  std::unique_ptr<int[]> activeRowLast;
-  std::unique_ptr<double[]> activeVector;
+  WorkArray<double> activeMatrixCopy;
+  WorkArray<int> activePivots;
+  WorkArray<int> activeRowFirst;
+  WorkArray<int> activeRowLast;
+  WorkArray<double> activeVector;
   // How many of the active components lie within the equations in use
   // when the current matrix was formed (a continuation with changed inputs
   // may lower the equation count).

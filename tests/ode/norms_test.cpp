@@ -1,5 +1,6 @@
 // Error weights and the weighted norms.
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -12,7 +13,7 @@ const double kNan = std::numeric_limits<double>::quiet_NaN();
 // Gives the working state an ewt of n components (with a sentinel in
 // element 0) so that set_error_weights can be called on its own.
 void prepare_weights(int n) {
-  kz::lsodaState.ewt = std::make_unique<double[]>(static_cast<std::size_t>(n) + 1);
+  kz::lsodaState.ewt.reset(static_cast<double*>(std::calloc(static_cast<std::size_t>(n) + 1, sizeof(double))));
   for (int i = 0; i <= n; ++i) kz::lsodaState.ewt[i] = -99.0;
   kz::lsodaState.equationCount = n;
 }
