@@ -215,7 +215,6 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
   }
 
   const std::vector<char> judged = judged_columns(n, ap, ai);
-  const std::vector<int> matrixStart = ap, matrixRow = ai;  // for the refinement
   const double judgedCount = std::max<double>(1.0, static_cast<double>(std::count(judged.begin(), judged.end(), 1)));
   SparseLu lu(n, std::move(ap), std::move(ai), {}, options.linear);
   {
@@ -234,7 +233,6 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
   // The simplified Newton correction at the trial point, and at x (in the
   // variables' own units) the one of the step that led there.
   std::vector<double> dbar(static_cast<std::size_t>(n)), simplifiedOwn(static_cast<std::size_t>(n));
-  std::vector<double> refined(static_cast<std::size_t>(n));
   double lastDamping = 1.0, lastStepNorm = 0.0;
   // The trial taken: its point, residuals and simplified correction.
   std::vector<double> keptTrial, keptResiduals, keptSimplified;
@@ -322,20 +320,8 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       const auto t = Clock::now();
       for (int i = 0; i < n; ++i)
         dx[static_cast<std::size_t>(i)] = -w[static_cast<std::size_t>(i)] * f[static_cast<std::size_t>(i)];
-      bool solved = lu.solve(dx.data());
-      // One step of iterative refinement against the scaled matrix: the
-      // factors may keep an earlier pivot order, and only an accurate
-      // correction makes the last steps quadratic.
-      if (solved) {
-        for (int i = 0; i < n; ++i)
-          refined[static_cast<std::size_t>(i)] = -w[static_cast<std::size_t>(i)] * f[static_cast<std::size_t>(i)];
-        for (int c = 0; c < n; ++c)
-          for (int p = matrixStart[static_cast<std::size_t>(c)]; p < matrixStart[static_cast<std::size_t>(c) + 1]; ++p)
-            refined[static_cast<std::size_t>(matrixRow[static_cast<std::size_t>(p)])] -=
-                ax[static_cast<std::size_t>(p)] * dx[static_cast<std::size_t>(c)];
-        solved = lu.solve(refined.data());
-        for (int c = 0; c < n; ++c) dx[static_cast<std::size_t>(c)] += refined[static_cast<std::size_t>(c)];
-      }
+      // The factorization refines every solve once and checks it.
+      const bool solved = lu.solve(dx.data());
       it.step = solved ? largest(dx) : std::numeric_limits<double>::quiet_NaN();
       for (int c = 0; c < n; ++c)
         dxOwn[static_cast<std::size_t>(c)] = dx[static_cast<std::size_t>(c)] * scaleX[static_cast<std::size_t>(c)];
