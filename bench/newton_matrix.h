@@ -24,6 +24,7 @@
 
 #include "kolv/case.h"
 #include "kolv/flowsheet.h"
+#include "kolv/newton_matrix.h"
 #include "kolv/sparse_lu.h"
 #include "plugin/test_factory.h"
 
@@ -171,62 +172,20 @@ inline NewtonMatrix newton_matrix(const std::string& configText, double lgA = NA
       if (out.error.empty()) out.error = "the case does not build or march";
     } else {
       kolv::Storage& st = sheet.storage();
-      const int nv = static_cast<int>(st.values.size()) - 1;
-      std::vector<int> column(static_cast<std::size_t>(nv) + 1, -1), position;
-      for (int v = 1; v <= nv; ++v) {
-        if (st.vars[static_cast<std::size_t>(v)].fixed) continue;
-        column[static_cast<std::size_t>(v)] = static_cast<int>(position.size());
-        position.push_back(v);
-      }
-      const int n = static_cast<int>(position.size());
-      out.n = n;
       sheet.transfer();
-      // The pattern over the free columns, duplicates summed.
-      const int nnz = static_cast<int>(st.nzEquation.size()) - 1;
-      struct Item {
-        int col, row, nz;
-      };
-      std::vector<Item> items;
-      for (int p = 1; p <= nnz; ++p) {
-        const int c = column[static_cast<std::size_t>(st.nzVariable[static_cast<std::size_t>(p)])];
-        if (c >= 0) items.push_back({c, st.nzEquation[static_cast<std::size_t>(p)] - 1, p});
-      }
-      std::sort(items.begin(), items.end(),
-                [](const Item& a, const Item& b) { return a.col != b.col ? a.col < b.col : a.row < b.row; });
-      out.colStart.assign(static_cast<std::size_t>(n) + 1, 0);
-      std::vector<int> slotOf(static_cast<std::size_t>(nnz) + 1, -1);
-      for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!(i > 0 && items[i].col == items[i - 1].col && items[i].row == items[i - 1].row)) {
-          out.rowIndex.push_back(items[i].row);
-          ++out.colStart[static_cast<std::size_t>(items[i].col) + 1];
-        }
-        slotOf[static_cast<std::size_t>(items[i].nz)] = static_cast<int>(out.rowIndex.size()) - 1;
-      }
-      for (int c = 0; c < n; ++c)
-        out.colStart[static_cast<std::size_t>(c) + 1] += out.colStart[static_cast<std::size_t>(c)];
-      out.namedRows = rows_by_names(st, column, n);
+      const kolv::NewtonMatrix matrix(st);
+      const int n = matrix.size();
+      const std::vector<int>& position = matrix.positions();
+      out.n = n;
+      out.colStart = matrix.colStart();
+      out.rowIndex = matrix.rowIndex();
+      out.namedRows = rows_by_names(st, matrix.columns(), n);
 
       auto form = [&](int point) {
         if (!sheet.residuals(false) || !sheet.jacobian(false)) return false;
-        std::vector<double> w(static_cast<std::size_t>(n), 0.0);
-        for (int p = 1; p <= nnz; ++p) {
-          const int v = st.nzVariable[static_cast<std::size_t>(p)];
-          double& size = w[static_cast<std::size_t>(st.nzEquation[static_cast<std::size_t>(p)]) - 1];
-          size = std::max(size, std::fabs(st.jacobian[static_cast<std::size_t>(p)]) *
-                                    std::max(std::fabs(st.values[static_cast<std::size_t>(v)]), 1.0));
-        }
-        for (double& wi : w) wi = wi > 0.0 && std::isfinite(1.0 / wi) ? 1.0 / wi : 1.0;
-        std::vector<double>& ax = out.values[point];
-        ax.assign(out.rowIndex.size(), 0.0);
-        for (int p = 1; p <= nnz; ++p) {
-          const int slot = slotOf[static_cast<std::size_t>(p)];
-          if (slot < 0) continue;
-          const int row = st.nzEquation[static_cast<std::size_t>(p)] - 1;
-          const int v = st.nzVariable[static_cast<std::size_t>(p)];
-          ax[static_cast<std::size_t>(slot)] += st.jacobian[static_cast<std::size_t>(p)] *
-                                                w[static_cast<std::size_t>(row)] *
-                                                std::max(std::fabs(st.values[static_cast<std::size_t>(v)]), 1.0);
-        }
+        std::vector<double> w;
+        if (matrix.row_scales(st, w) != 0) return false;
+        matrix.scaled_values(st, w, out.values[point]);
         out.rhs[point].resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i)
           out.rhs[point][static_cast<std::size_t>(i)] =
@@ -241,7 +200,7 @@ inline NewtonMatrix newton_matrix(const std::string& configText, double lgA = NA
           const int v = position[static_cast<std::size_t>(c)];
           const auto& var = st.vars[static_cast<std::size_t>(v)];
           double& x = st.values[static_cast<std::size_t>(v)];
-          x += step[static_cast<std::size_t>(c)] * std::max(std::fabs(x), 1.0);
+          x += step[static_cast<std::size_t>(c)] * kolv::magnitude(x);
           if (var.lower <= var.upper) x = std::min(std::max(x, var.lower), var.upper);
         }
         if (step.empty() || !form(1)) out.error = "no second point";

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "kolv/newton_matrix.h"
 #include "kolv/sparse_lu.h"
 
 namespace kolv {
@@ -24,8 +25,6 @@ std::string number(double v) {
   std::snprintf(text, sizeof text, "%.3e", v);
   return text;
 }
-
-double magnitude(double x) { return std::max(std::fabs(x), 1.0); }
 
 // The largest entry's size of a vector (NaN when an entry is), and the
 // largest size and the root mean square of its entries where `on` is set.
@@ -77,16 +76,16 @@ double rms(const std::vector<double>& v, const std::vector<char>& on) {
 // core with next to no mass are quotients of tiny mole fractions: their
 // Newton corrections swing by orders of magnitude while the mole fractions
 // move by 1e-12.)  With no complete matching every column is judged.
-std::vector<char> judged_columns(int n, std::vector<int>& ap, std::vector<int>& ai) {
+std::vector<char> judged_columns(int n, const std::vector<int>& ap, const std::vector<int>& ai) {
   std::vector<char> judged(static_cast<std::size_t>(n), 1);
   if (n == 0) return judged;
-  auto at = [](std::vector<int>& v, int i) -> int& { return v[static_cast<std::size_t>(i)]; };
+  auto at = [](auto& v, int i) -> auto& { return v[static_cast<std::size_t>(i)]; };
   std::vector<int> P(static_cast<std::size_t>(n)), Q(static_cast<std::size_t>(n)), R(static_cast<std::size_t>(n) + 1),
       work(5 * static_cast<std::size_t>(n));
   double effort = 0.0;
   int matched = 0;
-  const int blocks =
-      btf_order(n, ap.data(), ai.data(), 0.0, &effort, P.data(), Q.data(), R.data(), &matched, work.data());
+  const int blocks = btf_order(n, const_cast<int*>(ap.data()), const_cast<int*>(ai.data()), 0.0, &effort, P.data(),
+                               Q.data(), R.data(), &matched, work.data());
   if (matched < n) return judged;
   // P A Q is block upper triangular: the rows of block b use columns of
   // blocks b and later only, so the users of a column of block b are rows
@@ -147,50 +146,17 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
   if (!sheet.patterned() && !sheet.pattern()) return finish(Outcome::BadInput, "the pattern walk failed");
 
   Storage& st = sheet.storage();
-  const int nv = static_cast<int>(st.values.size()) - 1;
   const int ne = static_cast<int>(st.residuals.size()) - 1;
-  std::vector<int> column(static_cast<std::size_t>(nv) + 1, -1);
-  std::vector<int> position;  // column -> variable position
-  for (int v = 1; v <= nv; ++v) {
-    if (st.vars[static_cast<std::size_t>(v)].fixed) continue;
-    column[static_cast<std::size_t>(v)] = static_cast<int>(position.size());
-    position.push_back(v);
-  }
-  const int n = static_cast<int>(position.size());
+  const NewtonMatrix matrix(st);
+  const int n = matrix.size();
+  const std::vector<int>& position = matrix.positions();
   if (ne != n)
     return finish(Outcome::BadInput, "the system is not square: " + std::to_string(ne) + " equations, " +
                                          std::to_string(n) + " free (CALC) variables");
   r.unknowns = n;
+  r.nonzeros = matrix.nonzeros();
   sheet.transfer();
-
-  // The matrix over the free columns in compressed-column form, rows in
-  // equation order, duplicate (equation, variable) pairs summed into one
-  // slot.
-  const int nnz = static_cast<int>(st.jacobian.size()) - 1;
-  struct Item {
-    int col, row, nz;
-  };
-  std::vector<Item> items;
-  items.reserve(static_cast<std::size_t>(nnz));
-  for (int p = 1; p <= nnz; ++p) {
-    const int c = column[static_cast<std::size_t>(st.nzVariable[static_cast<std::size_t>(p)])];
-    if (c >= 0) items.push_back({c, st.nzEquation[static_cast<std::size_t>(p)] - 1, p});
-  }
-  std::sort(items.begin(), items.end(),
-            [](const Item& a, const Item& b) { return a.col != b.col ? a.col < b.col : a.row < b.row; });
-  std::vector<int> ap(static_cast<std::size_t>(n) + 1, 0), ai;
-  std::vector<int> slotOf(static_cast<std::size_t>(nnz) + 1, -1);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const bool repeat = i > 0 && items[i].col == items[i - 1].col && items[i].row == items[i - 1].row;
-    if (!repeat) {
-      ai.push_back(items[i].row);
-      ++ap[static_cast<std::size_t>(items[i].col) + 1];
-    }
-    slotOf[static_cast<std::size_t>(items[i].nz)] = static_cast<int>(ai.size()) - 1;
-  }
-  for (int c = 0; c < n; ++c) ap[static_cast<std::size_t>(c) + 1] += ap[static_cast<std::size_t>(c)];
-  std::vector<double> ax(ai.size(), 0.0);
-  r.nonzeros = static_cast<long long>(ai.size());
+  std::vector<double> ax;
 
   auto residual_walk = [&](NewtonIteration& it) {
     const auto t = Clock::now();
@@ -214,9 +180,9 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
     return finish(Outcome::Converged, "");
   }
 
-  const std::vector<char> judged = judged_columns(n, ap, ai);
+  const std::vector<char> judged = judged_columns(n, matrix.colStart(), matrix.rowIndex());
   const double judgedCount = std::max<double>(1.0, static_cast<double>(std::count(judged.begin(), judged.end(), 1)));
-  SparseLu lu(n, std::move(ap), std::move(ai), {}, options.linear);
+  SparseLu lu(n, matrix.colStart(), matrix.rowIndex(), {}, options.linear);
   {
     const auto t = Clock::now();
     const SparseLu::Outcome analysis = lu.analyze();
@@ -256,22 +222,14 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       if (!ok) return finish(Outcome::BadInput, "the Jacobian walk failed");
     }
     // Row scales: the largest term of each row.
-    std::fill(w.begin(), w.end(), 0.0);
-    for (int p = 1; p <= nnz; ++p) {
-      const double value = st.jacobian[static_cast<std::size_t>(p)];
-      const int v = st.nzVariable[static_cast<std::size_t>(p)];
-      if (!std::isfinite(value))
-        return finish(Outcome::NotConverged, "the Jacobian entry (" +
-                                                 eqn_name(st.nzEquation[static_cast<std::size_t>(p)] - 1) + ", " +
-                                                 var_name(v) + ") is not finite at iteration " + std::to_string(k));
-      double& size = w[static_cast<std::size_t>(st.nzEquation[static_cast<std::size_t>(p)]) - 1];
-      size = std::max(size, std::fabs(value) * magnitude(st.values[static_cast<std::size_t>(v)]));
-    }
+    if (const int p = matrix.row_scales(st, w))
+      return finish(Outcome::NotConverged, "the Jacobian entry (" +
+                                               eqn_name(st.nzEquation[static_cast<std::size_t>(p)] - 1) + ", " +
+                                               var_name(st.nzVariable[static_cast<std::size_t>(p)]) +
+                                               ") is not finite at iteration " + std::to_string(k));
     double norm = 0.0;
     for (int i = 0; i < ne; ++i) {
-      double& wi = w[static_cast<std::size_t>(i)];
-      wi = wi > 0.0 && std::isfinite(1.0 / wi) ? 1.0 / wi : 1.0;
-      const double g = wi * f[static_cast<std::size_t>(i)];
+      const double g = w[static_cast<std::size_t>(i)] * f[static_cast<std::size_t>(i)];
       if (!std::isfinite(g))
         return finish(Outcome::NotConverged,
                       "the residual of " + eqn_name(i) + " is not finite at iteration " + std::to_string(k));
@@ -280,16 +238,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
     it.scaledResidual = norm;
     r.scaledResidual = norm;
     for (int c = 0; c < n; ++c) scaleX[static_cast<std::size_t>(c)] = magnitude(x[static_cast<std::size_t>(c)]);
-
-    std::fill(ax.begin(), ax.end(), 0.0);
-    for (int p = 1; p <= nnz; ++p) {
-      const int slot = slotOf[static_cast<std::size_t>(p)];
-      if (slot < 0) continue;
-      const int row = st.nzEquation[static_cast<std::size_t>(p)] - 1;
-      const int c = column[static_cast<std::size_t>(st.nzVariable[static_cast<std::size_t>(p)])];
-      ax[static_cast<std::size_t>(slot)] += st.jacobian[static_cast<std::size_t>(p)] *
-                                            w[static_cast<std::size_t>(row)] * scaleX[static_cast<std::size_t>(c)];
-    }
+    matrix.scaled_values(st, w, ax);
 
     {
       const auto t = Clock::now();
