@@ -44,18 +44,6 @@ std::string trimmed(const std::string& text, std::size_t begin, std::size_t end)
   return text.substr(begin, end - begin);
 }
 
-// A control character, other than the blanks that separate words.
-bool control(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u < 0x20 || u == 0x7f) && !blank(c);
-}
-
-bool holds_control(const std::string& text) {
-  for (char c : text)
-    if (control(c)) return true;
-  return false;
-}
-
 // A finite decimal number written out in full; false for anything else
 // (hexadecimal, "inf" and "nan" included).
 bool read_number(const std::string& word, double& value) {
@@ -133,7 +121,7 @@ bool Case::parse(std::istream& in, const std::string& file) {
         fail(line, "bad block name", "block name '" + shown(b.name) + "' holds a '.'");
         continue;
       }
-      if (holds_control(b.type)) {
+      if (holds_control(b.type, true)) {
         fail(line, "bad block type", "block type '" + shown(b.type) + "' holds a control character");
         continue;
       }

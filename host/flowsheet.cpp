@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "names.h"
@@ -89,6 +90,14 @@ std::string shown(const std::string& text, std::size_t longest) {
     }
   }
   return out;
+}
+
+bool holds_control(const std::string& text, bool blanksAllowed) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 || c == 0x7f) && !(blanksAllowed && std::isspace(c))) return true;
+  }
+  return false;
 }
 
 void Flowsheet::error(const std::string& kind, const std::string& text) { errors_.add(kind, text); }

@@ -253,9 +253,7 @@ int sheet_command(kolv::Flowsheet& sheet, const Options& o) {
       return print_errors(c.errors());
     if (runsInit && !c.calc_warning().empty()) std::fprintf(stderr, "kolv: %s\n", c.calc_warning().c_str());
   } else {
-    for (char ch : o.name)
-      if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f)
-        return fail("block name '" + kolv::shown(o.name) + "' holds a control character");
+    if (kolv::holds_control(o.name)) return fail("block name '" + kolv::shown(o.name) + "' holds a control character");
     if (!sheet.add_block(o.target, o.name)) {
       // A path that names no regular file is a case file that is not there.
       const bool path = o.target.find('/') != std::string::npos ||

@@ -105,6 +105,11 @@ class KOLV_API ErrorList {
 // show longer than `longest` characters is cut short, saying how long it
 // was.
 KOLV_API std::string shown(const std::string& text, std::size_t longest = 64);
+// Whether text holds a control character (a byte below 0x20, or 0x7f);
+// with blanksAllowed, the white-space ones (tab, line and form feeds,
+// carriage return) do not count.  Block names may hold none: they head
+// every name in tab-separated listings and messages.
+KOLV_API bool holds_control(const std::string& text, bool blanksAllowed = false);
 // How long a full variable or equation name ("BLOCK.LOCAL_[1,2]") may show.
 constexpr std::size_t kShownFullName = 160;
 // How long a path may show.
