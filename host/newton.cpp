@@ -75,18 +75,19 @@ double rms(const std::vector<double>& v, const std::vector<char>& on) {
 // them says nothing of how far the step may go.  (The outlet shares of a
 // core with next to no mass are quotients of tiny mole fractions: their
 // Newton corrections swing by orders of magnitude while the mole fractions
-// move by 1e-12.)  With no complete matching every column is judged.
-std::vector<char> judged_columns(int n, const std::vector<int>& ap, const std::vector<int>& ai) {
+// move by 1e-12.)  The block triangular form comes from the structural
+// check's matching; without one every column is judged.
+std::vector<char> judged_columns(int n, const std::vector<int>& ap, const std::vector<int>& ai,
+                                 const std::vector<int>& match) {
   std::vector<char> judged(static_cast<std::size_t>(n), 1);
-  if (n == 0) return judged;
+  if (n == 0 || match.size() != static_cast<std::size_t>(n)) return judged;
   auto at = [](auto& v, int i) -> auto& { return v[static_cast<std::size_t>(i)]; };
-  std::vector<int> P(static_cast<std::size_t>(n)), Q(static_cast<std::size_t>(n)), R(static_cast<std::size_t>(n) + 1),
-      work(5 * static_cast<std::size_t>(n));
-  double effort = 0.0;
-  int matched = 0;
-  const int blocks = btf_order(n, const_cast<int*>(ap.data()), const_cast<int*>(ai.data()), 0.0, &effort, P.data(),
-                               Q.data(), R.data(), &matched, work.data());
-  if (matched < n) return judged;
+  // The matching, as the column permutation that puts it on the diagonal.
+  std::vector<int> Q = match;
+  std::vector<int> P(static_cast<std::size_t>(n)), R(static_cast<std::size_t>(n) + 1),
+      work(4 * static_cast<std::size_t>(n));
+  const int blocks = btf_strongcomp(n, const_cast<int*>(ap.data()), const_cast<int*>(ai.data()), Q.data(), P.data(),
+                                    R.data(), work.data());
   // P A Q is block upper triangular: the rows of block b use columns of
   // blocks b and later only, so the users of a column of block b are rows
   // of blocks b and earlier.
@@ -180,8 +181,6 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
     return finish(Outcome::Converged, "");
   }
 
-  const std::vector<char> judged = judged_columns(n, matrix.colStart(), matrix.rowIndex());
-  const double judgedCount = std::max<double>(1.0, static_cast<double>(std::count(judged.begin(), judged.end(), 1)));
   SparseLu lu(n, matrix.colStart(), matrix.rowIndex(), {}, options.linear);
   {
     const auto t = Clock::now();
@@ -191,6 +190,8 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       return finish(Outcome::NotConverged, "the Jacobian is structurally singular: " + analysis.reason);
     if (!analysis.ok()) return finish(Outcome::NotConverged, "the sparse analysis failed (" + analysis.reason + ")");
   }
+  const std::vector<char> judged = judged_columns(n, matrix.colStart(), matrix.rowIndex(), lu.structuralMatching());
+  const double judgedCount = std::max<double>(1.0, static_cast<double>(std::count(judged.begin(), judged.end(), 1)));
 
   std::vector<double> x(static_cast<std::size_t>(n)), scaleX(static_cast<std::size_t>(n));
   std::vector<double> f(static_cast<std::size_t>(ne)), w(static_cast<std::size_t>(ne));

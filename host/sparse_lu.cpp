@@ -268,6 +268,8 @@ struct SparseLu::Impl {
   std::vector<int> ap, ai;
   std::vector<double> ax;
   std::vector<double> rhs, x, correction;
+  // The structural check's matching: the column of each row.
+  std::vector<int> structuralMatch;
 
   klu_common common{};
   klu_symbolic* symbolic = nullptr;
@@ -340,6 +342,7 @@ SparseLu::Outcome SparseLu::analyze() {
       const int column = static_cast<int>(std::find(matched.begin(), matched.end(), 0) - matched.begin());
       return singular("structural rank " + std::to_string(rank) + " of " + std::to_string(m.n), column);
     }
+    m.structuralMatch = std::move(match);
   } catch (const std::bad_alloc&) {
     return failed("the structural check: " + describe_status(KLU_OUT_OF_MEMORY));
   }
@@ -535,6 +538,7 @@ bool SparseLu::solve(double* b) {
   return true;
 }
 
+const std::vector<int>& SparseLu::structuralMatching() const { return impl_->structuralMatch; }
 int SparseLu::size() const { return impl_->n; }
 long long SparseLu::nonzeros() const { return static_cast<long long>(impl_->rowIndex.size()); }
 bool SparseLu::lastWasFull() const { return impl_->lastFull; }

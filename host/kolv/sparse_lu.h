@@ -102,6 +102,10 @@ class KOLV_API SparseLu {
   // (no factorization, a failed refactorization, a result not finite).
   bool solve(double* b);
 
+  // The structural check's matching, once analyze() found one complete:
+  // the column each row is matched to (empty before).
+  const std::vector<int>& structuralMatching() const;
+
   int size() const;
   long long nonzeros() const;
   bool lastWasFull() const;  // false: the last factorization reused the pivot order
