@@ -201,6 +201,14 @@ class ReactorInput : public FreshDirTest {
     }
     return run_kolv(command + " case/mild.case");
   }
+
+  // The solve summary of a solve's listing and log.
+  Outcome summary_of(const Outcome& solved) {
+    write_file("listing.tsv", solved.out);
+    write_file("solve.log", solved.err);
+    return run_command(std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR +
+                       "/tools/solve_summary.py listing.tsv --log solve.log");
+  }
 };
 
 class ReactorInputRows : public ReactorInput, public ::testing::WithParamInterface<InputRow> {};
@@ -243,10 +251,7 @@ TEST_F(ReactorInput, SummaryCallsDroppedSpeciesNotCarried) {
     SCOPED_TRACE(r.label);
     const Outcome solved = kolv("solve", r);
     ASSERT_EQ(solved.status, 0) << solved.err;
-    write_file("listing.tsv", solved.out);
-    write_file("solve.log", solved.err);
-    const Outcome summary = run_command(std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR +
-                                        "/tools/solve_summary.py listing.tsv --log solve.log");
+    const Outcome summary = summary_of(solved);
     ASSERT_EQ(summary.status, 0) << summary.err;
     std::istringstream lines(summary.out);
     std::string line;
@@ -271,10 +276,7 @@ TEST_F(ReactorInput, SummaryCallsUnhandedFeedDropped) {
   const InputRow thinned{"thinned lumping", {}, rxtest::small_config(false), 0, ""};
   const Outcome solved = kolv("solve", thinned);
   ASSERT_EQ(solved.status, 0) << solved.err;
-  write_file("listing.tsv", solved.out);
-  write_file("solve.log", solved.err);
-  const Outcome summary =
-      run_command(std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR + "/tools/solve_summary.py listing.tsv --log solve.log");
+  const Outcome summary = summary_of(solved);
   ASSERT_EQ(summary.status, 0) << summary.err;
   std::istringstream lines(summary.out);
   std::string line;
