@@ -1,10 +1,17 @@
 #include "reactor/config.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <limits>
+#include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 #include "shell/block_type.h"
@@ -81,14 +88,16 @@ const IntegerKey kIntegerKeys[kKeyCount] = {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a real from the start of piece, without the locale: white space, an
-// optional sign, digits with an optional decimal point (at least one digit),
-// an optional exponent (e or E, an optional sign, digits).  Reading stops at
-// the first byte that cannot continue the number, so "inf", "nan" and "0x1p3"
-// give 0, 0 and 0 (the leading "0").  A piece that does not begin with a
-// number gives 0.  A magnitude beyond the range of a double gives an
-// infinity of the number's sign, one below it a zero.
-double read_real(const std::string& piece) {
+// Reads a real from the start of piece into value, without the locale:
+// white space, an optional sign, digits with an optional decimal point (at
+// least one digit), an optional exponent (e or E, an optional sign,
+// digits).  Reading stops at the first byte that cannot continue the
+// number, so "inf", "nan" and "0x1p3" give 0, 0 and 0 (the leading "0").  A
+// piece that does not begin with a number gives 0.  False, value 0, when
+// the number is beyond the range of a double or so small that it would
+// read as 0 although it is not (a subnormal value is read as it is).
+bool read_real(const std::string& piece, double& value) {
+  value = 0.0;
   const char* p = piece.data();
   const char* const end = p + piece.size();
   while (p < end && is_blank_byte(*p)) ++p;
@@ -96,49 +105,31 @@ double read_real(const std::string& piece) {
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
 
   const char* const start = p;
-  long long leadingDigits = 0;  // digits before the point, leading zeros left out
-  long long fractionZeros = 0;  // zeros right after the point when no other digit came before
-  bool seenNonZero = false;
   bool anyDigit = false;
-  for (; p < end && is_digit(*p); ++p) {
-    anyDigit = true;
-    if (*p != '0') seenNonZero = true;
-    if (seenNonZero) ++leadingDigits;
-  }
+  for (; p < end && is_digit(*p); ++p) anyDigit = true;
   if (p < end && *p == '.') {
     ++p;
-    for (; p < end && is_digit(*p); ++p) {
-      anyDigit = true;
-      if (*p != '0') seenNonZero = true;
-      if (!seenNonZero) ++fractionZeros;
-    }
+    for (; p < end && is_digit(*p); ++p) anyDigit = true;
   }
-  if (!anyDigit) return 0.0;
+  if (!anyDigit) return true;
 
-  long long exponent = 0;
   if (p < end && (*p == 'e' || *p == 'E')) {
     const char* q = p + 1;
-    bool negativeExponent = false;
-    if (q < end && (*q == '+' || *q == '-')) negativeExponent = *q++ == '-';
+    if (q < end && (*q == '+' || *q == '-')) ++q;
     if (q < end && is_digit(*q)) {
-      for (; q < end && is_digit(*q); ++q)
-        if (exponent < 1000000000) exponent = exponent * 10 + (*q - '0');
-      if (negativeExponent) exponent = -exponent;
+      while (q < end && is_digit(*q)) ++q;
       p = q;
     }
   }
 
-  double value = 0.0;
-  const std::from_chars_result read = std::from_chars(start, p, value, std::chars_format::general);
-  if (read.ec == std::errc::result_out_of_range) {
-    // The decimal order of magnitude tells overflow from underflow; out of
-    // range is only reported far from the boundary between the two.
-    const long long order = exponent + (leadingDigits > 0 ? leadingDigits : -fractionZeros);
-    value = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (read.ec != std::errc()) {
-    value = 0.0;
-  }
-  return negative ? -value : value;
+  double read = 0.0;
+  const std::from_chars_result result = std::from_chars(start, p, read, std::chars_format::general);
+  // from_chars answers out of range for an overflow and for a nonzero
+  // number that underflows to 0, never for a subnormal result.
+  if (result.ec == std::errc::result_out_of_range) return false;
+  if (result.ec != std::errc()) return true;
+  value = negative ? -read : read;
+  return true;
 }
 
 // Upper-cased name to position, for the first count names; where two names
@@ -215,6 +206,15 @@ std::string range_text(const IntegerKey& key) {
   return "outside " + std::to_string(key.low) + " .. " + std::to_string(key.high);
 }
 
+// Whether an integer piece begins with a number: white space, a sign,
+// then a digit.
+bool starts_with_number(const std::string& piece) {
+  std::size_t i = 0;
+  while (i < piece.size() && is_blank_byte(piece[i])) ++i;
+  if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) ++i;
+  return i < piece.size() && is_digit(piece[i]);
+}
+
 // Integers follow the grammar of the type strings' integers: white space,
 // a sign, digits up to the first other byte, 0 without digits, and a value
 // beyond 32 bits counts as not given.  Answers the note on what was
@@ -232,6 +232,7 @@ std::string store_integer(int code, const std::string& piece, ReactorConfig& con
   }
   if (value < key.low || value > key.high) return what + " refused: " + range_text(key);
   config.*key.field = value;
+  if (note.empty() && !starts_with_number(piece)) note = what + " read as 0: not a number";
   return note;
 }
 
@@ -242,6 +243,7 @@ struct ParseState {
   ReactorConfig& config;
   Notes& notes;
   std::vector<double> fractions;  // every "Spline_Prof" value, in file order
+  bool fractionsRefused = false;  // a value out of range: the list is dropped
   int lineNumber = 0;             // of the line in hand, from 1
   // Built at the first exclusion line: most files have none.
   bool mapsBuilt = false;
@@ -250,9 +252,11 @@ struct ParseState {
 
   void handle_line(std::string line);
   std::string line_text() const { return "line " + std::to_string(lineNumber) + ": "; }
-  // Sets the flags of the names found, and notes a name of H2, which the
-  // block carries whatever the lists say.
+  // Sets the flags of the names found; notes a name of H2, which the block
+  // carries whatever the lists say, and the names that match nothing.
   void exclude(int code, const std::vector<std::string>& pieces);
+  // Notes a line that starts with no key, unless it is a comment.
+  void pass_over(const std::vector<std::string>& pieces, const std::string& key);
 };
 
 void ParseState::exclude(int code, const std::vector<std::string>& pieces) {
@@ -262,27 +266,115 @@ void ParseState::exclude(int code, const std::vector<std::string>& pieces) {
     mapsBuilt = true;
   }
   const bool cores = code == kExcludeCoreCode;
-  flag_names(pieces, cores ? coreMap : speciesMap, cores ? config.ExcludeCore : config.ExcludeSPC);
-  for (std::size_t k = 1; k < pieces.size(); ++k)
-    if (to_upper(pieces[k]) == "H2" && (cores ? coreMap : speciesMap).count("H2"))
+  const NameMap& map = cores ? coreMap : speciesMap;
+  flag_names(pieces, map, cores ? config.ExcludeCore : config.ExcludeSPC);
+  // The names that match nothing: the first few shown, the rest counted.
+  constexpr int kShownNames = 5;
+  std::string unknown;
+  int unknownCount = 0;
+  for (std::size_t k = 1; k < pieces.size(); ++k) {
+    const std::string name = to_upper(pieces[k]);
+    if (name == "H2" && map.count("H2")) {
       notes.add(line_text() + kKeyTexts[code] + " H2 refused: the block always carries H2");
+    } else if (!map.count(name)) {
+      if (unknownCount < kShownNames) unknown += " " + shown(pieces[k]);
+      ++unknownCount;
+    }
+  }
+  if (unknownCount == 0) return;
+  if (unknownCount > kShownNames) unknown += " and " + std::to_string(unknownCount - kShownNames) + " more";
+  notes.add(line_text() + kKeyTexts[code] + unknown + " ignored: " +
+            (cores ? "no core of that name" : "no gas or molecular lump of that name"));
+}
+
+// A comment is not noted: a first piece that starts with '#', ';' or "//".
+bool is_comment(const std::string& key) {
+  return !key.empty() && (key[0] == '#' || key[0] == ';' || key.compare(0, 2, "//") == 0);
+}
+
+// Edits (insertions, deletions, replacements) that turn a into b, letter
+// case ignored; counting stops above limit.
+int edit_distance(const std::string& a, const std::string& b, int limit) {
+  if (std::abs(static_cast<long long>(a.size()) - static_cast<long long>(b.size())) > limit) return limit + 1;
+  std::vector<int> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    int diagonal = row[0];
+    row[0] = static_cast<int>(i);
+    int best = row[0];
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const int above = row[j];
+      const int same = upper_byte(a[i - 1]) == upper_byte(b[j - 1]) ? 0 : 1;
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + same});
+      diagonal = above;
+      best = std::min(best, row[j]);
+    }
+    if (best > limit) return limit + 1;
+  }
+  return row[b.size()];
+}
+
+// The key a mistyped first piece most likely meant: the one key within two
+// edits of it, or the key before a ':' or '=' glued to it; nullptr when
+// there is none or more than one.
+const char* meant_key(const std::string& piece, const ConfigKeys& keys) {
+  constexpr std::size_t kLongest = 40;  // longer pieces are no keys mistyped
+  if (piece.size() > kLongest) return nullptr;
+  const std::size_t cut = piece.find_first_of(":=");
+  if (cut != std::string::npos && cut > 0) {
+    const auto found = keys.find(to_upper(piece.substr(0, cut)));
+    if (found != keys.end() && found->second >= 0 && found->second < kKeyCount) return kKeyTexts[found->second];
+  }
+  if (piece.size() < 4) return nullptr;
+  const char* meant = nullptr;
+  for (const char* key : kKeyTexts) {
+    if (edit_distance(piece, key, 2) > 2) continue;
+    if (meant) return nullptr;
+    meant = key;
+  }
+  return meant;
+}
+
+void ParseState::pass_over(const std::vector<std::string>& pieces, const std::string& key) {
+  if (is_comment(key)) return;
+  const char* meant = meant_key(key, keys);
+  const std::string hint = meant ? std::string("; did you mean ") + meant + "?" : std::string();
+  if (pieces.size() < 2)
+    notes.add(line_text() + "'" + shown(pieces[0]) + "' is not a key and a value" + hint);
+  else
+    notes.add(line_text() + "unknown key '" + shown(pieces[0]) + "' ignored" + hint);
 }
 
 void ParseState::handle_line(std::string line) {
   replace_all(line, "\t", " ");
   replace_all(line, ",", " ");
   const std::vector<std::string> pieces = split(line, " ");
-  if (pieces.size() < 2) return;
+  if (pieces.empty()) return;
   std::string key = pieces[0];
   trim_left(key);
   trim_right(key);
+  if (key.empty() && pieces.size() < 2) return;  // white space alone
   const auto found = keys.find(to_upper(key));
-  if (found == keys.end()) return;
-  const int code = found->second;
-  if (code < 0 || code >= kKeyCount) return;
+  const int code = found == keys.end() ? -1 : found->second;
+  if (code < 0 || code >= kKeyCount) {
+    pass_over(pieces, key);
+    return;
+  }
+  if (pieces.size() < 2) {
+    notes.add(line_text() + "key '" + shown(pieces[0]) + "' without a value ignored");
+    return;
+  }
 
   if (code == kSplineProfCode) {
-    for (std::size_t k = 1; k < pieces.size(); ++k) fractions.push_back(read_real(pieces[k]));
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+      double value = 0.0;
+      if (!read_real(pieces[k], value)) {
+        notes.add(line_text() + "Spline_Prof " + shown(pieces[k]) +
+                  " refused: out of range; the zones keep equal lengths");
+        fractionsRefused = true;
+      }
+      fractions.push_back(value);
+    }
   } else if (code == kExcludeCoreCode || code == kExcludeSPCCode) {
     exclude(code, pieces);
   } else {
@@ -331,7 +423,7 @@ void fill_config_keys(ConfigKeys& keys) {
 void parse_reactor_config(const std::string& text, const ConfigKeys& keys, const ConfigNames& names,
                           ReactorConfig& config, std::vector<std::string>* notes) {
   Notes kept(notes);
-  ParseState state{keys, names, config, kept, {}, 0, false, {}, {}};
+  ParseState state{keys, names, config, kept, {}, false, 0, false, {}, {}};
   // A byte-order mark that some editors put before UTF-8 text.
   std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (start < text.size()) {
@@ -348,7 +440,7 @@ void parse_reactor_config(const std::string& text, const ConfigKeys& keys, const
   }
 
   set_zone_count(config, config.Spline_No);
-  if (!state.fractions.empty()) {
+  if (!state.fractions.empty() && !state.fractionsRefused) {
     const std::string refusal = fractions_refusal(state.fractions, config.Spline_No);
     if (refusal.empty())
       config.Spline_Prof = state.fractions;
@@ -376,10 +468,80 @@ std::string reactor_config_path(const std::string& folder) {
   return path + kReactorConfigFile;
 }
 
-std::string find_reactor_config(const std::vector<ConfigFolder>& folders) {
+namespace {
+
+// What kind of entry a mode shows, "" for a regular file.
+const char* entry_kind(mode_t mode) {
+  if (S_ISREG(mode)) return "";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+}  // namespace
+
+std::string config_entry_problem(const std::string& path, bool ownedOnly) {
+  if (path.empty()) return std::string();
+  if (path.find('\0') != std::string::npos) return "a path with a zero byte";
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::string();
+    return std::string("cannot be looked at: ") + std::strerror(errno);
+  }
+  if (S_ISLNK(info.st_mode)) {
+    if (ownedOnly) return "a symbolic link, and in this folder only the user's own file itself counts";
+    struct stat target;
+    if (::stat(path.c_str(), &target) != 0)
+      return errno == ENOENT ? std::string("a symbolic link to nothing")
+                             : std::string("a symbolic link that cannot be followed: ") + std::strerror(errno);
+    const std::string kind = entry_kind(target.st_mode);
+    if (!kind.empty()) return "a symbolic link to " + kind;
+    info = target;
+  }
+  const std::string kind = entry_kind(info.st_mode);
+  if (!kind.empty()) return kind;
+  if (ownedOnly && info.st_uid != ::geteuid()) return "owned by another user";
+  if (ownedOnly && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "writable by others than its owner";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::string("cannot be opened: ") + std::strerror(errno);
+  ::close(fd);
+  return "could not be read";
+}
+
+std::string shown_path(const std::string& path) {
+  std::string out;
+  for (const char ch : path) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out.push_back(ch);
+    }
+  }
+  return out;
+}
+
+ConfigSearch search_reactor_config(const std::vector<ConfigFolder>& folders) {
+  ConfigSearch found;
+  std::vector<std::string> tried;
   for (const ConfigFolder& folder : folders) {
     const std::string path = reactor_config_path(folder.path);
-    if (!path.empty() && is_regular_file_path(path, folder.ownedOnly)) return path;
+    // With the model folder at its default "." the working folder's file
+    // would be tried, and passed over, twice.
+    if (path.empty() || std::find(tried.begin(), tried.end(), path) != tried.end()) continue;
+    tried.push_back(path);
+    if (read_reactor_config_text(path, folder.ownedOnly, found.text, &found.notes)) {
+      found.path = path;
+      found.role = folder.role;
+      return found;
+    }
+    const std::string problem = config_entry_problem(path, folder.ownedOnly);
+    if (!problem.empty()) found.passedOver.push_back(shown_path(path) + " (" + problem + ")");
   }
-  return std::string();
+  found.text.clear();
+  return found;
 }

@@ -4,10 +4,11 @@
 //
 // The file is plain text, one key and its values per line; blanks, tabs and
 // commas separate; keys ignore letter case; lines that do not start with a
-// key are passed over.  The reader is split in two: a pure parse of the
-// file's text into a record (parse_reactor_config), and the search for the
-// file in the working folder, the model folder and the temporary folder
-// (find_reactor_config).  KZEORXR::read_reactor_config joins them.
+// key are passed over (and noted, unless blank or a comment).  The reader
+// is split in two: a pure parse of the file's text into a record
+// (parse_reactor_config), and the search for the file in the working
+// folder, the model folder and the temporary folder
+// (search_reactor_config).  KZEORXR::read_reactor_config joins them.
 #pragma once
 #include <cstddef>
 #include <map>
@@ -84,11 +85,20 @@ struct ConfigNames {
 // without the locale; an integer outside the 32-bit range counts as not
 // given.
 //
+// A "Spline_Prof" value beyond the range of a double, or a nonzero one
+// that would read as 0 (1e400, 1e-400; not a subnormal such as 1e-310), is
+// refused as out of range, and with it the whole list.
+//
 // notes, when given, receives one line for each value refused or corrected
-// ("line 3: Spline_No 0 refused: outside 1 .. 50"), for a "Spline_Prof"
-// list that was dropped and for H2 in an exclusion list (the block carries
-// H2 whatever the list says); the first kMaxConfigNotes of them, then one
-// line that counts the rest.
+// ("line 3: Spline_No 0 refused: outside 1 .. 50"), for an integer value
+// that is not a number (read as 0), for a "Spline_Prof" list that was
+// dropped, for exclusion names that match nothing and for H2 in an
+// exclusion list (the block carries H2 whatever the list says), and for
+// each line passed over that is neither blank nor a comment (its first
+// piece starting with '#', ';' or "//"): "line 3: unknown key 'MaxCarbn'
+// ignored", "line 4: 'MaxCarbon=8' is not a key and a value", "line 5: key
+// 'MaxTb' without a value ignored".  The first kMaxConfigNotes of them,
+// then one line that counts the rest.
 void parse_reactor_config(const std::string& text, const ConfigKeys& keys, const ConfigNames& names,
                           ReactorConfig& config, std::vector<std::string>* notes = nullptr);
 constexpr int kMaxConfigNotes = 20;
@@ -110,16 +120,40 @@ bool read_reactor_config_text(const std::string& path, bool ownedOnly, std::stri
 struct ConfigFolder {
   std::string path;
   // The file counts only when the current user owns it and neither its
-  // group nor others may write it (for shared folders such as the
-  // temporary folder).
+  // group nor others may write it, and not through a symbolic link (for
+  // shared folders such as the temporary folder).
   bool ownedOnly = false;
+  const char* role = "";  // how the progress lines name the folder: "the working folder"
 };
 
 // The file's path in a folder: folder and name joined with '/' (none added
 // where the folder ends with one); "" for an empty folder.
 std::string reactor_config_path(const std::string& folder);
 
-// The path of the first folder's file that is a regular file (and, where
-// asked, owned and not writable by others), "" when none is.  Paths join
-// folder and name with '/'; an empty folder is skipped.
-std::string find_reactor_config(const std::vector<ConfigFolder>& folders);
+// Why the entry at path cannot serve as the file, in a few words ("a
+// folder", "a symbolic link to nothing", "a FIFO", "writable by others than
+// its owner", "cannot be opened: Permission denied"); "" when nothing of
+// that name is there.  With ownedOnly the checks of a shared folder apply.
+std::string config_entry_problem(const std::string& path, bool ownedOnly);
+
+// A path as a progress line shows it: control bytes as \xHH, so that a
+// path cannot break or forge a line.
+std::string shown_path(const std::string& path);
+
+// What the search found.
+struct ConfigSearch {
+  std::string path;        // the file read, "" when none was
+  const char* role = "";   // its folder's role
+  std::string text;        // its first kMaxConfigFileBytes bytes
+  // Each entry of the file's name that was passed over, as a progress line
+  // shows it: "./KZRXRCfg.dat (a folder)".
+  std::vector<std::string> passedOver;
+  std::vector<std::string> notes;  // of the reading (a file cut at the cap)
+};
+
+// Tries the folders in order and reads the first one's file that passes
+// read_reactor_config_text (with the folder's ownedOnly); an empty folder,
+// and a path an earlier folder gave already, are skipped.  Whatever of the
+// file's name was found in a folder before and could not be read is listed
+// with the reason.
+ConfigSearch search_reactor_config(const std::vector<ConfigFolder>& folders);

@@ -1,6 +1,8 @@
 // Construction and destruction of the reactor block.
 #include "reactor/kzeorxr.h"
 
+#include <cstdio>
+
 #include "catalogue/catalogue.h"
 
 namespace {
@@ -110,36 +112,49 @@ bool KZEORXR::read_reactor_config() {
   fill_config_keys(configKeys);
   // The working folder, the model folder, then the temporary folder, where
   // only the user's own file counts.
-  struct Candidate {
-    ConfigFolder folder;
-    const char* role;
-  };
-  const Candidate candidates[] = {{{".", false}, "the working folder"},
-                                  {{modelDir, false}, "the model folder"},
-                                  {{tempDir, true}, "the temporary folder"}};
-  for (const Candidate& c : candidates) {
-    const std::string path = reactor_config_path(c.folder.path);
-    std::string text;
-    std::vector<std::string> notes;
-    if (path.empty() || !read_reactor_config_text(path, c.folder.ownedOnly, text, &notes)) continue;
-    const ConfigNames names{coreNames.get(), coreCount, speciesNames.get(), molecularCount};
-    parse_reactor_config(text, configKeys, names, *reactorConfig, &notes);
-    settingsFile = path;
-    settingsFolder = c.role;
-    settingsNotes = std::move(notes);
-    return true;
+  ConfigSearch found = search_reactor_config({{".", false, "the working folder"},
+                                              {modelDir, false, "the model folder"},
+                                              {tempDir, true, "the temporary folder"}});
+  settingsPassedOver = std::move(found.passedOver);
+  if (found.path.empty()) return false;
+  const ConfigNames names{coreNames.get(), coreCount, speciesNames.get(), molecularCount};
+  std::vector<std::string> notes = std::move(found.notes);
+  parse_reactor_config(found.text, configKeys, names, *reactorConfig, &notes);
+  settingsFile = std::move(found.path);
+  settingsFolder = found.role;
+  settingsNotes = std::move(notes);
+  return true;
+}
+
+std::string KZEORXR::grid_line() const {
+  std::string line = std::string("grid: ") + (lumping() ? "lumping" : "fragment") + " mode, " +
+                     std::to_string(zoneCount) + (zoneCount == 1 ? " zone" : " zones") + " of " +
+                     std::to_string(pointsPerZone) + (pointsPerZone == 1 ? " point" : " points") +
+                     ", zone ends at Z";
+  // The normalised position along the bed, as the march's point lines give it.
+  double end = 0.0;
+  for (const double fraction : zoneFractions) {
+    end += fraction;
+    char text[32];
+    std::snprintf(text, sizeof text, " %.6g", end);
+    line += text;
   }
-  return false;
+  return line;
 }
 
 void KZEORXR::say_settings() {
   if (settingsSaid) return;
   settingsSaid = true;
-  if (settingsFile.empty()) {
+  std::string passedOver;
+  for (const std::string& entry : settingsPassedOver) passedOver += (passedOver.empty() ? "; passed over " : ", ") + entry;
+  if (!settingsFile.empty())
+    report("settings from %s (%s)%s", shown_path(settingsFile).c_str(), settingsFolder, passedOver.c_str());
+  else if (passedOver.empty())
     report("built-in settings: no %s in the working folder, the model folder or the temporary folder",
            kReactorConfigFile);
-    return;
-  }
-  report("settings from %s (%s)", settingsFile.c_str(), settingsFolder);
+  else
+    report("built-in settings: no %s to read in the working folder, the model folder or the temporary folder%s",
+           kReactorConfigFile, passedOver.c_str());
+  report("%s", grid_line().c_str());
   for (const std::string& note : settingsNotes) report("%s: %s", kReactorConfigFile, note.c_str());
 }

@@ -128,12 +128,14 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   std::unique_ptr<ReactorConfig> reactorConfig;
   ConfigKeys configKeys;
   // Where the settings came from: the file's path and the folder it was
-  // found in ("" for the built-in settings), and the reader's notes on what
-  // it refused.  The constructor runs before the host hands the block its
-  // progress channel, so the block says them at the first hook the host
-  // calls (say_settings).
+  // found in ("" for the built-in settings), what of the file's name was
+  // passed over on the way and why, and the reader's notes on what it
+  // refused or ignored.  The constructor runs before the host hands the
+  // block its progress channel, so the block says them at the first hook
+  // the host calls (say_settings).
   std::string settingsFile;
   const char* settingsFolder = "";
+  std::vector<std::string> settingsPassedOver;
   std::vector<std::string> settingsNotes;
   bool settingsSaid = false;
 
@@ -210,11 +212,17 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // Fills configKeys and reads "KZRXRCfg.dat" from the working folder, the
   // model folder or the temporary folder into reactorConfig; true when a
   // file was read (settingsFile, settingsFolder and settingsNotes then say
-  // which and what it refused).
+  // which and what it refused).  settingsPassedOver lists what was passed
+  // over either way.
   bool read_reactor_config();
-  // Once per block: where the settings came from and what was refused, one
-  // progress line each.
+  // Once per block, one progress line each: where the settings came from
+  // (and what was passed over), the grid in use, and what the reader
+  // refused or ignored.
   void say_settings();
+  // "grid: lumping mode, 3 zones of 3 points, zone ends at Z 0.48 0.8 1":
+  // the mode, the zones, the points per zone and the normalised position
+  // of each zone's end.
+  std::string grid_line() const;
   // The network, in its fixed order of steps.
   void setup_network();
   // siteSpeciesFlags and familySiteSlot from the active reactions, then

@@ -1,6 +1,6 @@
 // The reactor configuration file "KZRXRCfg.dat" (search, reading, parse,
-// refused values) and the configuration-file checks it shares with
-// "KZModel.cfg".
+// refused and ignored values, what the block says of its settings) and the
+// configuration-file checks it shares with "KZModel.cfg".
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +19,7 @@
 
 #include "parblock/kzeorxr_par.h"
 #include "reactor/config.h"
+#include "reactor_sheet.h"
 #include "shell/text_file.h"
 #include "support/fresh_dir.h"
 
@@ -67,6 +68,8 @@ enum class Place {
   WorkDirectory,       // a folder of that name in the working folder, the file in TMPDIR
   WorkFifo,            // a FIFO of that name in the working folder
   WorkLinkToDevZero,   // a symbolic link of that name to /dev/zero
+  WorkDanglingLink,    // a symbolic link of that name to nothing
+  WorkUnreadable,      // a file of that name its owner may not read (not arranged for root)
   Temp,                // the file in TMPDIR, owner-writable only
   TempGroupWritable,   // ... writable by its group
   TempOtherWritable,   // ... writable by others
@@ -79,7 +82,8 @@ struct FileCase {
   std::string text;
   // The settings the reader leaves, as changes to the defaults.
   std::function<void(ReactorConfig&)> settings;
-  // Text that one of the reader's notes holds; "" when it takes no note.
+  // Text that one of the reader's notes, or what the search passed over,
+  // holds; "" when there is none.
   const char* note = "";
   Place place = Place::Work;
   bool found = true;
@@ -115,15 +119,24 @@ const FileCase kFileCases[] = {
     {"no file anywhere", "", kDefaults, "", Place::Nowhere, false},
     {"an empty file counts as found", "", kDefaults},
     {"empty lines alone", "\n\n\r\n\n", kDefaults},
-    {"a folder named like the file is passed over", "MaxTb 700\n", [](ReactorConfig& c) { c.MaxTb = 700; }, "",
-     Place::WorkDirectory},
-    {"a FIFO named like the file is passed over", "", kDefaults, "", Place::WorkFifo, false},
-    {"a link to /dev/zero is passed over", "", kDefaults, "", Place::WorkLinkToDevZero, false},
+    {"a folder named like the file is passed over", "MaxTb 700\n", [](ReactorConfig& c) { c.MaxTb = 700; },
+     "./KZRXRCfg.dat (a folder)", Place::WorkDirectory},
+    {"a FIFO named like the file is passed over", "", kDefaults, "./KZRXRCfg.dat (a FIFO)", Place::WorkFifo, false},
+    {"a link to /dev/zero is passed over", "", kDefaults, "./KZRXRCfg.dat (a symbolic link to a device)",
+     Place::WorkLinkToDevZero, false},
+    {"a dangling link is passed over", "", kDefaults, "./KZRXRCfg.dat (a symbolic link to nothing)",
+     Place::WorkDanglingLink, false},
+    {"a file that cannot be opened is passed over", "MaxTb 700\n", kDefaults,
+     "./KZRXRCfg.dat (cannot be opened: Permission denied)", Place::WorkUnreadable, false},
     {"own file in TMPDIR", "MaxTb 700\n", [](ReactorConfig& c) { c.MaxTb = 700; }, "", Place::Temp},
-    {"group-writable file in TMPDIR", "MaxTb 700\n", kDefaults, "", Place::TempGroupWritable, false},
-    {"file in TMPDIR writable by others", "MaxTb 700\n", kDefaults, "", Place::TempOtherWritable, false},
-    {"file in TMPDIR of another user", "MaxTb 700\n", kDefaults, "", Place::TempOtherOwner, false},
-    {"link in TMPDIR", "MaxTb 700\n", kDefaults, "", Place::TempLink, false},
+    {"group-writable file in TMPDIR", "MaxTb 700\n", kDefaults, "(writable by others than its owner)",
+     Place::TempGroupWritable, false},
+    {"file in TMPDIR writable by others", "MaxTb 700\n", kDefaults, "(writable by others than its owner)",
+     Place::TempOtherWritable, false},
+    {"file in TMPDIR of another user", "MaxTb 700\n", kDefaults, "(owned by another user)", Place::TempOtherOwner,
+     false},
+    {"link in TMPDIR", "MaxTb 700\n", kDefaults, "(a symbolic link, and in this folder only the user's own file",
+     Place::TempLink, false},
 
     // Lines and pieces.
     {"empty lines and leading blanks", "\n\n  MaxTb 700\n\n\t\n   MaxDBE 10\n\n\n",
@@ -134,16 +147,22 @@ const FileCase kFileCases[] = {
     {"key in small letters", "spline_no 4\n", equalZones(4)},
     {"key in mixed letters", "rEfTeMp 700\n", [](ReactorConfig& c) { c.RefTemp = 700; }},
     {"equals sign joins key and value into one piece", "MaxTb=700\nMaxTb =700\n",
-     [](ReactorConfig& c) { c.MaxTb = 0; }},
+     [](ReactorConfig& c) { c.MaxTb = 0; }, "line 1: 'MaxTb=700' is not a key and a value; did you mean MaxTb?"},
     {"comma and tab separate", "MaxTb,700\nMaxDBE\t10\nMaxCarbon , ,\t30\n",
      [](ReactorConfig& c) {
        c.MaxTb = 700;
        c.MaxDBE = 10;
        c.MaxCarbon = 30;
      }},
-    {"key without value", "MaxTb\nMaxDBE  \t,\n", kDefaults},
-    {"line starting with a hash sign", "# MaxTb 700\n#MaxDBE 10\n", kDefaults},
-    {"unknown keys", "MaxTemp 700\nSpline 4\n", kDefaults},
+    {"key without value", "MaxTb\nMaxDBE  \t,\n", kDefaults, "line 2: key 'MaxDBE' without a value ignored"},
+    {"comments and white space stay quiet", "# MaxTb 700\n#MaxDBE 10\n; MaxTb 700\n// MaxTb 700\n#\n \t,\n\f\n",
+     kDefaults},
+    {"unknown keys", "MaxTemp 700\nSpline 4\n", kDefaults, "line 2: unknown key 'Spline' ignored\n"},
+    {"misspelt key", "MaxCarbn 8\n", kDefaults, "line 1: unknown key 'MaxCarbn' ignored; did you mean MaxCarbon?"},
+    {"key with a colon", "# zones\n\nSpline_No: 2\n", kDefaults,
+     "line 3: unknown key 'Spline_No:' ignored; did you mean Spline_No?"},
+    {"one word is not a key and a value", "MaxCarbon=8\n", kDefaults,
+     "line 1: 'MaxCarbon=8' is not a key and a value; did you mean MaxCarbon?"},
     {"carriage returns before line feeds", "MaxTb 700\r\nExcludeSPC H2 NH3\r\nMaxDBE 10\r\n",
      [](ReactorConfig& c) {
        c.MaxTb = 700;
@@ -154,10 +173,11 @@ const FileCase kFileCases[] = {
     {"carriage return at the end of the last line", "ExcludeSPC NH3\r",
      [](ReactorConfig& c) { c.ExcludeSPC[kNH3] = 1; }},
     {"carriage return inside a line stays in its piece", "ExcludeSPC NH3\r H2S\n",
-     [](ReactorConfig& c) { c.ExcludeSPC[kH2S] = 1; }},
+     [](ReactorConfig& c) { c.ExcludeSPC[kH2S] = 1; },
+     "line 1: ExcludeSPC NH3\\x0D ignored: no gas or molecular lump of that name"},
     {"100 kB exclusion line loses no name", long_exclusion_line(),
      [](ReactorConfig& c) { c.ExcludeSPC[0] = c.ExcludeSPC[kNP_C10] = c.ExcludeSPC[kNH3] = 1; },
-     "line 1: ExcludeSPC H2 refused"},
+     "line 1: ExcludeSPC NOSUCH_0 NOSUCH_1 NOSUCH_2 NOSUCH_3 NOSUCH_4 and 4995 more ignored"},
     {"long comment line hides no key", "#" + std::string(600, ' ') + "MaxTb 700\n", kDefaults},
 
     // Integers.
@@ -166,7 +186,8 @@ const FileCase kFileCases[] = {
      [](ReactorConfig& c) {
        c.MaxTb = 0;
        c.MaxDBE = 0;
-     }},
+     },
+     "line 1: MaxTb abc read as 0: not a number"},
     {"first value of the line", "MaxCarbon 30 35\n", [](ReactorConfig& c) { c.MaxCarbon = 30; }},
     {"last line stands", "MaxCarbon 30\nMaxCarbon 35\n", [](ReactorConfig& c) { c.MaxCarbon = 35; }},
     {"signs and digits up to the first other byte", "MaxTb +700K\nMaxDBE -3\n",
@@ -196,20 +217,24 @@ const FileCase kFileCases[] = {
     {"huge fractions of opposite signs", "Spline_Prof 1e308 -1e308 1\n", equalZones(3), "-1e+308 is not above 0"},
     {"count differs from the zones", "Spline_No 2\nSpline_Prof 0.5 0.3 0.2\n", equalZones(2), "3 values for 2 zones"},
     {"real forms", "Spline_No 4\nSpline_Prof 25e-2 +.125 1.25E-1x 500e-3\n", zones({0.25, 0.125, 0.125, 0.5})},
-    {"zero fraction refused", "Spline_No 2\nSpline_Prof 1 0\n", equalZones(2), "the fraction 0 is not above 0"},
-    {"underflow gives a zero fraction", "Spline_No 2\nSpline_Prof 1 1e-400\n", equalZones(2), "0 is not above 0"},
-    {"overflow gives an infinite fraction", "Spline_No 2\nSpline_Prof 1 1e400\n", equalZones(2),
-     "a fraction is not finite"},
+    {"zero fraction refused", "Spline_No 2\nSpline_Prof 1 0e-999\n", equalZones(2), "the fraction 0 is not above 0"},
+    {"underflow refused as out of range", "Spline_No 2\nSpline_Prof 0.5 0.5 1e-400\n", equalZones(2),
+     "line 2: Spline_Prof 1e-400 refused: out of range; the zones keep equal lengths\n"},
+    {"overflow refused as out of range", "Spline_No 2\nSpline_Prof 1 -1e400\n", equalZones(2),
+     "line 2: Spline_Prof -1e400 refused: out of range"},
+    {"subnormal fraction kept", "Spline_No 2\nSpline_Prof 1 1e-310\n", zones({1.0, 1e-310})},
     {"inf reads as 0", "Spline_No 2\nSpline_Prof inf 1\n", equalZones(2), "0 is not above 0"},
     {"nan reads as 0", "Spline_No 2\nSpline_Prof 1 nan\n", equalZones(2), "0 is not above 0"},
     {"hex fraction reads its leading 0", "Spline_No 2\nSpline_Prof 0x1p-1 1\n", equalZones(2), "0 is not above 0"},
 
     // Exclusion lists.
     {"species names in any case", "ExcludeSPC nh3 CR_A6_1SS1_C9 NOSUCH h2s\n",
-     [](ReactorConfig& c) { c.ExcludeSPC[kNH3] = c.ExcludeSPC[kH2S] = 1; }},
+     [](ReactorConfig& c) { c.ExcludeSPC[kNH3] = c.ExcludeSPC[kH2S] = 1; },
+     "line 1: ExcludeSPC CR_A6_1SS1_C9 NOSUCH ignored: no gas or molecular lump of that name"},
     {"core named twice on two lines", "ExcludeCore np NP\nExcludeCore Np a6_1\n",
      [](ReactorConfig& c) { c.ExcludeCore[kCoreNP] = c.ExcludeCore[kCoreA6_1] = 1; }},
-    {"a core is not a species", "ExcludeSPC NP NN1\nExcludeCore NP_C10\n", kDefaults},
+    {"a core is not a species", "ExcludeSPC NP NN1\nExcludeCore NP_C10\n", kDefaults,
+     "line 2: ExcludeCore NP_C10 ignored: no core of that name"},
 
     // Values the block cannot use count as not given.
     {"zone counts out of range", "Spline_No 0\nSpline_No -1\nSpline_No 51\n", equalZones(3),
@@ -242,7 +267,7 @@ const FileCase kFileCases[] = {
     // A byte-order mark.
     {"byte-order mark before the first key", "\xEF\xBB\xBFMaxTb 700\n", [](ReactorConfig& c) { c.MaxTb = 700; }},
     {"byte-order mark before a later key is part of it", "MaxDBE 10\n\xEF\xBB\xBFMaxTb 700\n",
-     [](ReactorConfig& c) { c.MaxDBE = 10; }},
+     [](ReactorConfig& c) { c.MaxDBE = 10; }, "line 2: unknown key '\\xEF\\xBB\\xBFMaxTb' ignored\n"},
     {"solver mode 0", "ODESolverMode 0\n", [](ReactorConfig& c) { c.ODESolverMode = 0; }},
 };
 
@@ -268,6 +293,13 @@ class ReactorConfigFileTest : public FreshDirTest {
         return mkfifo(name.c_str(), 0600) == 0;
       case Place::WorkLinkToDevZero:
         std::filesystem::create_symlink("/dev/zero", name);
+        return true;
+      case Place::WorkDanglingLink:
+        std::filesystem::create_symlink("no-such-file", name);
+        return true;
+      case Place::WorkUnreadable:
+        if (geteuid() == 0) return false;
+        write_owned(name, c.text, 0200);
         return true;
       case Place::Temp:
         write_owned(inTemp, c.text, 0644);
@@ -296,23 +328,23 @@ class ReactorConfigFileTest : public FreshDirTest {
   }
 
   // What the block does with its folders: search, read and parse; notes
-  // receives the reader's notes.
+  // receives what the search passed over and the reader's notes.
   bool read(ReactorConfig& config, std::vector<std::string>* notes = nullptr) {
     ConfigKeys keys;
     keys["LEFT OVER"] = 99;
     fill_config_keys(keys);
-    const std::string path =
-        find_reactor_config({{".", false}, {modelDir(), false}, {tempDir + "/", true}});
-    const bool fromTemp = path.rfind(tempDir + "/", 0) == 0;
-    std::string text;
-    const bool found = !path.empty() && read_reactor_config_text(path, fromTemp, text, notes);
-    if (found) {
+    ConfigSearch found = search_reactor_config({{".", false}, {modelDir(), false}, {tempDir + "/", true}});
+    if (notes) {
+      *notes = found.passedOver;
+      notes->insert(notes->end(), found.notes.begin(), found.notes.end());
+    }
+    if (!found.path.empty()) {
       const ConfigNames names{kCores, kCoreCount, kSpecies, kMolecularCount};
-      parse_reactor_config(text, keys, names, config, notes);
+      parse_reactor_config(found.text, keys, names, config, notes);
     }
     EXPECT_EQ(keys.size(), 21u);
     EXPECT_EQ(keys.count("LEFT OVER"), 0u);
-    return found;
+    return !found.path.empty();
   }
 };
 
@@ -382,12 +414,68 @@ TEST_F(ReactorConfigFileTest, SearchOrderIsWorkingThenModelThenTemporaryFolder) 
   }
 }
 
+// A folder given twice (the model folder at its default ".") is tried, and
+// what it holds passed over, once.
 TEST_F(ReactorConfigFileTest, PathsJoinFolderAndNameWithOneSlash) {
   write_owned(tempDir + "/" + kReactorConfigFile, "", 0600);
   const std::string expected = tempDir + "/" + kReactorConfigFile;
-  EXPECT_EQ(find_reactor_config({{"", false}, {tempDir, true}}), expected);
-  EXPECT_EQ(find_reactor_config({{tempDir + "/", false}}), expected);
-  EXPECT_EQ(find_reactor_config({{""}, {"no-such-folder"}}), "");
+  EXPECT_EQ(search_reactor_config({{"", false}, {tempDir, true, "temp"}}).path, expected);
+  EXPECT_EQ(search_reactor_config({{"", false}, {tempDir, true, "temp"}}).role, std::string("temp"));
+  EXPECT_EQ(search_reactor_config({{tempDir + "/", false}}).path, expected);
+  EXPECT_EQ(search_reactor_config({{""}, {"no-such-folder"}}).path, "");
+  std::filesystem::create_directory(kReactorConfigFile);
+  const ConfigSearch twice = search_reactor_config({{"."}, {"./"}, {"no-such-folder"}});
+  EXPECT_EQ(twice.path, "");
+  EXPECT_EQ(twice.passedOver, std::vector<std::string>{"./KZRXRCfg.dat (a folder)"});
+}
+
+// The first hook says where the settings came from (and what was passed
+// over on the way), then the grid in use, then the reader's notes.  Any
+// file replaces the built-in zone lengths, an empty one too.
+TEST_F(ReactorConfigFileTest, FirstHookSaysTheSettingsAndTheGrid) {
+  struct Said {
+    const char* label;
+    std::function<void()> arrange;
+    std::vector<std::string> lines;
+  };
+  const std::string inTemp = tempDir + "/" + kReactorConfigFile;
+  const Said rows[] = {
+      {"built-in",
+       [] {},
+       {"built-in settings: no KZRXRCfg.dat in the working folder, the model folder or the temporary folder",
+        "grid: lumping mode, 3 zones of 3 points, zone ends at Z 0.48 0.8 1"}},
+      {"an empty file",
+       [] { write_file(kReactorConfigFile, ""); },
+       {"settings from ./KZRXRCfg.dat (the working folder)",
+        "grid: lumping mode, 3 zones of 3 points, zone ends at Z 0.333333 0.666667 1"}},
+      {"a folder passed over, a file of its own zones read",
+       [&] {
+         std::filesystem::create_directory(kReactorConfigFile);
+         write_owned(inTemp,
+                     rxtest::small_config(true, "Spline_No 2\nSpline_Order 1\nSpline_Prof 0.25 0.75\nMaxCarbn 8\n"),
+                     0600);
+       },
+       {"settings from " + inTemp + " (the temporary folder); passed over ./KZRXRCfg.dat (a folder)",
+        "grid: fragment mode, 2 zones of 2 points, zone ends at Z 0.25 1",
+        "KZRXRCfg.dat: line 8: unknown key 'MaxCarbn' ignored; did you mean MaxCarbon?"}},
+      {"only a dangling link",
+       [] { std::filesystem::create_symlink("gone.dat", kReactorConfigFile); },
+       {"built-in settings: no KZRXRCfg.dat to read in the working folder, the model folder or the temporary "
+        "folder; passed over ./KZRXRCfg.dat (a symbolic link to nothing)",
+        "grid: lumping mode, 3 zones of 3 points, zone ends at Z 0.48 0.8 1"}},
+  };
+  for (const Said& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::filesystem::remove(kReactorConfigFile);
+    std::filesystem::remove(inTemp);
+    row.arrange();
+    rxtest::ReactorSheet s;
+    ASSERT_NE(s.block, nullptr);
+    std::vector<std::string> said;
+    s.sheet.set_progress([&said](const ZELEOBlockImpl&, const std::string& line) { said.push_back(line); });
+    ASSERT_TRUE(s.declare()) << s.errors();
+    EXPECT_EQ(said, row.lines);
+  }
 }
 
 TEST(ReactorConfigRecord, DefaultsAndZoneCounts) {

@@ -57,8 +57,9 @@ TEST_F(MarchExamplesTest, MildCaseOnTheDefaultNetwork) {
   std::vector<double>& x = s.sheet.storage().values;
   EXPECT_TRUE(b.lumping());
   ASSERT_TRUE(s.sheet.initial_values());
-  // Where the settings came from, a line per point and one at the end.
-  ASSERT_EQ(s.progress.size(), static_cast<std::size_t>(m.points() + 2));
+  // Where the settings came from, the grid, a line per point and one at
+  // the end.
+  ASSERT_EQ(s.progress.size(), static_cast<std::size_t>(m.points() + 3));
   EXPECT_EQ(s.progress.front(),
             "built-in settings: no KZRXRCfg.dat in the working folder, the model folder or the temporary folder");
 
