@@ -206,13 +206,16 @@ std::string range_text(const IntegerKey& key) {
   return "outside " + std::to_string(key.low) + " .. " + std::to_string(key.high);
 }
 
-// Whether an integer piece begins with a number: white space, a sign,
-// then a digit.
-bool starts_with_number(const std::string& piece) {
+// How much of an integer piece its value stands for.
+enum class IntegerRead { Whole, Start, NotANumber };
+IntegerRead integer_read(const std::string& piece) {
   std::size_t i = 0;
   while (i < piece.size() && is_blank_byte(piece[i])) ++i;
   if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) ++i;
-  return i < piece.size() && is_digit(piece[i]);
+  const std::size_t digits = i;
+  while (i < piece.size() && is_digit(piece[i])) ++i;
+  if (i == digits) return IntegerRead::NotANumber;
+  return i == piece.size() ? IntegerRead::Whole : IntegerRead::Start;
 }
 
 // Integers follow the grammar of the type strings' integers: white space,
@@ -232,7 +235,13 @@ std::string store_integer(int code, const std::string& piece, ReactorConfig& con
   }
   if (value < key.low || value > key.high) return what + " refused: " + range_text(key);
   config.*key.field = value;
-  if (note.empty() && !starts_with_number(piece)) note = what + " read as 0: not a number";
+  // The value stands, but a piece it does not stand for whole ("650.7",
+  // "1e3", "abc") may not mean what the user thinks.
+  if (note.empty()) {
+    const IntegerRead read = integer_read(piece);
+    if (read == IntegerRead::NotANumber) note = what + " read as 0: not a number";
+    if (read == IntegerRead::Start) note = what + " read as " + std::to_string(value);
+  }
   return note;
 }
 

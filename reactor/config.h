@@ -91,7 +91,8 @@ struct ConfigNames {
 //
 // notes, when given, receives one line for each value refused or corrected
 // ("line 3: Spline_No 0 refused: outside 1 .. 50"), for an integer value
-// that is not a number (read as 0), for a "Spline_Prof" list that was
+// read from the start of its piece only ("RefTemp 650.7 read as 650") or
+// not a number at all (read as 0), for a "Spline_Prof" list that was
 // dropped, for exclusion names that match nothing and for H2 in an
 // exclusion list (the block carries H2 whatever the list says), and for
 // each line passed over that is neither blank nor a comment (its first

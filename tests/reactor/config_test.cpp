@@ -181,20 +181,26 @@ const FileCase kFileCases[] = {
     {"long comment line hides no key", "#" + std::string(600, ' ') + "MaxTb 700\n", kDefaults},
 
     // Integers.
-    {"real read as integer", "RefTemp 650.7\n", [](ReactorConfig& c) { c.RefTemp = 650; }},
+    {"real read as integer", "RefTemp 650.7\nMaxTb 1e400\n",
+     [](ReactorConfig& c) {
+       c.RefTemp = 650;
+       c.MaxTb = 1;
+     },
+     "line 1: RefTemp 650.7 read as 650\nline 2: MaxTb 1e400 read as 1\n"},
     {"not a number gives 0", "MaxTb abc\nMaxDBE 0x10\n",
      [](ReactorConfig& c) {
        c.MaxTb = 0;
        c.MaxDBE = 0;
      },
-     "line 1: MaxTb abc read as 0: not a number"},
+     "line 1: MaxTb abc read as 0: not a number\nline 2: MaxDBE 0x10 read as 0\n"},
     {"first value of the line", "MaxCarbon 30 35\n", [](ReactorConfig& c) { c.MaxCarbon = 30; }},
     {"last line stands", "MaxCarbon 30\nMaxCarbon 35\n", [](ReactorConfig& c) { c.MaxCarbon = 35; }},
     {"signs and digits up to the first other byte", "MaxTb +700K\nMaxDBE -3\n",
      [](ReactorConfig& c) {
        c.MaxTb = 700;
        c.MaxDBE = -3;
-     }},
+     },
+     "line 1: MaxTb +700K read as 700\n"},
     {"32-bit limits", "MaxTb 2147483647\nMaxDBE -2147483648\n",
      [](ReactorConfig& c) {
        c.MaxTb = INT_MAX;
