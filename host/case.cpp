@@ -206,8 +206,8 @@ bool Case::parse(std::istream& in, const std::string& file) {
       const std::size_t star = v.variable.find('*');
       if (star != std::string::npos && star < dot) {
         fail(line, "bad pattern",
-             "'" + shown(v.variable, kShownFullName) + "' has a '*' in the block name: a pattern stands for variables "
-             "of one block");
+             "'" + shown(v.variable, kShownFullName) +
+                 "' has a '*' in the block name: a pattern stands for variables of one block");
         continue;
       }
       v.pattern = star != std::string::npos;
@@ -327,9 +327,9 @@ bool Case::build(Flowsheet& sheet, Stage stage) {
                       " the case sets)";
   }
   warn_of_unjoined_blocks(sheet);
-  std::stable_sort(notes_.begin(), notes_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(notes_.begin(), notes_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [line, text] : notes_) noteLines_.push_back(std::move(text));
+  notes_.clear();
   sheet.transfer();
   return true;
 }

@@ -85,9 +85,9 @@ constexpr const char* kUsage =
     "  NAME.VARIABLE VALUE  a variable's value (the name is all before the last word;\n"
     "                       the value a decimal number); a CALC variable's value is\n"
     "                       overwritten by init, and earns a warning\n"
-    "  NAME.PAT*ERN VALUE   every CONST variable of the block whose name matches:\n"
-    "                       '*' stands for any run of characters; a plain assignment\n"
-    "                       wins, and of two patterns the later one\n"
+    "  NAME.VAR* VALUE      every CONST variable of the block that the pattern\n"
+    "                       matches, '*' standing for any run of characters; a plain\n"
+    "                       assignment wins, and of two patterns the later one\n"
     "\n"
     "Exit status: 0 done; 1 check found entries off; 2 bad input, a failing hook\n"
     "or no memory left; 3 solve did not converge (the reason on stderr).\n";

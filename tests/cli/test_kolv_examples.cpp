@@ -50,16 +50,15 @@ class ExampleListing : public FreshDirTest, public ::testing::WithParamInterface
 
 TEST_P(ExampleListing, IsUnchanged) {
   const Listing& l = GetParam();
-  const Outcome r = run_kolv(std::string(l.command) + " " + KZ_SOURCE_DIR + "/examples/" + l.folder + "/" + l.example +
-                             ".case");
+  const Outcome r =
+      run_kolv(std::string(l.command) + " " + KZ_SOURCE_DIR + "/examples/" + l.folder + "/" + l.example + ".case");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.size(), l.bytes);
   EXPECT_EQ(fnv1a64(r.out), l.fingerprint) << std::hex << fnv1a64(r.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ExampleListing, ::testing::ValuesIn(kListings), [](const auto& info) {
-  return std::string(info.param.example) + "_" + info.param.command;
-});
+INSTANTIATE_TEST_SUITE_P(Shipped, ExampleListing, ::testing::ValuesIn(kListings),
+                         [](const auto& info) { return std::string(info.param.example) + "_" + info.param.command; });
 
 class ReadmeFeed : public FreshDirTest {};
 

@@ -44,8 +44,8 @@ TEST(CaseFile, StatementsAndTheirErrors) {
       {"block P TOYPAR\nP.A five", {"t.case:2: 'five' is not a finite number"}},
       {"block P TOYPAR\nP.A 1.5x", {"t.case:2: '1.5x' is not a finite number"}},
       // Beyond a double's range either way; a subnormal number is a number.
-      {"block P TOYPAR\nP.A 1e999", {"t.case:2: '1e999' is out of range: a nonzero value lies between 4.9e-324 and "
-                                     "1.8e308 in size"}},
+      {"block P TOYPAR\nP.A 1e999",
+       {"t.case:2: '1e999' is out of range: a nonzero value lies between 4.9e-324 and 1.8e308 in size"}},
       {"block P TOYPAR\nP.A -1e-400\nP.B 2e-324",
        {"t.case:2: '-1e-400' is out of range: a nonzero value lies between 4.9e-324 and 1.8e308 in size",
         "t.case:3: '2e-324' is out of range: a nonzero value lies between 4.9e-324 and 1.8e308 in size"}},
