@@ -159,8 +159,11 @@ bool Case::parse(std::istream& in, const std::string& file) {
         fail(line, "bad block name", "block name '" + shown(b.name) + "' holds a control character");
         continue;
       }
-      if (b.name.find('.') != std::string::npos) {
-        fail(line, "bad block name", "block name '" + shown(b.name) + "' holds a '.'");
+      if (b.name.find_first_of(".*") != std::string::npos) {
+        // A '.' would end the name in the block's variables' names, and a
+        // '*' would make every value statement of the block a pattern.
+        fail(line, "bad block name",
+             "block name '" + shown(b.name) + "' holds a '" + b.name[b.name.find_first_of(".*")] + "'");
         continue;
       }
       if (holds_control(b.type, true)) {

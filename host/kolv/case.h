@@ -2,7 +2,8 @@
 // '#' starts a comment that runs to the end of the line:
 //
 //   block NAME TYPE       a block of the type string TYPE (the rest of the
-//                         line); blocks are laid out in file order
+//                         line; NAME holds no '.' and no '*'); blocks are
+//                         laid out in file order
 //   connect FROM TO       every port of FROM feeds the same-named port of TO
 //   NAME.VARIABLE VALUE   a variable's value; the name is everything before
 //                         the line's last word, since names may hold blanks

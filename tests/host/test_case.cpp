@@ -35,6 +35,7 @@ TEST(CaseFile, StatementsAndTheirErrors) {
       {"blok P TOYPAR", {"t.case:1: unknown statement 'blok'"}},
       {"block P", {"t.case:1: a block statement reads: block NAME TYPE"}},
       {"block P.Q TOYPAR", {"t.case:1: block name 'P.Q' holds a '.'"}},
+      {"block P* TOYPAR", {"t.case:1: block name 'P*' holds a '*'"}},
       {"block P TOYPAR\nblock p TOYCIRCLE", {"t.case:2: block p is already made at line 1"}},
       {"block P TOYPAR\nconnect P", {"t.case:2: a connect statement reads: connect FROM TO"}},
       {"block P TOYPAR\nP.A", {"t.case:2: 'P.A' has no value: NAME.VARIABLE VALUE"}},
