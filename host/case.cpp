@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -20,6 +21,9 @@ namespace kolv {
 namespace {
 
 bool blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// As upper() does it, for one character.
+char upper_char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 struct Word {
   std::size_t begin, end;
@@ -44,16 +48,54 @@ std::string trimmed(const std::string& text, std::size_t begin, std::size_t end)
   return text.substr(begin, end - begin);
 }
 
-// A finite decimal number written out in full; false for anything else
-// (hexadecimal, "inf" and "nan" included).
-bool read_number(const std::string& word, double& value) {
-  if (word.empty() || word.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
+enum class Number { Read, NotANumber, OutOfRange };
+
+// A decimal number written out in full, within the range of a double.
+// Hexadecimal, "inf" and "nan" are no numbers; a number beyond the largest
+// double, and a nonzero one so small that it would read as 0, are out of
+// range (one that reads as a subnormal double is still read).
+Number read_number(const std::string& word, double& value) {
+  if (word.empty() || word.find_first_not_of("0123456789+-.eE") != std::string::npos) return Number::NotANumber;
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(word.c_str(), &end);
-  if (end != word.c_str() + word.size() || !std::isfinite(v)) return false;
+  if (end != word.c_str() + word.size()) return Number::NotANumber;
+  if (std::isinf(v)) return Number::OutOfRange;
+  if (!std::isfinite(v)) return Number::NotANumber;
+  if (v == 0.0) {
+    // Zero only when every digit before the exponent is.
+    const std::size_t exponent = word.find_first_of("eE");
+    if (word.substr(0, exponent).find_first_of("123456789") != std::string::npos) return Number::OutOfRange;
+  }
   value = v;
-  return true;
+  return Number::Read;
+}
+
+// Whether a full variable name matches a pattern upper-cased, in which '*'
+// stands for any run of characters; letter case is ignored.  One pass over
+// the name with one point to go back to: no copy, no recursion.
+bool matches(const std::string& pattern, const std::string& name) {
+  std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && pattern[p] == upper_char(name[n])) {
+      ++p;
+      ++n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::string counted(long long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 std::string folder_of(const std::string& path) {
@@ -117,8 +159,11 @@ bool Case::parse(std::istream& in, const std::string& file) {
         fail(line, "bad block name", "block name '" + shown(b.name) + "' holds a control character");
         continue;
       }
-      if (b.name.find('.') != std::string::npos) {
-        fail(line, "bad block name", "block name '" + shown(b.name) + "' holds a '.'");
+      if (b.name.find_first_of(".*") != std::string::npos) {
+        // A '.' would end the name in the block's variables' names, and a
+        // '*' would make every value statement of the block a pattern.
+        fail(line, "bad block name",
+             "block name '" + shown(b.name) + "' holds a '" + b.name[b.name.find_first_of(".*")] + "'");
         continue;
       }
       if (holds_control(b.type, true)) {
@@ -161,10 +206,25 @@ bool Case::parse(std::istream& in, const std::string& file) {
         fail(line, "value statement without a variable", "'" + shown(v.variable) + "' names no variable");
         continue;
       }
-      const std::string number = text.substr(last.begin, last.end - last.begin);
-      if (!read_number(number, v.value)) {
-        fail(line, "value not a finite number", "'" + shown(number) + "' is not a finite number");
+      const std::size_t star = v.variable.find('*');
+      if (star != std::string::npos && star < dot) {
+        fail(line, "bad pattern",
+             "'" + shown(v.variable, kShownFullName) +
+                 "' has a '*' in the block name: a pattern stands for variables of one block");
         continue;
+      }
+      v.pattern = star != std::string::npos;
+      const std::string number = text.substr(last.begin, last.end - last.begin);
+      switch (read_number(number, v.value)) {
+        case Number::Read:
+          break;
+        case Number::NotANumber:
+          fail(line, "value not a finite number", "'" + shown(number) + "' is not a finite number");
+          continue;
+        case Number::OutOfRange:
+          fail(line, "value out of range",
+               "'" + shown(number) + "' is out of range: a nonzero value lies between 4.9e-324 and 1.8e308 in size");
+          continue;
       }
       values_.push_back(std::move(v));
     }
@@ -188,6 +248,8 @@ void Case::take_sheet_errors(Flowsheet& sheet, int line, const std::string& kind
 bool Case::build(Flowsheet& sheet, Stage stage) {
   const std::size_t before = errors_.size();
   calcWarning_.clear();
+  notes_.clear();
+  noteLines_.clear();
   sheet.clear_errors();
   for (const auto& b : blocks_) {
     if (!sheet.add_block(b.type, b.name)) take_sheet_errors(sheet, b.line, "block not made");
@@ -214,29 +276,49 @@ bool Case::build(Flowsheet& sheet, Stage stage) {
   }
   errors_.close();
   if (errors_.size() != before) return false;
-  std::map<int, int> setAt;  // position -> line
-  const CaseValue* firstCalc = nullptr;
-  long long calcValues = 0;
-  for (const auto& v : values_) {
-    const int block = block_at(v.block, v.line);
-    if (block < 0) continue;
-    const int position = sheet.find_variable(block, v.variable);
+  // A plain assignment wins over every pattern, wherever it stands: the
+  // line of the plain assignment of each position (0 for none) is known
+  // before any pattern sets a value.
+  auto& storage = sheet.storage();
+  std::vector<int> plainAt(storage.values.size(), 0);
+  std::vector<int> valueBlock(values_.size(), -1), valuePosition(values_.size(), 0);
+  for (std::size_t k = 0; k < values_.size(); ++k) {
+    const CaseValue& v = values_[k];
+    valueBlock[k] = block_at(v.block, v.line);
+    if (valueBlock[k] < 0 || v.pattern) continue;
+    const int position = sheet.find_variable(valueBlock[k], v.variable);
     if (position == 0) {
       fail(v.line, "unknown variable",
            "block " + shown(v.block) + " has no variable '" + shown(v.variable, kShownFullName) + "'");
       continue;
     }
-    const auto [it, fresh] = setAt.emplace(position, v.line);
-    if (!fresh) {
+    int& at = plainAt[static_cast<std::size_t>(position)];
+    if (at != 0) {
       fail(v.line, "value set twice",
-           shown(v.variable, kShownFullName) + " is already set at line " + std::to_string(it->second));
+           shown(v.variable, kShownFullName) + " is already set at line " + std::to_string(at));
       continue;
     }
+    at = v.line;
+    valuePosition[k] = position;
+  }
+  // Then the statements in file order: a later pattern overwrites what an
+  // earlier one set, and neither touches a plainly set variable.
+  const CaseValue* firstCalc = nullptr;
+  long long calcValues = 0;
+  for (std::size_t k = 0; k < values_.size(); ++k) {
+    const CaseValue& v = values_[k];
+    if (valueBlock[k] < 0) continue;
+    if (v.pattern) {
+      set_by_pattern(sheet, valueBlock[k], v, plainAt);
+      continue;
+    }
+    const int position = valuePosition[k];
+    if (position == 0) continue;
     if (!sheet.set_value(position, v.value)) {
       take_sheet_errors(sheet, v.line, "value refused");
       continue;
     }
-    if (!sheet.storage().vars[static_cast<std::size_t>(position)].fixed && calcValues++ == 0) firstCalc = &v;
+    if (!storage.vars[static_cast<std::size_t>(position)].fixed && calcValues++ == 0) firstCalc = &v;
   }
   errors_.close();
   if (errors_.size() != before) return false;
@@ -247,8 +329,54 @@ bool Case::build(Flowsheet& sheet, Stage stage) {
       calcWarning_ += " (and " + std::to_string(calcValues - 1) + " more CALC value" + (calcValues > 2 ? "s" : "") +
                       " the case sets)";
   }
+  warn_of_unjoined_blocks(sheet);
+  std::stable_sort(notes_.begin(), notes_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [line, text] : notes_) noteLines_.push_back(std::move(text));
+  notes_.clear();
   sheet.transfer();
   return true;
+}
+
+void Case::set_by_pattern(Flowsheet& sheet, int block, const CaseValue& v, const std::vector<int>& plainAt) {
+  const BlockSlot& slot = sheet.slot(block);
+  Storage& storage = sheet.storage();
+  const std::string pattern = upper(v.variable);
+  long long set = 0, calc = 0, fed = 0;
+  for (int p = slot.vstart; p < slot.vstart + slot.nvar; ++p) {
+    const auto at = static_cast<std::size_t>(p);
+    if (!matches(pattern, storage.vars[at].name)) continue;
+    if (!storage.vars[at].fixed) {
+      ++calc;
+    } else if (sheet.source_of(p) != 0) {
+      ++fed;
+    } else {
+      ++set;
+      if (plainAt[at] == 0) storage.values[at] = v.value;
+    }
+  }
+  std::string skipped;
+  if (calc > 0) skipped = counted(calc, "CALC variable", "CALC variables") + " (a pattern sets CONST ones only)";
+  if (fed > 0)
+    skipped += (skipped.empty() ? "" : " and ") + counted(fed, "variable", "variables") + " that a connection feeds";
+  if (set == 0) {
+    fail(v.line, "pattern matching nothing",
+         "block " + shown(v.block) + " has no CONST variable matching '" + shown(v.variable, kShownFullName) + "'" +
+             (skipped.empty() ? "" : " to set: it matches " + skipped));
+    return;
+  }
+  if (!skipped.empty())
+    notes_.emplace_back(v.line, where(v.line) + ": " + shown(v.variable, kShownFullName) + " skips " + skipped);
+}
+
+void Case::warn_of_unjoined_blocks(const Flowsheet& sheet) {
+  if (sheet.block_count() < 2) return;
+  const std::vector<bool> joined = sheet.joined_blocks();
+  for (const auto& b : blocks_) {
+    const int i = sheet.find_block(b.name);
+    if (i >= 0 && !joined[static_cast<std::size_t>(i)])
+      notes_.emplace_back(b.line, where(b.line) + ": warning: block " + shown(b.name) +
+                                      " joins no other block: no connection feeds its ports or takes from them");
+  }
 }
 
 ScopedFolder::ScopedFolder(const std::string& folder) {

@@ -373,6 +373,22 @@ int Flowsheet::source_of(int position) const {
   return feeder_[static_cast<std::size_t>(position)];
 }
 
+std::vector<bool> Flowsheet::joined_blocks() const {
+  std::vector<bool> joined(slots_.size(), false);
+  // The block of every position, from the blocks' contiguous ranges.
+  std::vector<int> blockAt(feeder_.size(), -1);
+  for (std::size_t b = 0; b < slots_.size(); ++b)
+    for (int p = slots_[b]->vstart; p < slots_[b]->vstart + slots_[b]->nvar; ++p)
+      if (p >= 0 && p < static_cast<int>(blockAt.size())) blockAt[static_cast<std::size_t>(p)] = static_cast<int>(b);
+  for (std::size_t p = 1; p < feeder_.size(); ++p) {
+    if (feeder_[p] == 0) continue;
+    const int target = blockAt[p], source = blockAt[static_cast<std::size_t>(feeder_[p])];
+    if (target < 0 || source < 0 || target == source) continue;
+    joined[static_cast<std::size_t>(target)] = joined[static_cast<std::size_t>(source)] = true;
+  }
+  return joined;
+}
+
 bool Flowsheet::connect(int from, int to) {
   if (from < 0 || from >= block_count() || to < 0 || to >= block_count()) {
     errors_.add("connect: no such block");

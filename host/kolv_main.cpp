@@ -78,13 +78,16 @@ constexpr const char* kUsage =
     "\n"
     "Case file: one statement a line, '#' starts a comment; kolv works in the\n"
     "case file's folder.\n"
-    "  block NAME TYPE      a block (names hold no '.', no blank and no control\n"
-    "                       character)\n"
+    "  block NAME TYPE      a block (names hold no '.', no '*', no blank and no\n"
+    "                       control character)\n"
     "  connect FROM TO      every port of FROM feeds TO's port of the same name;\n"
     "                       both sides fixed (CONST) variables\n"
     "  NAME.VARIABLE VALUE  a variable's value (the name is all before the last word;\n"
     "                       the value a decimal number); a CALC variable's value is\n"
     "                       overwritten by init, and earns a warning\n"
+    "  NAME.VAR* VALUE      every CONST variable of the block that the pattern\n"
+    "                       matches, '*' standing for any run of characters; a plain\n"
+    "                       assignment wins, and of two patterns the later one\n"
     "\n"
     "Exit status: 0 done; 1 check found entries off; 2 bad input, a failing hook\n"
     "or no memory left; 3 solve did not converge (the reason on stderr).\n";
@@ -251,6 +254,7 @@ int sheet_command(kolv::Flowsheet& sheet, const Options& o) {
     if (!folder->ok()) return fail(kolv::shown(folder->error(), kolv::kShownPath));
     if (!c.build(sheet, dimsOnly ? kolv::Case::Stage::Layout : kolv::Case::Stage::Complete))
       return print_errors(c.errors());
+    for (const auto& note : c.notes()) std::fprintf(stderr, "kolv: %s\n", note.c_str());
     if (runsInit && !c.calc_warning().empty()) std::fprintf(stderr, "kolv: %s\n", c.calc_warning().c_str());
   } else {
     if (kolv::holds_control(o.name)) return fail("block name '" + kolv::shown(o.name) + "' holds a control character");

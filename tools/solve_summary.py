@@ -4,7 +4,10 @@
 Reads the variable listing `kolv solve` writes on stdout (position, name,
 value, bounds, unit, CONST|CALC per line) and, optionally, its log on
 stderr, and prints the reactor block's inlet and outlet conditions, the
-conversion of every fed species and the Newton iterations.
+conversion of every fed species and the Newton iterations.  From the log
+it repeats, as they stand, the block's lines that say where its settings
+came from (and which of their values it refused) and the grid it used,
+first, and every warning, last but the verdict.
 
 A fed species that the reactor's settings exclude is not carried: its feed
 is dropped at the inlet, so its outlet of 0 is no conversion.  The listing
@@ -54,6 +57,25 @@ def unhanded_feed(path):
     return names
 
 
+def settings_and_warnings(path, block):
+    """The block's settings and grid lines, and every warning line of the
+    log, each as it stands."""
+    prefix = f"kolv: {block}: "
+    settings, warnings = [], []
+    with open(path, encoding="ascii", errors="replace") as log:
+        for line in log:
+            line = line.rstrip("\n")
+            if not line.startswith("kolv: "):
+                continue
+            if "warning" in line:
+                warnings.append(line)
+            elif line.upper().startswith(prefix.upper()):
+                said = line[len(prefix):]
+                if said.startswith(("built-in settings", "settings from ", "KZRXRCfg.dat: ", "grid: ")):
+                    settings.append(line)
+    return settings, warnings
+
+
 def newton_summary(path):
     """The last Newton iteration and the closing line of the log."""
     iterations, verdict = None, None
@@ -78,9 +100,14 @@ def main(argv):
     if "OUTLET_MOLES" not in v:
         print(f"no variables of block {args.block} in {args.listing}", file=sys.stderr)
         return 2
+    settings, warnings = settings_and_warnings(args.log, args.block) if args.log else ([], [])
+    for line in settings:
+        print(line)
+    if settings:
+        print()
     fin, fout = v["INLET_MOLES"], v["OUTLET_MOLES"]
     print(f"temperature  {v['INLET_TEMP']:10.2f} K   -> {v['OUTLET_TEMP']:10.2f} K")
-    print(f"pressure     {v['INLET_PRES']:10.7g} Pa  -> {v['OUTLET_PRES']:10.7g} Pa")
+    print(f"pressure     {v['INLET_PRES']:10.1f} Pa  -> {v['OUTLET_PRES']:10.1f} Pa")
     print(f"molar flow   {fin:10.4g} kmol/s -> {fout:10.4g} kmol/s")
     print()
     unhanded = unhanded_feed(args.log) if args.log else set()
@@ -100,6 +127,10 @@ def main(argv):
             print(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {1.0 - flowOut / flowIn:11.2%}")
         else:
             print(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {'not carried':>11}")
+    if warnings:
+        print()
+        for line in warnings:
+            print(line)
     if args.log:
         iterations, verdict = newton_summary(args.log)
         print()

@@ -2,20 +2,32 @@
 // '#' starts a comment that runs to the end of the line:
 //
 //   block NAME TYPE       a block of the type string TYPE (the rest of the
-//                         line); blocks are laid out in file order
+//                         line; NAME holds no '.' and no '*'); blocks are
+//                         laid out in file order
 //   connect FROM TO       every port of FROM feeds the same-named port of TO
 //   NAME.VARIABLE VALUE   a variable's value; the name is everything before
 //                         the line's last word, since names may hold blanks
+//   NAME.PATTERN VALUE    the value of every CONST variable of the block
+//                         whose name matches: '*' in the variable part
+//                         stands for any run of characters (none included)
 //
 // Statements may come in any order: blocks are created and declared first,
-// then connected, then the values are set.  Every error names the file and
-// the line of the statement it comes from; of the errors of one kind only
-// the first few are kept, and a last line counts the rest.  A byte-order
-// mark at the start of the file is skipped.  Block names and types hold no
-// control characters, and values are decimal numbers.
+// then connected, then the values are set.  A plain assignment wins over
+// every pattern that matches its variable, wherever it stands; of two
+// patterns that match one variable the later one wins.  A pattern leaves
+// CALC variables and those a connection feeds as they are (one note per
+// pattern counts them), and one that can set no variable is an error.
+//
+// Every error names the file and the line of the statement it comes from;
+// of the errors of one kind only the first few are kept, and a last line
+// counts the rest.  A byte-order mark at the start of the file is skipped.
+// Block names and types hold no control characters, and values are decimal
+// numbers within the range of a double: a nonzero number that would read
+// as 0, or one beyond the largest double, is out of range.
 #pragma once
 #include <istream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kolv/flowsheet.h"
@@ -36,6 +48,7 @@ struct CaseValue {
   std::string block;     // the part of the name before the first '.'
   std::string variable;  // the full name as written ("B1.ISOMERDIST_X_[0, 1]")
   double value = 0.0;
+  bool pattern = false;  // the variable part holds a '*'
   int line = 0;
 };
 
@@ -66,11 +79,19 @@ class KOLV_API Case {
   // After build(): one line that warns of the values the case sets for
   // CALC variables, which user_init overwrites; empty when it sets none.
   const std::string& calc_warning() const { return calcWarning_; }
+  // After build(): the lines a person should read whatever the command, in
+  // the order of the case's lines: what each pattern skipped, and a warning
+  // for every block of a case of several blocks that no connection joins
+  // to another.
+  const std::vector<std::string>& notes() const { return noteLines_; }
 
  private:
   void fail(int line, const std::string& kind, const std::string& text);
   void take_sheet_errors(Flowsheet& sheet, int line, const std::string& kind);
   std::string where(int line) const;  // "file:line" as messages show it
+  // Sets the block's variables that the pattern statement matches.
+  void set_by_pattern(Flowsheet& sheet, int block, const CaseValue& v, const std::vector<int>& plainAt);
+  void warn_of_unjoined_blocks(const Flowsheet& sheet);
 
   std::string file_, folder_;
   std::vector<CaseBlock> blocks_;
@@ -78,6 +99,8 @@ class KOLV_API Case {
   std::vector<CaseValue> values_;
   ErrorList errors_;
   std::string calcWarning_;
+  std::vector<std::pair<int, std::string>> notes_;  // line, text
+  std::vector<std::string> noteLines_;
 };
 
 // Enters a folder for as long as it lives and returns to the folder it

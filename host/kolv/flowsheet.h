@@ -206,6 +206,9 @@ class KOLV_API Flowsheet {
   // The position whose value flows into `position`; 0 when none does.
   int source_of(int position) const;
   int connected_count() const { return static_cast<int>(flow_.size()); }
+  // Per block: whether a connection joins one of its variables to a
+  // variable of another block.
+  std::vector<bool> joined_blocks() const;
   // Copies every connected value from its origin.
   void transfer();
   // Sets a variable's value.  Refused (an error) for a position outside

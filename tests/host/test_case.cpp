@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fresh_dir.h"
@@ -34,6 +35,7 @@ TEST(CaseFile, StatementsAndTheirErrors) {
       {"blok P TOYPAR", {"t.case:1: unknown statement 'blok'"}},
       {"block P", {"t.case:1: a block statement reads: block NAME TYPE"}},
       {"block P.Q TOYPAR", {"t.case:1: block name 'P.Q' holds a '.'"}},
+      {"block P* TOYPAR", {"t.case:1: block name 'P*' holds a '*'"}},
       {"block P TOYPAR\nblock p TOYCIRCLE", {"t.case:2: block p is already made at line 1"}},
       {"block P TOYPAR\nconnect P", {"t.case:2: a connect statement reads: connect FROM TO"}},
       {"block P TOYPAR\nP.A", {"t.case:2: 'P.A' has no value: NAME.VARIABLE VALUE"}},
@@ -42,7 +44,13 @@ TEST(CaseFile, StatementsAndTheirErrors) {
       // Numbers.
       {"block P TOYPAR\nP.A five", {"t.case:2: 'five' is not a finite number"}},
       {"block P TOYPAR\nP.A 1.5x", {"t.case:2: '1.5x' is not a finite number"}},
-      {"block P TOYPAR\nP.A 1e999", {"t.case:2: '1e999' is not a finite number"}},
+      // Beyond a double's range either way; a subnormal number is a number.
+      {"block P TOYPAR\nP.A 1e999",
+       {"t.case:2: '1e999' is out of range: a nonzero value lies between 4.9e-324 and 1.8e308 in size"}},
+      {"block P TOYPAR\nP.A -1e-400\nP.B 2e-324",
+       {"t.case:2: '-1e-400' is out of range: a nonzero value lies between 4.9e-324 and 1.8e308 in size",
+        "t.case:3: '2e-324' is out of range: a nonzero value lies between 4.9e-324 and 1.8e308 in size"}},
+      {"block P TOYPAR\nP.A 1e-310\nP.B 0.0e-400", {}},
       {"block P TOYPAR\nP.A nan", {"t.case:2: 'nan' is not a finite number"}},
       {"block P TOYPAR\nP.A 0x10", {"t.case:2: '0x10' is not a finite number"}},
       {"block P TOYPAR\nP.A 0x1p-2", {"t.case:2: '0x1p-2' is not a finite number"}},
@@ -71,6 +79,20 @@ TEST(CaseFile, StatementsAndTheirErrors) {
       {"block P TOYPAR\nP.ISOMERDIST_X_[0,1] 1", {"t.case:2: block P has no variable 'P.ISOMERDIST_X_[0,1]'"}},
       {"block P TOYPAR\nQ.A 1", {"t.case:2: unknown block 'Q'"}},
       {"block P TOYPAR\nP.A 1\np.a 2", {"t.case:3: p.a is already set at line 2"}},
+      // Patterns.
+      {"block P TOYPAR\nP*.A 1\n*.A 1",
+       {"t.case:2: 'P*.A' has a '*' in the block name: a pattern stands for variables of one block",
+        "t.case:3: '*.A' has a '*' in the block name: a pattern stands for variables of one block"}},
+      {"block P TOYPAR\nP.Q* 1", {"t.case:2: block P has no CONST variable matching 'P.Q*'"}},
+      {"block C TOYCIRCLE\nC.X* 1",
+       {"t.case:2: block C has no CONST variable matching 'C.X*' to set: it matches 1 CALC variable (a pattern "
+        "sets CONST ones only)"}},
+      {"block P TOYPAR\nblock C TOYCIRCLE\nconnect P C\nC.* 1",
+       {"t.case:4: block C has no CONST variable matching 'C.*' to set: it matches 2 CALC variables (a pattern "
+        "sets CONST ones only) and 2 variables that a connection feeds"}},
+      {"block P TOYPAR\nQ.* 1", {"t.case:2: unknown block 'Q'"}},
+      // A pattern between them does not make two plain assignments one.
+      {"block P TOYPAR\nP.A 1\nP.* 2\nP.A 3", {"t.case:4: P.A is already set at line 2"}},
       // Connections refused.
       {"block P TOYPAR\nblock W TOYWIDE\nconnect P W", {"t.case:3: port PARAMS has 2 entries in P but 3 in W"}},
       {"block P TOYPAR\nblock K TOYCALCPORT\nconnect P K",
@@ -116,6 +138,58 @@ TEST(CaseFile, BlocksInFileOrderValuesAfterDeclarationConnectionsFlow) {
   EXPECT_EQ(s.sheet.storage().residuals[1], 4.5 * 4.5 + 0.25 - 16.0);
   // A fed variable is the connection's.
   EXPECT_FALSE(s.sheet.set_value(s.sheet.find_variable(0, "C.A"), 1.0));
+}
+
+// What patterns and plain assignments set, and the notes a case earns: a
+// line for each pattern that skips variables, and a warning for each block
+// of several that no connection joins to another.
+TEST(CaseFile, PatternsPlainAssignmentsAndNotes) {
+  struct Row {
+    const char* text;
+    std::vector<std::pair<const char*, double>> values;  // P's, or C's when named so
+    std::vector<std::string> notes;
+  };
+  const char* const par = "block P TOYPAR\n";
+  const Row rows[] = {
+      // A plain assignment wins before and after a pattern.
+      {"P.A 7\nP.* 3\n", {{"P.A", 7}, {"P.B", 3}, {"P.ISOMERDIST_X_[0, 1]", 3}}, {}},
+      {"P.* 3\nP.A 7\n", {{"P.A", 7}, {"P.B", 3}, {"P.ISOMERDIST_X_[0, 1]", 3}}, {}},
+      // Of two patterns the later one wins.
+      {"P.* 3\nP.ISO* 4\n", {{"P.A", 3}, {"P.ISOMERDIST_X_[0, 1]", 4}}, {}},
+      {"P.ISO* 4\nP.* 3\n", {{"P.A", 3}, {"P.ISOMERDIST_X_[0, 1]", 3}}, {}},
+      {"P.* 1\nP.* 2\n", {{"P.A", 2}, {"P.B", 2}}, {}},
+      // Letter case ignored; '*' for no character or for any, blanks and
+      // brackets as they are; going back past a first '_'.
+      {"p.a* 6\np.isomerdist_x_[0, * 5\n", {{"P.A", 6}, {"P.B", 2}, {"P.ISOMERDIST_X_[0, 1]", 5}}, {}},
+      {"P.*_*_* 8\nP.*B 9\n", {{"P.A", 5}, {"P.B", 9}, {"P.ISOMERDIST_X_[0, 1]", 8}}, {}},
+      {"P.A* 1e-310\n", {{"P.A", 1e-310}}, {}},
+      // CALC variables are skipped (one line), and earn no CALC warning;
+      // so are those a connection feeds.
+      {"block C TOYCIRCLE\nC.* 9\n",
+       {{"C.A", 9}, {"C.B", 9}, {"C.X", 3}, {"C.Y", 0.5}},
+       {"t.case:1: warning: block P joins no other block: no connection feeds its ports or takes from them",
+        "t.case:2: warning: block C joins no other block: no connection feeds its ports or takes from them",
+        "t.case:3: C.* skips 2 CALC variables (a pattern sets CONST ones only)"}},
+      {"block Q TOYPAR\nconnect P Q\nQ.* 9\nP.A 4\n",
+       {{"Q.A", 4}, {"Q.B", 2}, {"Q.ISOMERDIST_X_[0, 1]", 9}},
+       {"t.case:4: Q.* skips 2 variables that a connection feeds"}},
+      // Blocks that no connection joins, in a case of several.
+      {"block C TOYCIRCLE\n",
+       {},
+       {"t.case:1: warning: block P joins no other block: no connection feeds its ports or takes from them",
+        "t.case:2: warning: block C joins no other block: no connection feeds its ports or takes from them"}},
+      {"block S TOYSINGULAR\nblock C TOYCIRCLE\nconnect P C\nconnect S C\n",
+       {},
+       {"t.case:2: warning: block S joins no other block: no connection feeds its ports or takes from them"}},
+      {"", {}, {}},
+  };
+  for (const Row& r : rows) {
+    ToySheet s(par + std::string(r.text));
+    ASSERT_TRUE(s.built) << r.text << s.errors();
+    for (const auto& [name, value] : r.values) EXPECT_EQ(s.value(std::string(name, 1), name), value) << r.text << name;
+    EXPECT_EQ(s.c.notes(), r.notes) << r.text;
+    EXPECT_EQ(s.c.calc_warning(), "") << r.text;
+  }
 }
 
 // init overwrites what a case sets for a CALC variable: one line says so,
