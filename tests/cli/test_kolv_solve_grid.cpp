@@ -46,8 +46,8 @@ std::map<std::string, double> listing(const std::string& text) {
 }
 
 // The mild example with every family's lgA set to one value and, when
-// rich, a feed of 30 % hydrocarbons in the mild proportions.
-std::string mild_case(double lgA, bool rich) {
+// heavy, a feed of 30 % hydrocarbons in the mild proportions.
+std::string mild_case(double lgA, bool heavy) {
   const std::map<std::string, std::string> feed = {{"RXR.INLET_H2", "0.7"},
                                                    {"RXR.INLET_A6_1_C7", "0.09"},
                                                    {"RXR.INLET_NP_C10", "0.09"},
@@ -60,7 +60,7 @@ std::string mild_case(double lgA, bool rich) {
     std::ostringstream value;
     value << lgA;
     if (name.rfind("PAR.lgA_", 0) == 0) line = name + " " + value.str();
-    if (rich && feed.count(name)) line = name + " " + feed.at(name);
+    if (heavy && feed.count(name)) line = name + " " + feed.at(name);
     text += line + "\n";
   }
   return text;
@@ -73,9 +73,9 @@ const char* const kGridAdvice =
 
 class KolvSolveGrid : public FreshDirTest {
  protected:
-  Outcome kolv(const std::string& command, double lgA, bool rich, const std::string& options = "") {
+  Outcome kolv(const std::string& command, double lgA, bool heavy, const std::string& options = "") {
     write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\n"));
-    write_file("bed.case", mild_case(lgA, rich));
+    write_file("bed.case", mild_case(lgA, heavy));
     return run_kolv(options + " " + command + " bed.case");
   }
   // The lines of a log that start kWarning.
@@ -95,7 +95,7 @@ TEST_F(KolvSolveGrid, MildChemistryStaysQuiet) {
   // The verdict counts its steps in words that agree with the number, and
   // the converged row of the table took no step.
   const std::vector<std::string> lines = split_lines(solved.err);
-  ASSERT_GE(lines.size(), 2u);
+  ASSERT_GE(lines.size(), 3u);
   int steps = -1;
   ASSERT_EQ(std::sscanf(lines.back().c_str(), "kolv: converged in %d", &steps), 1) << lines.back();
   const std::string words =
