@@ -42,6 +42,9 @@ void HostAccess::user_dim(ZELEOBlockImpl& b, int& nv, int& ne, int& nnz, long lo
 void HostAccess::user_ini(ZELEOBlockImpl& b, long long& status) { b.user_ini(status); }
 void HostAccess::user_init(ZELEOBlockImpl& b, long long& status) { b.user_init(status); }
 void HostAccess::user_pat(ZELEOBlockImpl& b, vx_jac_t* jac, long long& status) { b.user_pat(jac, status); }
+void HostAccess::user_post_solve(ZELEOBlockImpl& b, int converged, long long& status) {
+  b.user_post_solve(converged, status);
+}
 void HostAccess::user_res(ZELEOBlockImpl& b, long long& status) { b.user_res(status); }
 void HostAccess::user_jac(ZELEOBlockImpl& b, int equation, long long& status) { b.user_jac(equation, status); }
 void HostAccess::user_jac(ZELEOBlockImpl& b, long long& status) { b.user_jac(status); }
@@ -293,8 +296,12 @@ bool same_outside(const std::vector<double>& a, const std::vector<double>& b, in
 
 }  // namespace
 
-bool Flowsheet::run(Hook hook, bool flow) {
-  if (!laid_out(hook == Hook::Init ? "user_init" : hook == Hook::Residual ? "user_res" : "user_jac")) return false;
+bool Flowsheet::run(Hook hook, bool flow, bool converged) {
+  if (!laid_out(hook == Hook::Init        ? "user_init"
+                : hook == Hook::Residual  ? "user_res"
+                : hook == Hook::PostSolve ? "user_post_solve"
+                                          : "user_jac"))
+    return false;
   const std::size_t before = errors_.size();
   if (flow) transfer();
   for (auto& sp : slots_) {
@@ -304,7 +311,9 @@ bool Flowsheet::run(Hook hook, bool flow) {
     storage_.current = who;
     if (flow && hook == Hook::Init) transfer();
     std::vector<double> values, residuals, jac;
-    if (watchWrites_) {
+    // The hook after a solve, once per solve, is always watched.
+    const bool watch = watchWrites_ || hook == Hook::PostSolve;
+    if (watch) {
       values = storage_.values;
       residuals = storage_.residuals;
       jac = storage_.jacobian;
@@ -328,16 +337,21 @@ bool Flowsheet::run(Hook hook, bool flow) {
         jFirst = s.nzstart, jLast = s.nzstart + s.nnz - 1;
         HostAccess::user_jac(*s.impl, status);
         break;
+      case Hook::PostSolve:
+        // Writes nothing: every range stays empty.
+        name = "user_post_solve";
+        HostAccess::user_post_solve(*s.impl, converged ? 1 : 0, status);
+        break;
       case Hook::Pattern:
         break;
     }
     collect(s, name, status);
     int at = 0;
-    if (watchWrites_ && !same_outside(values, storage_.values, vFirst, vLast, &at))
+    if (watch && !same_outside(values, storage_.values, vFirst, vLast, &at))
       errors_.add(who + ": " + name + " changed the value at position " + std::to_string(at));
-    if (watchWrites_ && !same_outside(residuals, storage_.residuals, rFirst, rLast, &at))
+    if (watch && !same_outside(residuals, storage_.residuals, rFirst, rLast, &at))
       errors_.add(who + ": " + name + " changed the residual at position " + std::to_string(at));
-    if (watchWrites_ && !same_outside(jac, storage_.jacobian, jFirst, jLast, &at))
+    if (watch && !same_outside(jac, storage_.jacobian, jFirst, jLast, &at))
       errors_.add(who + ": " + name + " changed the Jacobian value at position " + std::to_string(at));
     close_step();
   }
@@ -350,6 +364,7 @@ bool Flowsheet::run(Hook hook, bool flow) {
 bool Flowsheet::initial_values(bool flow) { return run(Hook::Init, flow); }
 bool Flowsheet::residuals(bool flow) { return run(Hook::Residual, flow); }
 bool Flowsheet::jacobian(bool flow) { return run(Hook::Jacobian, flow); }
+bool Flowsheet::post_solve(bool converged) { return run(Hook::PostSolve, false, converged); }
 
 int Flowsheet::find_block(const std::string& name) const {
   for (std::size_t i = 0; i < slots_.size(); ++i)

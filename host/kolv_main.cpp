@@ -57,7 +57,8 @@ constexpr const char* kUsage =
     "  init TYPE|CASE     runs user_init, prints the variables as vars does\n"
     "  solve TYPE|CASE    user_init, then Newton's method on the CALC variables\n"
     "                     (one equation per CALC variable); prints the variables\n"
-    "                     as vars does; the iteration log goes to stderr\n"
+    "                     as vars does; the iteration log and the blocks'\n"
+    "                     warnings on the outcome go to stderr\n"
     "\n"
     "Options:\n"
     "  --plugin PATH      the model library (default: lib/libkzeorxr.so of the build)\n"
@@ -214,7 +215,12 @@ int check(kolv::Flowsheet& sheet, const Options& o) {
 int solve(kolv::Flowsheet& sheet, const Options& o) {
   const kolv::NewtonResult r = kolv::solve_newton(sheet, o.newton, [](const kolv::NewtonIteration& it) {
     if (it.iteration == 0) std::fprintf(stderr, "newton\titeration\tscaled residual\tstep\tdamping\n");
-    std::fprintf(stderr, "newton\t%d\t%.3e\t%.3e\t%.4g\n", it.iteration, it.scaledResidual, it.step, it.damping);
+    // A row that took no step (the converged one, or the one Newton
+    // stopped at) has no damping: "-".
+    if (it.damping > 0.0)
+      std::fprintf(stderr, "newton\t%d\t%.3e\t%.3e\t%.4g\n", it.iteration, it.scaledResidual, it.step, it.damping);
+    else
+      std::fprintf(stderr, "newton\t%d\t%.3e\t%.3e\t-\n", it.iteration, it.scaledResidual, it.step);
   });
   if (!r.errors.empty()) print_errors(r.errors);
   if (r.outcome == kolv::NewtonResult::Outcome::BadInput) return fail(r.reason);
@@ -223,18 +229,18 @@ int solve(kolv::Flowsheet& sheet, const Options& o) {
                "factorizations %.3fs (%d full, %d reusing the pivot order), solves %.3fs\n",
                r.residualSeconds, r.residualWalks, r.jacobianSeconds, r.jacobianWalks, r.analyzeSeconds,
                r.factorSeconds, r.factorizations, r.refactorizations, r.solveSeconds);
-  switch (r.outcome) {
-    case kolv::NewtonResult::Outcome::Converged:
-      std::fprintf(stderr, "kolv: converged in %d iterations: scaled residual %.3e, %d unknowns\n", r.iterations,
-                   r.scaledResidual, r.unknowns);
-      print_vars(sheet.storage());
-      return 0;
-    case kolv::NewtonResult::Outcome::NotConverged:
-    case kolv::NewtonResult::Outcome::BadInput:
-      break;
-  }
-  std::fprintf(stderr, "kolv: not converged: %s\n", r.reason.c_str());
-  return 3;
+  const bool converged = r.converged();
+  if (converged)
+    std::fprintf(stderr, "kolv: converged in %d iteration%s: scaled residual %.3e, %d unknowns\n", r.iterations,
+                 r.iterations == 1 ? "" : "s", r.scaledResidual, r.unknowns);
+  else
+    std::fprintf(stderr, "kolv: not converged: %s\n", r.reason.c_str());
+  // Each block judges the outcome in its own terms and reports what it
+  // finds (a reactor, a solution far from its march: a grid too coarse).
+  if (!sheet.post_solve(converged)) return sheet_failed(sheet);
+  if (!converged) return 3;
+  print_vars(sheet.storage());
+  return 0;
 }
 
 // Everything but info: builds the flowsheet, runs the command.

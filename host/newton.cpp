@@ -292,7 +292,8 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       it.damping = 0.0;
       record(it);
       return finish(Outcome::NotConverged, "no convergence in " + std::to_string(options.maxIterations) +
-                                               " iterations: scaled residual " + number(norm) + ", relative step " +
+                                               (options.maxIterations == 1 ? " iteration" : " iterations") +
+                                               ": scaled residual " + number(norm) + ", relative step " +
                                                number(it.step) + " (the largest correction is to " +
                                                var_name(position[largest_at(dx, nullptr)]) + ")");
     }
@@ -409,12 +410,18 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
         it.residualWalks += walks.residualWalks;
         it.residualSeconds += walks.residualSeconds;
         record(it);
+        // No damped step shrinks the correction: the Newton model holds
+        // nowhere along the step, as near a turning point of the equations
+        // or where they have no solution close by.  A lower floor only
+        // takes smaller steps into the same place.
         return finish(Outcome::NotConverged,
                       "the damping fell below " + number(options.minDamping) + " at iteration " + std::to_string(k) +
                           ": the simplified Newton correction does not shrink along the Newton step (scaled "
                           "residual " +
                           number(norm) + ", relative step " + number(it.step) + "; the largest correction is to " +
-                          var_name(position[largest_at(dx, &judged)]) + ")");
+                          var_name(position[largest_at(dx, &judged)]) +
+                          "): the equations may have no solution near the start, which a smaller damping does "
+                          "not change");
       }
     }
     // The point taken, as its trial left it.

@@ -95,7 +95,8 @@ void ZELEOBlockImpl::report(const char* format, ...) const {
 }
 
 // The host's own bodies of the hooks: a block that does not override one
-// provides nothing, and says so.
+// provides nothing, and says so; the hook after a solve, which provides
+// nothing in any case, is content.
 void ZELEOBlockImpl::user_dim(int& variables, int& equations, int& nonzeros, long long& status) {
   variables = equations = nonzeros = 0;
   status = 1;
@@ -103,6 +104,7 @@ void ZELEOBlockImpl::user_dim(int& variables, int& equations, int& nonzeros, lon
 void ZELEOBlockImpl::user_ini(long long& status) { status = 1; }
 void ZELEOBlockImpl::user_init(long long& status) { status = 1; }
 void ZELEOBlockImpl::user_pat(vx_jac_t*, long long& status) { status = 1; }
+void ZELEOBlockImpl::user_post_solve(int, long long& status) { status = 0; }
 void ZELEOBlockImpl::user_res(long long& status) { status = 1; }
 void ZELEOBlockImpl::user_jac(int, long long& status) { status = 1; }
 void ZELEOBlockImpl::user_jac(long long& status) { status = 1; }

@@ -430,6 +430,10 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
 
   MarchWork marchWork;
   MarchCounters marchCounters;  // of the last march (ode_rhs counts its calls at any time)
+  // The temperature of every point as the last march that reached the
+  // outlet left it (empty when the last march stopped short): what the
+  // solve's outcome is judged against (user_post_solve).
+  std::vector<double> marchTemperatures;
 
  private:
   // Sizes marchWork once for the block's network.
@@ -453,6 +457,10 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void user_ini(long long& status) override;
   void user_init(long long& status) override;
   void user_pat(vx_jac_t* pattern, long long& status) override;
+  // After a solve: a solution whose temperature parts from the march's by
+  // more than the grid's usual error, or no solution at all, earns one
+  // warning on the progress channel naming the grid settings.
+  void user_post_solve(int converged, long long& status) override;
   void user_res(long long& status) override;
   void user_jac(int equation, long long& status) override;
   void user_jac(long long& status) override;

@@ -124,6 +124,7 @@ class KOLV_API HostAccess {
   static void user_ini(ZELEOBlockImpl& b, long long& status);
   static void user_init(ZELEOBlockImpl& b, long long& status);
   static void user_pat(ZELEOBlockImpl& b, vx_jac_t* jac, long long& status);
+  static void user_post_solve(ZELEOBlockImpl& b, int converged, long long& status);
   static void user_res(ZELEOBlockImpl& b, long long& status);
   static void user_jac(ZELEOBlockImpl& b, int equation, long long& status);
   static void user_jac(ZELEOBlockImpl& b, long long& status);
@@ -172,6 +173,11 @@ class KOLV_API Flowsheet {
   bool initial_values(bool flow = true);
   bool residuals(bool flow = true);
   bool jacobian(bool flow = true);
+  // user_post_solve of every block, once a solve has ended (converged or
+  // not, the last iterate in the values): each block may judge the outcome
+  // and report what it finds.  A hook that writes a value, a residual or a
+  // Jacobian entry is an error.
+  bool post_solve(bool converged);
 
   int block_count() const { return static_cast<int>(slots_.size()); }
   BlockSlot& slot(int i) { return *slots_[i]; }
@@ -230,8 +236,8 @@ class KOLV_API Flowsheet {
   static std::string label(const std::string& blockName) { return shown(blockName); }
 
  private:
-  enum class Hook { Init, Pattern, Residual, Jacobian };
-  bool run(Hook hook, bool flow);
+  enum class Hook { Init, Pattern, Residual, Jacobian, PostSolve };
+  bool run(Hook hook, bool flow, bool converged = false);
   bool laid_out(const char* step);  // records an error when not
   void collect(const BlockSlot& s, const char* hook, long long status);
   void error(const std::string& kind, const std::string& text);

@@ -27,7 +27,10 @@
 // Jacobian changed along it.  A simplified correction below the step
 // tolerance passes, being rounding noise.  The residual may rise on the
 // way: rows that define a quantity exactly at x pick up second-order
-// errors along any step.
+// errors along any step.  When the damping falls below its floor, no step
+// along the Newton direction shrinks the error: the equations may have no
+// solution near the start (a turning point lies between), and a lower
+// floor only takes smaller steps to the same place.
 //
 // The test leaves out the explicit tail: variables that equations of their
 // own define from the rest and that no equation outside the tail uses

@@ -34,7 +34,10 @@ void KZEORXR::user_init(long long& status) {
     return;
   }
   double* x = vexvarlst_vec_value(variables);
+  marchTemperatures.clear();
   status = march_inputs_usable(x) ? march(x) : 1;
+  if (status == 0)
+    for (int pt = 0; pt < indexMap.points(); ++pt) marchTemperatures.push_back(x[indexMap.var_Temp[pt]]);
 }
 
 // The march's lines go to the host's progress channel; the host decides

@@ -76,7 +76,7 @@ TEST_F(KolvCase, SolveThatCannotConvergeExitsThreeWithOneReason) {
 
   const Outcome limited = kolv("solve", kCircle, "--max-iterations 1");
   EXPECT_EQ(limited.status, 3);
-  EXPECT_EQ(split_lines(limited.err).back().rfind("kolv: not converged: no convergence in 1 iterations", 0), 0u);
+  EXPECT_EQ(split_lines(limited.err).back().rfind("kolv: not converged: no convergence in 1 iteration: ", 0), 0u);
 
   const Outcome notSquare = kolv("solve", "block B1 TOYCALCPORT\n");
   EXPECT_EQ(notSquare.status, 2);

@@ -142,3 +142,32 @@ TEST(Newton, FixedVariablesStayAndTheSystemMayHoldFixedColumns) {
   EXPECT_NEAR(s.value("C", "C.X"), 4.0, 1e-9);
   EXPECT_NEAR(s.value("C", "C.Y"), 3.0, 1e-9);
 }
+
+// X^2 + 1 = 0 has no root: from X = 0.3 the first step lands near 0, where
+// no damped step shrinks the simplified correction.  Newton stops at its
+// damping floor and says what that means, and a floor lowered by orders of
+// magnitude stops the same way.
+TEST(Newton, AtTheDampingFloorSaysTheEquationsMayHaveNoSolutionNearTheStart) {
+  struct Floor {
+    double minDamping;
+    const char* start;
+  };
+  for (const Floor& f : {Floor{1e-4, "the damping fell below 1.000e-04 at iteration 1: "},
+                         Floor{1e-8, "the damping fell below 1.000e-08 at iteration 1: "},
+                         Floor{1e-12, "the damping fell below 1.000e-12 at iteration 1: "}}) {
+    ToySheet s("block B1 TOYNOROOT\n");
+    ASSERT_TRUE(s.built) << s.errors();
+    s.sheet.storage().values[static_cast<std::size_t>(s.sheet.find_variable(0, "B1.X"))] = 0.3;
+    kolv::NewtonOptions o;
+    o.minDamping = f.minDamping;
+    const kolv::NewtonResult r = kolv::solve_newton(s.sheet, o);
+    EXPECT_EQ(r.outcome, kolv::NewtonResult::Outcome::NotConverged) << f.minDamping;
+    EXPECT_EQ(r.reason.rfind(f.start, 0), 0u) << r.reason;
+    const std::string meaning =
+        "): the equations may have no solution near the start, which a smaller damping does not change";
+    ASSERT_GE(r.reason.size(), meaning.size());
+    EXPECT_EQ(r.reason.substr(r.reason.size() - meaning.size()), meaning) << r.reason;
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_EQ(r.log.back().damping, 0.0);  // the stopping iteration took no step
+  }
+}
