@@ -212,7 +212,9 @@ INSTANTIATE_TEST_SUITE_P(BothModes, SolveStrongerChemistry, ::testing::Combine(:
 // off.  The first steps are damped, then full steps converge, quadratically
 // at the end, to the solution that the solve from the march itself finds,
 // within Newton's own tolerance; it lies within a couple of kelvin of the
-// march.
+// march.  Today it takes 7 steps and 10 residual walks in both modes; each
+// damping predicted from the step before saves a trial (trying every step
+// at 1 first costs 12 walks).
 class SolveFromAWarmStart : public FreshDirTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SolveFromAWarmStart, DampsTheFirstStepsAndFindsTheSolutionNearTheMarch) {
@@ -229,6 +231,7 @@ TEST_P(SolveFromAWarmStart, DampsTheFirstStepsAndFindsTheSolutionNearTheMarch) {
   const kolv::NewtonResult r = kolv::solve_newton(warm.s.sheet);
   ASSERT_EQ(r.outcome, kolv::NewtonResult::Outcome::Converged) << r.reason;
   EXPECT_LE(r.iterations, 8);
+  EXPECT_LE(r.residualWalks, 11);
   int damped = 0;
   for (const kolv::NewtonIteration& it : r.log) damped += it.damping > 0.0 && it.damping < 1.0;
   EXPECT_GE(damped, 3);
@@ -305,6 +308,8 @@ struct ShippedCase {
   int iterations;  // exactly, or at most
   bool exact;
 };
+
+void PrintTo(const ShippedCase& e, std::ostream* out) { *out << e.folder << "/" << e.file; }
 
 class SolveExample : public FreshDirTest, public ::testing::WithParamInterface<ShippedCase> {};
 
