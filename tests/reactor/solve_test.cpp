@@ -3,7 +3,8 @@
 // networks of both modes (convergence, its order, the mass balance and the
 // distance from the march), stronger chemistry and the richer example on
 // small networks (few steps, quadratic at the end, a start at the solution
-// that stays there), and the shipped examples on the default network.
+// that stays there), strong chemistry from a start too warm (damped steps),
+// and the shipped examples on the default network (their step counts).
 #include <gtest/gtest.h>
 
 #include <algorithm>
