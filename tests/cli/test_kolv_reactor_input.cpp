@@ -63,6 +63,13 @@ const InputRow kRows[] = {
      fragments(),
      2,
      "cannot start: the inlet fractions of the carried species sum to 2, not 1"},
+    // The sum is judged to 1e-6: beyond it refused, within it taken.
+    {"fragment feed 2e-6 over 1",
+     {{"RXR.INLET_H2", "0.900002"}},
+     fragments(),
+     2,
+     "cannot start: the inlet fractions of the carried species sum to 1.000002, not 1"},
+    {"fragment feed 5e-7 over 1", {{"RXR.INLET_H2", "0.9000005"}}, fragments(), 0, "march done"},
     {"fragment feed short of excluded species",
      {},
      fragments("MaxCarbon 8\n"),

@@ -54,6 +54,30 @@ TEST(DerivativeCheck, FindsAWrongEntryAndADependencyOutsideThePattern) {
   }
 }
 
+// X's first difference step (6e-6) crosses a steep switch that the next
+// smaller one misses: X's difference is some 1e6 too large and inflates
+// its row's scale so far that Y's, 0.1 too large, passes beside it.  Once
+// X's entry settles at a smaller step the row is judged again on its true
+// scale: Y's entry is off, is stepped again in a second round, and settles.
+TEST(DerivativeCheck, JudgesARowAgainOnceTheEntryThatInflatedItsScaleSettles) {
+  ToySheet s("block B1 TOYSTEEP\n");
+  ASSERT_TRUE(s.built) << s.errors();
+  const kolv::CheckResult r = kolv::check_derivatives(s.sheet);
+  ASSERT_TRUE(r.evaluated);
+  EXPECT_TRUE(r.passed()) << name_of(s.sheet, r.ranked.front()) << " off by " << r.ranked.front().error;
+  EXPECT_EQ(r.off, 0);
+  EXPECT_EQ(r.settled, 2);
+  for (const kolv::CheckEntry& e : r.ranked) {
+    const std::string name = name_of(s.sheet, e);
+    const bool steep = name == "B1.EQN_STEEP / B1.X" || name == "B1.EQN_STEEP / B1.Y";
+    EXPECT_EQ(e.settled, steep) << name;
+    if (!steep) continue;
+    EXPECT_GT(e.firstError, 1e-2) << name;
+    EXPECT_LT(e.step, 1e-6) << name;
+    EXPECT_NEAR(e.numeric, 1.0, 1e-6) << name;
+  }
+}
+
 TEST(Newton, ConvergesQuadraticallyWhateverTheRowScales) {
   for (const char* type : {"TOYCIRCLE", "TOYCIRCLE,SCALED"}) {
     ToySheet s(std::string("block B1 ") + type + "\n");
@@ -105,6 +129,29 @@ TEST(Newton, DampsTheStepsTheNewtonModelDoesNotHoldFor) {
     rose = rose || r.log[k + 1].scaledResidual > r.log[k].scaledResidual;
   EXPECT_TRUE(rose);
   EXPECT_LE(r.iterations, 8);
+}
+
+// The full Newton step from X = 1 towards sqrt(X) = 0.1 lands at X = -0.8,
+// below X's bound of 5e-3, where the block cannot evaluate.  Clipped to the
+// bound, the step passes; from there full steps rise to the root.
+TEST(Newton, ClipsEveryTrialPointToTheBounds) {
+  ToySheet s("block B1 TOYBOUNDED\n");
+  ASSERT_TRUE(s.built) << s.errors();
+  std::vector<double> taken;  // X after each iteration
+  const kolv::NewtonResult r =
+      kolv::solve_newton(s.sheet, {}, [&](const kolv::NewtonIteration&) { taken.push_back(s.value("B1", "B1.X")); });
+  ASSERT_TRUE(r.converged()) << r.reason;
+  EXPECT_NEAR(s.value("B1", "B1.X"), 0.01, kolv::NewtonOptions{}.stepTolerance);
+  ASSERT_EQ(taken.size(), r.log.size());
+  ASSERT_GE(taken.size(), 3u);
+  EXPECT_EQ(taken.front(), 5e-3);
+  for (std::size_t k = 0; k + 1 < r.log.size(); ++k) {
+    EXPECT_EQ(r.log[k].damping, 1.0) << "iteration " << k;
+    if (k > 0) {
+      EXPECT_GT(taken[k], taken[k - 1]) << "iteration " << k;
+    }
+  }
+  EXPECT_LE(r.iterations, 5);
 }
 
 TEST(Newton, ReportsWhatStopsIt) {

@@ -177,6 +177,50 @@ TEST_F(NeedsPivoting, TheMatchingNeedsNoRepair) {
   EXPECT_LT(error(x, exact), 1e-13);
 }
 
+// Rows and columns whose sizes differ by up to sixteen decades.  The
+// matching pairs each row with the column of its largest product; scaled by
+// its duals, every diagonal entry is 1 and nothing beside it larger, so the
+// diagonal pivots serve, the factors hold no fill beyond the pattern's
+// triangles, and the first solve passes the check.  Unscaled, the same
+// layout pivots off the diagonal, fills in, and its factors fail the check
+// until partial pivoting.
+TEST(SparseLuMatching, ItsScalingKeepsTheDiagonalPivotsOfABadlyScaledMatrix) {
+  const std::vector<std::vector<double>> a{{1e5, -1e3, -1e-6}, {0.0, 1e-8, -1e8}, {1e-5, 0.0, -1e3}};
+  const std::vector<double> exact{1.0, 2.0, 3.0};
+  std::vector<double> b(3, 0.0);
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < 3; ++c) b[r] += a[r][c] * exact[c];
+  Sparse s(a);
+  struct Outcome {
+    int rejected;
+    double tolerance;
+    long long factorNonzeros;
+    double error;  // largest, relative
+  };
+  auto solve = [&](bool scaled) {
+    SparseLuOptions o;
+    o.matchingScale = scaled;
+    SparseLu lu(s.n, s.colStart, s.rowIndex, {}, o);
+    EXPECT_TRUE(lu.analyze().ok());
+    EXPECT_TRUE(lu.factor(s.values.data()).ok());
+    std::vector<double> x = b;
+    EXPECT_TRUE(lu.solve(x.data()));
+    EXPECT_EQ(lu.rowPositions(), (std::vector<int>{1, 2, 0}));
+    double error = 0.0;
+    for (std::size_t c = 0; c < 3; ++c) error = std::max(error, std::fabs(x[c] - exact[c]) / exact[c]);
+    return Outcome{lu.rejectedFactorizations(), lu.pivotTolerance(), lu.factorNonzeros(), error};
+  };
+  const Outcome scaled = solve(true);
+  EXPECT_EQ(scaled.rejected, 0);
+  EXPECT_EQ(scaled.tolerance, SparseLuOptions{}.pivotTolerance);
+  EXPECT_EQ(scaled.factorNonzeros, 10);  // L and U, diagonals included: the pattern's 7 and the 3 unit ones
+  EXPECT_LT(scaled.error, 1e-12);
+  const Outcome unscaled = solve(false);
+  EXPECT_GE(unscaled.rejected, 1);
+  EXPECT_EQ(unscaled.tolerance, 1.0);
+  EXPECT_GT(unscaled.factorNonzeros, scaled.factorNonzeros);
+}
+
 TEST(SparseLuCheck, AMatrixTooIllConditionedForTheCheckCostsNoEndlessRepairs) {
   // The Hilbert matrix of order 10 (condition number 1.6e13): under
   // partial pivoting the correction still exceeds the check's tolerance.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,22 +56,52 @@ TEST(CoreCatalogue, NamedPositions) {
   for (const Named& c : cases) EXPECT_STREQ(coreNameTable[c.index], c.name) << "core " << c.index;
 }
 
+// Whether a name is made of the given characters only.
+bool made_of(const std::string& name, const std::string& allowed) {
+  return name.find_first_not_of(allowed) == std::string::npos;
+}
+
+// Whether a core name is a sequence of increments, each a tag and its
+// count, in this order and each at most once; a four-ring count only after
+// a six-ring count.
+bool follows_increment_grammar(const std::string& name) {
+  struct Increment {
+    const char* tag;
+    const char* counts;
+  };
+  static const Increment order[] = {{"A6_", "12345"}, {"A4_", "12345678"}, {"N", "1234"},  {"Ph", "1234"},
+                                    {"ET", "12"},     {"HT", "12"},       {"BN", "12"},   {"NN", "12"},
+                                    {"SN", "1"},      {"SS", "1"}};
+  std::size_t at = 0;
+  bool sixRing = false;
+  for (const Increment& inc : order) {
+    const std::string tag = inc.tag;
+    if (tag == "A4_" && !sixRing) continue;
+    if (name.compare(at, tag.size(), tag) != 0 || at + tag.size() >= name.size()) continue;
+    if (std::string(inc.counts).find(name[at + tag.size()]) == std::string::npos) continue;
+    sixRing = sixRing || tag == "A6_";
+    at += tag.size() + 1;
+  }
+  return at == name.size();
+}
+
 TEST(Catalogue, NamesAreDistinctAlsoUpperCasedAndWellFormed) {
   auto check = [](const char* const* table, int count, std::size_t shortest, std::size_t longest,
-                  const char* pattern) {
-    const std::regex allowed(pattern);
+                  const std::string& allowed) {
     std::set<std::string> upper;
     for (int i = 0; i < count; ++i) {
       const std::string name = table[i];
-      EXPECT_TRUE(std::regex_match(name, allowed)) << name;
+      EXPECT_TRUE(made_of(name, allowed)) << name;
       EXPECT_GE(name.size(), shortest) << name;
       EXPECT_LE(name.size(), longest) << name;
       EXPECT_TRUE(upper.insert(to_upper(name)).second) << name;
     }
   };
-  check(speciesNameTable, kSpeciesCount, 2, 26, "[ABCEHLMNPRST0-9_h]+");
-  check(coreNameTable, kCoreCount, 2, 19, "[ABEHLMNOPST1-8_h]+");
-  check(attributeNameTable, kAttributeCount, 2, 17, "[A-Za-z0-9_]+");
+  const std::string digits = "0123456789";
+  check(speciesNameTable, kSpeciesCount, 2, 26, "ABCEHLMNPRST_h" + digits);
+  check(coreNameTable, kCoreCount, 2, 19, "ABEHLMNOPST12345678_h");
+  check(attributeNameTable, kAttributeCount, 2, 17,
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_" + digits);
 }
 
 // Every lump and core fragment splits, at its last "_C", into a core name
@@ -230,8 +259,6 @@ TEST_F(CatalogueStructure, SideChainFragmentsInCatalogueOrder) {
 }
 
 TEST_F(CatalogueStructure, IncrementCoresFollowTheIncrementGrammar) {
-  const std::regex grammar(
-      "(A6_[1-5](A4_[1-8])?)?(N[1-4])?(Ph[1-4])?(ET[12])?(HT[12])?(BN[12])?(NN[12])?(SN1)?(SS1)?");
   const std::set<std::string> others = {"H2", "H2S", "NH3", "NP", "SBP", "MBP", "LE", "HS", "LEO", "SBO", "NO", "MBO"};
   int incrementCores = 0;
   for (int k = 0; k < kCoreCount; ++k) {
@@ -239,7 +266,7 @@ TEST_F(CatalogueStructure, IncrementCoresFollowTheIncrementGrammar) {
     EXPECT_EQ(name.find("_C"), std::string::npos) << name;
     if (others.count(name)) continue;
     ++incrementCores;
-    EXPECT_TRUE(std::regex_match(name, grammar)) << name;
+    EXPECT_TRUE(follows_increment_grammar(name)) << name;
   }
   EXPECT_EQ(incrementCores, 169);
   // The lightest and the heaviest lump of all.

@@ -2,7 +2,6 @@
 // critical point), the step limit and continuation, the vanishing-step
 // warnings and the method-switch line.
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -173,6 +172,24 @@ TEST(Tasks, VanishingStepWarnings) {
   }
 }
 
+// Whether text is the shape with each '#' of it standing for a number: a
+// run of one or more of its characters (digits, signs, point, exponent).
+bool shaped_as(const std::string& text, const std::string& shape) {
+  std::size_t at = 0;
+  for (char c : shape) {
+    if (c != '#') {
+      if (at >= text.size() || text[at] != c) return false;
+      ++at;
+      continue;
+    }
+    const std::size_t end = text.find_first_not_of("+-.e0123456789", at);
+    const std::size_t stop = end == std::string::npos ? text.size() : end;
+    if (stop == at) return false;
+    at = stop;
+  }
+  return at == text.size();
+}
+
 TEST(Tasks, MethodSwitchLineOnRequest) {
   for (int ixpr : {0, 1}) {
     TestIntegrator ig(stiff_linear);
@@ -184,10 +201,10 @@ TEST(Tasks, MethodSwitchLineOnRequest) {
     if (ixpr == 0) {
       EXPECT_EQ(out.err, "");
     } else {
-      const std::regex line(
-          "\\[lsoda\\] a switch to the stiff method has occurred at t = [-+.e0-9]+, tentative step size h = "
-          "[-+.e0-9]+, step nst = [0-9]+\n");
-      EXPECT_TRUE(std::regex_match(out.err, line)) << out.err;
+      EXPECT_TRUE(shaped_as(out.err,
+                            "[lsoda] a switch to the stiff method has occurred at t = #, tentative step size h = "
+                            "#, step nst = #\n"))
+          << out.err;
     }
   }
 }

@@ -7,7 +7,6 @@
 #include <climits>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -592,14 +591,32 @@ Atoms atoms_of(const std::string& name) {
   a.carbon = std::stoi(body.substr(at + 2));
   if (core == "SC" || core == "NP" || core == "SBP" || core == "MBP" || core == "LE") return a;
   if (core == "HS") return {a.carbon, 1, 0};
-  static const std::regex increment("(A6_|A4_|Ph|BN|SS|SN|ET|HT|NN|N)([0-9]+)");
+  // The increments, each a tag and its count; anything else is skipped,
+  // and shows as characters not read.
+  static const char* const tags[] = {"A6_", "A4_", "Ph", "BN", "SS", "SN", "ET", "HT", "NN", "N"};
   std::size_t read = 0;
-  for (auto it = std::sregex_iterator(core.begin(), core.end(), increment); it != std::sregex_iterator(); ++it) {
-    const std::string tag = (*it)[1];
-    const int count = std::stoi((*it)[2]);
+  for (std::size_t at = 0; at < core.size();) {
+    std::size_t length = 0;
+    std::string tag;
+    for (const char* t : tags) {
+      const std::size_t size = std::char_traits<char>::length(t);
+      if (core.compare(at, size, t) != 0) continue;
+      const std::size_t end = core.find_first_not_of("0123456789", at + size);
+      const std::size_t stop = end == std::string::npos ? core.size() : end;
+      if (stop == at + size) continue;
+      tag = t;
+      length = stop - at;
+      break;
+    }
+    if (length == 0) {
+      ++at;
+      continue;
+    }
+    const int count = std::stoi(core.substr(at + tag.size(), length - tag.size()));
     if (tag == "ET" || tag == "HT" || tag == "SS") a.sulfur += count;
     if (tag == "BN" || tag == "NN" || tag == "SN") a.nitrogen += count;
-    read += it->length();
+    read += length;
+    at += length;
   }
   EXPECT_EQ(read, core.size()) << name << " is not a core of increments";
   return a;

@@ -3,7 +3,8 @@
 // networks of both modes (convergence, its order, the mass balance and the
 // distance from the march), stronger chemistry and the richer example on
 // small networks (few steps, quadratic at the end, a start at the solution
-// that stays there), and the shipped examples on the default network.
+// that stays there), strong chemistry from a start too warm (damped steps),
+// and the shipped examples on the default network (their step counts).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -206,6 +207,59 @@ INSTANTIATE_TEST_SUITE_P(BothModes, SolveStrongerChemistry, ::testing::Combine(:
                                   (std::get<1>(info.param) ? "_richExample" : "_lgAMinus2");
                          });
 
+// Strong chemistry (every family at lgA 0: the bed warms by some 70 K)
+// from a start 20 K warmer than the march at every point past the inlet:
+// there the rates are several times too high, and full Newton steps run
+// off.  The first steps are damped, then full steps converge, quadratically
+// at the end, to the solution that the solve from the march itself finds,
+// within Newton's own tolerance; it lies within a couple of kelvin of the
+// march.  Today it takes 7 steps and 10 residual walks in both modes; each
+// damping predicted from the step before saves a trial (trying every step
+// at 1 first costs 12 walks).
+class SolveFromAWarmStart : public FreshDirTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SolveFromAWarmStart, DampsTheFirstStepsAndFindsTheSolutionNearTheMarch) {
+  write_file("KZRXRCfg.dat", rxtest::small_config(GetParam()));
+  Marched reference(false, 0);
+  const kolv::NewtonResult direct = kolv::solve_newton(reference.s.sheet);
+  ASSERT_EQ(direct.outcome, kolv::NewtonResult::Outcome::Converged) << direct.reason;
+
+  Marched warm(false, 0);
+  const KZEORXR& b = *warm.s.block;
+  const IndexMap& im = b.indexMap;
+  std::vector<double>& x = warm.s.x();
+  for (int pt = 1; pt < im.points(); ++pt) x[im.var_Temp[pt]] += 20.0;
+  const kolv::NewtonResult r = kolv::solve_newton(warm.s.sheet);
+  ASSERT_EQ(r.outcome, kolv::NewtonResult::Outcome::Converged) << r.reason;
+  EXPECT_LE(r.iterations, 8);
+  EXPECT_LE(r.residualWalks, 11);
+  int damped = 0;
+  for (const kolv::NewtonIteration& it : r.log) damped += it.damping > 0.0 && it.damping < 1.0;
+  EXPECT_GE(damped, 3);
+  EXPECT_LT(r.log.front().damping, 0.5);
+  expect_quadratic_end(r);
+
+  const kolv::Storage& st = warm.s.st();
+  const double tolerance = kolv::NewtonOptions{}.stepTolerance;
+  double worst = 0.0;
+  std::string moved;
+  for (std::size_t p = 1; p < x.size(); ++p) {
+    if (st.vars[p].fixed) continue;
+    const double ref = reference.s.x()[p];
+    const double gap = std::fabs(x[p] - ref) / std::max(std::fabs(ref), 1.0);
+    if (gap > worst) {
+      worst = gap;
+      moved = st.vars[p].name;
+    }
+  }
+  EXPECT_LE(worst, tolerance) << moved;
+  for (int pt = 0; pt < im.points(); ++pt)
+    EXPECT_NEAR(x[im.var_Temp[pt]], warm.march[im.var_Temp[pt]], 2.0) << "point " << pt;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, SolveFromAWarmStart, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "fragments" : "lumping"; });
+
 class SolveMassBalance : public FreshDirTest, public ::testing::WithParamInterface<bool> {
  protected:
   // The outlet's mass flow against the inlet's, relative, at the solution.
@@ -244,21 +298,46 @@ TEST_P(SolveMassBalance, ClosesExactlyWithoutMoleChangesAndOtherwiseAsTheGridRef
 INSTANTIATE_TEST_SUITE_P(BothModes, SolveMassBalance, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "fragments" : "lumping"; });
 
-// The shipped examples on the default network, as `kolv solve` runs them.
-class SolveExample : public FreshDirTest, public ::testing::WithParamInterface<const char*> {};
+// The shipped examples on the default network, as `kolv solve` runs them,
+// in as many Newton steps as they take today: a wasted step is a fault of
+// the solve.  The bed that does nothing starts at its solution, the mild
+// case a step away from it; the runaway case ends beyond the turning point
+// of its collocation equations, after damped steps.
+struct ShippedCase {
+  const char* folder;
+  const char* file;
+  int iterations;  // exactly, or at most
+  bool exact;
+};
 
-TEST_P(SolveExample, ConvergesOnTheDefaultNetworkInFewSteps) {
-  CaseSheet c(example(GetParam()));
+void PrintTo(const ShippedCase& e, std::ostream* out) { *out << e.folder << "/" << e.file; }
+
+class SolveExample : public FreshDirTest, public ::testing::WithParamInterface<ShippedCase> {};
+
+TEST_P(SolveExample, ConvergesOnTheDefaultNetworkInTodaysSteps) {
+  const ShippedCase& e = GetParam();
+  const std::string folder = std::string(KZ_SOURCE_DIR) + "/examples/" + e.folder;
+  CaseSheet c(folder + "/" + e.file);
   {
-    kolv::ScopedFolder inside(std::string(KZ_SOURCE_DIR) + "/examples/" + GetParam());
+    kolv::ScopedFolder inside(folder);
     ASSERT_TRUE(c.sheet.initial_values());
   }
   const kolv::NewtonResult r = kolv::solve_newton(c.sheet);
   ASSERT_EQ(r.outcome, kolv::NewtonResult::Outcome::Converged) << r.reason;
-  EXPECT_LE(r.iterations, 5);
+  if (e.exact)
+    EXPECT_EQ(r.iterations, e.iterations);
+  else
+    EXPECT_LE(r.iterations, e.iterations);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, SolveExample, ::testing::Values("mild", "rich"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Shipped, SolveExample,
+                         ::testing::Values(ShippedCase{"idle", "idle.case", 0, true},
+                                           ShippedCase{"mild", "mild.case", 1, true},
+                                           ShippedCase{"rich", "rich.case", 2, false},
+                                           ShippedCase{"rich", "runaway.case", 14, false}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace

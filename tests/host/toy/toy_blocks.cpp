@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@ struct VarSpec {
   const char* name;
   double value;
   bool fixed;
+  double lower = -1e20, upper = 1e20;
 };
 
 struct Nonzero {
@@ -35,10 +37,20 @@ double configured_a() {
   return a;
 }
 
-enum class Kind { Par, Circle, Singular, NoRoot, CalcPort, Wide, Bend, Huge, Atan };
+enum class Kind { Par, Circle, Singular, NoRoot, CalcPort, Wide, Bend, Huge, Atan, Bounded, Steep };
 
 // Where TOYBEND bends: sqrt(X^2 + kBend^2) turns from |X| to kBend.
 constexpr double kBend = 1e-7;
+
+// TOYBOUNDED's lower bound on X, and TOYSTEEP's switch: where it sits, how
+// sharp it is and its heights in X and Y.
+constexpr double kLowest = 5e-3;
+constexpr double kSwitchAt = 1.0 + 3e-6, kSwitchWidth = 1e-8, kSwitchX = 6.0, kSwitchY = 6e-7;
+double steep_switch(double v) { return 1.0 + std::tanh((v - kSwitchAt) / kSwitchWidth); }
+double steep_slope(double v) {
+  const double t = std::tanh((v - kSwitchAt) / kSwitchWidth);
+  return (1.0 - t * t) / kSwitchWidth;
+}
 
 enum class Flaw { None, Wrong, Missing, Twice, Scaled };
 
@@ -85,6 +97,16 @@ class ToyBlock : public ZELEOBlockImpl {
         eqns_ = {"EQN_ATAN", "EQN_LINE", "EQN_TAIL"};
         pattern_ = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 2}};
         break;
+      case Kind::Bounded:
+        vars_ = {{"X", 1.0, false, kLowest, 1e20}};
+        eqns_ = {"EQN_ROOT"};
+        pattern_ = {{0, 0}};
+        break;
+      case Kind::Steep:
+        vars_ = {{"X", 1.0, false}, {"Y", 1.0, false}};
+        eqns_ = {"EQN_STEEP", "EQN_LINE"};
+        pattern_ = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+        break;
       case Kind::Huge:
         break;
     }
@@ -116,8 +138,8 @@ class ToyBlock : public ZELEOBlockImpl {
       r.tag = kVarRecordTag;
       full_name(vars_[i].name, r.name);
       r.value = r.value_again = vars_[i].value;
-      r.lower = -1e20;
-      r.upper = 1e20;
+      r.lower = vars_[i].lower;
+      r.upper = vars_[i].upper;
       const int p = vstart() + static_cast<int>(i);
       vexvarlst_initialize_var(vl, p, &r, true);
       if (vars_[i].fixed)
@@ -200,6 +222,18 @@ class ToyBlock : public ZELEOBlockImpl {
         f[1] = x[1] - 0.01 * x[0];
         f[2] = 1.0 / (x[0] * x[0] + 1e-4) - x[2];
         break;
+      case Kind::Bounded:
+        if (x[0] < kLowest) {
+          report("cannot evaluate at X = %g, below its bound %g", x[0], kLowest);
+          status = 1;
+          return;
+        }
+        f[0] = std::sqrt(x[0]) - 0.1;
+        break;
+      case Kind::Steep:
+        f[0] = x[0] + x[1] - 2.0 + kSwitchX * steep_switch(x[0]) + kSwitchY * steep_switch(x[1]);
+        f[1] = x[0] - x[1];
+        break;
       default:
         break;
     }
@@ -243,6 +277,15 @@ class ToyBlock : public ZELEOBlockImpl {
         J[5] = -1.0;
         break;
       }
+      case Kind::Bounded:
+        J[0] = 0.5 / std::sqrt(std::max(x[0], kLowest));
+        break;
+      case Kind::Steep:
+        J[0] = 1.0 + kSwitchX * steep_slope(x[0]);
+        J[1] = 1.0 + kSwitchY * steep_slope(x[1]);
+        J[2] = 1.0;
+        J[3] = -1.0;
+        break;
       default:
         break;
     }
@@ -301,7 +344,8 @@ ZELEOBlock* ToyFactory::create_block(const char* blockName, const block_request*
     Kind kind;
   } kinds[] = {{"TOYPAR", Kind::Par},       {"TOYCIRCLE", Kind::Circle},     {"TOYSINGULAR", Kind::Singular},
                {"TOYNOROOT", Kind::NoRoot}, {"TOYCALCPORT", Kind::CalcPort}, {"TOYWIDE", Kind::Wide},
-               {"TOYBEND", Kind::Bend},     {"TOYHUGE", Kind::Huge},         {"TOYATAN", Kind::Atan}};
+               {"TOYBEND", Kind::Bend},     {"TOYHUGE", Kind::Huge},         {"TOYATAN", Kind::Atan},
+               {"TOYBOUNDED", Kind::Bounded}, {"TOYSTEEP", Kind::Steep}};
   static const struct {
     const char* name;
     Flaw flaw;

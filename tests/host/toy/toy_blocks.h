@@ -28,6 +28,14 @@
 //   TOYATAN       atan(X) - Y = 0 and Y - 0.01 X = 0 from X = 3, Y = 0,
 //                 where Newton's full steps run off (root 0, 0), and the
 //                 explicit tail T = 1 / (X^2 + 1e-4) (from 0)
+//   TOYBOUNDED    sqrt(X) - 0.1 = 0 in X from 1, bounded below by 5e-3:
+//                 the full Newton step goes to -0.8.  The residual walk
+//                 fails (with a reported reason) below the bound.
+//   TOYSTEEP      X + Y - 2 + 6 s(X) + 6e-7 s(Y) = 0 and X - Y = 0 in X, Y
+//                 (from 1), s(v) = 1 + tanh((v - 1 - 3e-6) / 1e-8): a
+//                 switch just above the start, within a difference step
+//                 of 6e-6 but beyond one of 6e-7.  The first step's
+//                 differences are 1e6 too large in X and 0.1 in Y.
 #pragma once
 #include "kolv/zel.h"
 
