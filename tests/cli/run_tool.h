@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -41,6 +43,15 @@ inline Outcome run_tool(const std::string& tool, const std::string& args) {
 
 inline Outcome run_kolv(const std::string& args) { return run_tool("kolv", args); }
 
+// The lines of a text, without their line ends.
+inline std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
 inline int lines(const std::string& text) {
   int n = 0;
   for (char c : text) n += c == '\n';
@@ -54,3 +65,4 @@ using cli::Outcome;
 using cli::run_command;
 using cli::run_kolv;
 using cli::run_tool;
+using cli::split_lines;

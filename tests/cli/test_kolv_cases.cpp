@@ -27,14 +27,6 @@ class KolvCase : public FreshDirTest {
   }
 };
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
-
 // The value column of `kolv vars` for one variable; NaN when absent.
 double value_of(const std::string& vars, const std::string& name) {
   for (const auto& line : split_lines(vars)) {

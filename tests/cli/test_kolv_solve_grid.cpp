@@ -23,14 +23,6 @@
 
 namespace {
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
-
 // The values of a variable listing by their names.
 std::map<std::string, double> listing(const std::string& text) {
   std::map<std::string, double> values;
