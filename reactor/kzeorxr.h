@@ -432,6 +432,13 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void lumping_inlet(double* x, const IndexMap& m) const;
   void lumping_zone_start(double* x, int pt, const IndexMap& m) const;
   bool march_interval(double* x, int pt, bool rungeKutta, int subSteps, int* istate);
+  // The line that says why the integrator stopped at reached, short of
+  // point pt, with the state there (marchWork.result) and the code it
+  // left in istate.
+  void report_interval_stop(const double* x, int pt, double reached, int istate);
+  // The total flow of a plug-flow state (from 0): the sum over the species
+  // MOLES counts.
+  double total_flow(const double* state) const;
   void point_groups(double* x, int pt, const IndexMap& m) const;
   // The explicit values from the mean molecular weight to the net
   // generations, the constants and partial pressures being set.
