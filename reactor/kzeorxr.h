@@ -400,9 +400,11 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // with the ODE integrator and writes the state reached to yOut.  *istate
   // 1 starts afresh from (t, yIn); 2 continues the integrator's trajectory
   // from where its last call ended (yIn and t are not read).  A call that
-  // runs out of its step budget is continued, a bounded number of times; a
-  // call that fails otherwise is started afresh once from the state
-  // reached.  Answers the position reached, tout when the interval was
+  // runs out of its step budget is continued, a bounded number of times,
+  // unless it stalled at the rounding limit of the position, spent its
+  // steps on a flow far below the absolute tolerance, or crawled twice in a
+  // row (marchWork.stop says which); a call that fails otherwise is
+  // started afresh once from the state reached.  Answers the position reached, tout when the interval was
   // completed; *istate is then 2 (or 1 when the next interval has to start
   // afresh), else the integrator's negative code.  release frees the
   // integrator's work arrays afterwards.

@@ -20,7 +20,10 @@
 //     changes faster than any step the position can resolve;
 //   - a call whose total flow lies below kUnresolvedShare of the absolute
 //     tolerance: the tolerance then bounds no flow, the composition is
-//     left to noise, and the steps stay small without end.
+//     left to noise, and the steps stay small without end;
+//   - the second of two calls in a row that each covered less than
+//     kCrawlingShare of the interval: at that pace the continuations could
+//     not reach its end.
 // An interval that still cannot be completed answers the position reached
 // and leaves the integrator's negative code in *istate; marchWork.stop
 // says how the last call ended.
@@ -55,6 +58,12 @@ bool stalled(double t, double tout, double from, double reached, double h) {
 // kmol/s and below the steps shrink, and a call covers a few thousandths
 // of the position.
 constexpr double kUnresolvedShare = 1e-3;
+
+// A crawling call: less than this share of the interval covered, after a
+// call that covered as little.  The marches that complete either cover
+// more in their first call, or, after a first call this slow, a fifth of
+// the interval and more in the next.
+constexpr double kCrawlingShare = 1e-3;
 
 // Whether t and tout are the same position for the integrator: too close
 // for a fresh start, which it refuses below twice the unit roundoff.
@@ -92,6 +101,7 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
   double reached = t;
   int continuations = 0;
   bool restarted = false;
+  bool crawled = false;  // the call before crawled
   w.stop = IntervalStop{};
   for (;;) {
     if (*istate == 1) {
@@ -111,7 +121,12 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
       w.stop.stalled = interval::stalled(t, tout, from, reached, w.stop.step);
       w.stop.unresolved = n == speciesCount + 2 &&
                           total_flow(y + 1) < interval::kUnresolvedShare * march_tolerance::kAbsolute;
-      if (w.stop.stalled || w.stop.unresolved) break;
+      const bool crawling = std::fabs(reached - from) < interval::kCrawlingShare * std::fabs(tout - t);
+      w.stop.crawling = crawling && crawled;
+      crawled = crawling;
+      if (w.stop.stalled || w.stop.unresolved || w.stop.crawling) break;
+    } else {
+      crawled = false;
     }
     // A call that used up its steps without moving on is stuck, not slow.
     const bool moved = reached != from;

@@ -260,6 +260,8 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
     line += formatted(": stalled, its step size down to %.3g, at the rounding limit of Z", w.stop.step);
   else if (w.stop.unresolved)
     line += ": its steps spent on a flow far below the absolute tolerance";
+  else if (w.stop.crawling)
+    line += ": two calls in a row covered under 0.1 % of the interval each";
   line += formatted("); there T %.6g K, P %.6g Pa, flow %.6g kmol/s", y[t], y[p], flow);
 
   // The slopes at the state reached.

@@ -16,12 +16,14 @@ constexpr double kAbsolute = 1e-8;
 // How the last call of an interval integration ended when the interval
 // was not completed: the integrator's step size after it, and whether it
 // stalled (used its steps at the rounding limit of the position without
-// getting on) or used its steps on a total flow below the absolute
-// tolerance.
+// getting on), used its steps on a total flow far below the absolute
+// tolerance, or crawled (covered a tiny share of the interval, as the call
+// before it did).
 struct IntervalStop {
   double step = 0.0;
   bool stalled = false;
   bool unresolved = false;
+  bool crawling = false;
 };
 
 struct MarchWork {
