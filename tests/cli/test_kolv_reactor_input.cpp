@@ -36,6 +36,15 @@ std::string over_one_mebibyte() {
   return text + "MaxCarbon 1\n";
 }
 
+// Every family of the mild example at one pre-exponential factor, and
+// the values given.
+std::vector<std::pair<std::string, std::string>> every_family_at(
+    const std::string& lgA, std::vector<std::pair<std::string, std::string>> values) {
+  for (const char* family : {"Sat6HTh", "Sat6HNit", "Sat6H", "Sat4HTh", "Sat4HNit", "Sat4H", "Sat2HS", "Sat2HNit", "ROP", "PCR", "ISOM", "HPRYL", "HDSTH", "HDSSS", "HDSTH6H", "HDSTH8H", "HDN", "DEALK", "HSHDS", "ILCR", "ARConden"})
+    values.emplace_back(std::string("PAR.lgA_") + family, lgA);
+  return values;
+}
+
 // Where a row's settings file lies.
 enum class Settings { CaseFolder, TempFolder, None };
 
@@ -201,6 +210,13 @@ const InputRow kRows[] = {
      lumping(),
      2,
      "(RXR.INLET_MOLES is 1e-20)",
+     Settings::CaseFolder,
+     false},
+    {"strong kinetics at a small flow",
+     every_family_at("0", {{"RXR.INLET_Moles", "5e-11"}}),
+     lumping(),
+     2,
+     "(state -1, too many steps: two calls in a row covered under 0.1 % of the interval each)",
      Settings::CaseFolder,
      false},
     {"an inlet flow of 1e-155 kmol/s",
