@@ -119,8 +119,8 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
     w.stop.step = kz::lsodaState.h;
     if (*istate == -1) {
       w.stop.stalled = interval::stalled(t, tout, from, reached, w.stop.step);
-      w.stop.unresolved = n == speciesCount + 2 &&
-                          total_flow(y + 1) < interval::kUnresolvedShare * march_tolerance::kAbsolute;
+      w.stop.unresolved =
+          n == speciesCount + 2 && total_flow(y + 1) < interval::kUnresolvedShare * march_tolerance::kAbsolute;
       const bool crawling = std::fabs(reached - from) < interval::kCrawlingShare * std::fabs(tout - t);
       w.stop.crawling = crawling && crawled;
       crawled = crawling;

@@ -206,13 +206,20 @@ namespace {
 // The integrator's failure codes in words.
 const char* integrator_state_words(int istate) {
   switch (istate) {
-    case -1: return "too many steps";
-    case -2: return "too much accuracy requested";
-    case -3: return "illegal input or no memory";
-    case -4: return "repeated error-test failures";
-    case -5: return "repeated corrector failures";
-    case -6: return "an error weight became 0 or less";
-    default: return "not completed";
+    case -1:
+      return "too many steps";
+    case -2:
+      return "too much accuracy requested";
+    case -3:
+      return "illegal input or no memory";
+    case -4:
+      return "repeated error-test failures";
+    case -5:
+      return "repeated corrector failures";
+    case -6:
+      return "an error weight became 0 or less";
+    default:
+      return "not completed";
   }
 }
 

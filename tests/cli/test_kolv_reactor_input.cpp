@@ -40,7 +40,9 @@ std::string over_one_mebibyte() {
 // the values given.
 std::vector<std::pair<std::string, std::string>> every_family_at(
     const std::string& lgA, std::vector<std::pair<std::string, std::string>> values) {
-  for (const char* family : {"Sat6HTh", "Sat6HNit", "Sat6H", "Sat4HTh", "Sat4HNit", "Sat4H", "Sat2HS", "Sat2HNit", "ROP", "PCR", "ISOM", "HPRYL", "HDSTH", "HDSSS", "HDSTH6H", "HDSTH8H", "HDN", "DEALK", "HSHDS", "ILCR", "ARConden"})
+  for (const char* family :
+       {"Sat6HTh", "Sat6HNit", "Sat6H", "Sat4HTh", "Sat4HNit", "Sat4H", "Sat2HS", "Sat2HNit", "ROP",  "PCR",     "ISOM",
+        "HPRYL",   "HDSTH",    "HDSSS", "HDSTH6H", "HDSTH8H",  "HDN",   "DEALK",  "HSHDS",    "ILCR", "ARConden"})
     values.emplace_back(std::string("PAR.lgA_") + family, lgA);
   return values;
 }
@@ -212,12 +214,8 @@ const InputRow kRows[] = {
      "(RXR.INLET_MOLES is 1e-20)",
      Settings::CaseFolder,
      false},
-    {"strong kinetics at a small flow",
-     every_family_at("0", {{"RXR.INLET_Moles", "5e-11"}}),
-     lumping(),
-     2,
-     "(state -1, too many steps: two calls in a row covered under 0.1 % of the interval each)",
-     Settings::CaseFolder,
+    {"strong kinetics at a small flow", every_family_at("0", {{"RXR.INLET_Moles", "5e-11"}}), lumping(), 2,
+     "(state -1, too many steps: two calls in a row covered under 0.1 % of the interval each)", Settings::CaseFolder,
      false},
     {"an inlet flow of 1e-155 kmol/s",
      {{"RXR.INLET_Moles", "1e-155"}},
