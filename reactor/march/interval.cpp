@@ -12,7 +12,7 @@
 // call moves on; any other failure, and a call that used up its steps
 // without moving, starts the integrator afresh once from the state and
 // position reached.
-// Two kinds of call that used up its steps end the interval at once,
+// Three kinds of call that used up its steps end the interval at once,
 // without continuations or a fresh start, which would each spend another
 // 500 such steps, mostly on difference Jacobians:
 //   - a stalled call: its step size at the rounding limit of the position
