@@ -564,8 +564,19 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
       case 1:
       case 4:
         if (reached(s, tout)) {
+          // A step size that has fallen to 0 counts every point as
+          // reached; the interpolation then refuses tout, which lies
+          // ahead of tcur.  That is no success: the call ends as a
+          // continuation does whose interpolation fails, with the solution
+          // where the integration stands.
           int flag = 0;
           intdy(tout, 0, y, &flag);
+          if (flag != 0) {
+            std::fprintf(stderr, "[lsoda] trouble from intdy, itask = %d, tout = %g\n", itask, tout);
+            return_current(y, t);
+            reject_input(istate);
+            return;
+          }
           *t = tout;
           *istate = 2;
           s.illegalInputCount = 0;

@@ -408,9 +408,11 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // with the ODE integrator and writes the state reached to yOut.  *istate
   // 1 starts afresh from (t, yIn); 2 continues the integrator's trajectory
   // from where its last call ended (yIn and t are not read).  A call that
-  // runs out of its step budget is continued, a bounded number of times; a
-  // call that fails otherwise is started afresh once from the state
-  // reached.  Answers the position reached, tout when the interval was
+  // runs out of its step budget is continued, a bounded number of times,
+  // unless it stalled at the rounding limit of the position, spent its
+  // steps on a flow far below the absolute tolerance, or crawled twice in a
+  // row (marchWork.stop says which); a call that fails otherwise is
+  // started afresh once from the state reached.  Answers the position reached, tout when the interval was
   // completed; *istate is then 2 (or 1 when the next interval has to start
   // afresh), else the integrator's negative code.  release frees the
   // integrator's work arrays afterwards.
@@ -444,6 +446,13 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void lumping_inlet(double* x, const IndexMap& m) const;
   void lumping_zone_start(double* x, int pt, const IndexMap& m) const;
   bool march_interval(double* x, int pt, bool rungeKutta, int subSteps, int* istate);
+  // The line that says why the integrator stopped at reached, short of
+  // point pt, with the state there (marchWork.result) and the code it
+  // left in istate.
+  void report_interval_stop(const double* x, int pt, double reached, int istate);
+  // The total flow of a plug-flow state (from 0): the sum over the species
+  // MOLES counts.
+  double total_flow(const double* state) const;
   void point_groups(double* x, int pt, const IndexMap& m) const;
   // The explicit values from the mean molecular weight to the net
   // generations, the constants and partial pressures being set.

@@ -5,6 +5,8 @@
 //     bed that does nothing);
 //   - INLET_Moles or an inlet fraction not at least 0;
 //   - the bed's cross-section, as the geometry group forms it, not above 0;
+//   - a radial bed's flow area, pi L times the diameter the gas passes, not
+//     above 0 at the inner or the outer wall (the velocity divides by it);
 //   - no inlet flow: INLET_Moles, or the carried species' fractions (in the
 //     lumping mode their lumped total), 0;
 //   - fragment mode: inlet fractions of the carried species that do not sum
@@ -107,6 +109,24 @@ bool KZEORXR::march_inputs_usable(double* x) {
                             variable_name("REACTOR_INLET_ID") + " " + number(ID) + ", " +
                             variable_name("REACTOR_INLET_OD") + " " + number(OD) + ")";
     refuse("REACTOR_SectionArea", area, why.c_str());
+  } else if (transport::radial_bed(reactorType)) {
+    // The gas of a radial bed flows through the cylinder of diameter ID +
+    // (OD - ID) Z, whose area shrinks towards the smaller wall: it must be
+    // above 0 at both walls.
+    struct Wall {
+      const char* localName;
+      double Z;
+      const char* passage;
+    };
+    const Wall walls[] = {{"REACTOR_INLET_ID", 0.0, "enters"}, {"REACTOR_INLET_OD", 1.0, "leaves"}};
+    for (const Wall& wall : walls) {
+      const double wallArea = transport::radial_flow_area(ID, OD, L, wall.Z);
+      if (wallArea > 0.0) continue;
+      const std::string why = std::string("is not above 0 (radial bed: the gas ") + wall.passage +
+                              " through a flow area of " + wall.localName + " x pi x " +
+                              variable_name("REACTOR_LENGTH") + " " + number(L) + " = " + number(wallArea) + " m2)";
+      refuse(wall.localName, transport::radial_diameter(ID, OD, wall.Z), why.c_str());
+    }
   }
   if (!usable) return false;
 

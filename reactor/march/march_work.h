@@ -6,6 +6,26 @@
 #pragma once
 #include <vector>
 
+// The integrator's tolerances in the march, the same for every component
+// (flows in kmol/s, T in K, P in Pa).
+namespace march_tolerance {
+constexpr double kRelative = 1e-9;
+constexpr double kAbsolute = 1e-8;
+}  // namespace march_tolerance
+
+// How the last call of an interval integration ended when the interval
+// was not completed: the integrator's step size after it, and whether it
+// stalled (used its steps at the rounding limit of the position without
+// getting on), used its steps on a total flow far below the absolute
+// tolerance, or crawled (covered a tiny share of the interval, as the call
+// before it did).
+struct IntervalStop {
+  double step = 0.0;
+  bool stalled = false;
+  bool unresolved = false;
+  bool crawling = false;
+};
+
 struct MarchWork {
   // ode_rhs: one point laid out by localIndexMap, zero-filled when sized.
   std::vector<double> scratch;
@@ -30,6 +50,8 @@ struct MarchWork {
   // flags of the components that can move.
   std::vector<double> y, rtol, atol;
   std::vector<int> moving;
+  // Set by every interval integration.
+  IntervalStop stop;
 
   bool sized() const { return !scratch.empty(); }
 };

@@ -36,6 +36,17 @@ std::string over_one_mebibyte() {
   return text + "MaxCarbon 1\n";
 }
 
+// Every family of the mild example at one pre-exponential factor, and
+// the values given.
+std::vector<std::pair<std::string, std::string>> every_family_at(
+    const std::string& lgA, std::vector<std::pair<std::string, std::string>> values) {
+  for (const char* family :
+       {"Sat6HTh", "Sat6HNit", "Sat6H", "Sat4HTh", "Sat4HNit", "Sat4H", "Sat2HS", "Sat2HNit", "ROP",  "PCR",     "ISOM",
+        "HPRYL",   "HDSTH",    "HDSSS", "HDSTH6H", "HDSTH8H",  "HDN",   "DEALK",  "HSHDS",    "ILCR", "ARConden"})
+    values.emplace_back(std::string("PAR.lgA_") + family, lgA);
+  return values;
+}
+
 // Where a row's settings file lies.
 enum class Settings { CaseFolder, TempFolder, None };
 
@@ -139,11 +150,94 @@ const InputRow kRows[] = {
      "point [0,1] Z 0.166667: the pressure falls to -",
      Settings::CaseFolder,
      false},
+    {"a radial bed without an inlet",
+     {{"PAR.REACTOR_INLET_ID", "0"}},
+     lumping("ReactorType 1\n"),
+     2,
+     "RXR.REACTOR_INLET_ID = 0 is not above 0 (radial bed: the gas enters through a flow area of REACTOR_INLET_ID x "
+     "pi x RXR.REACTOR_LENGTH 3 = 0 m2)"},
     {"a radial bed of no thickness",
      {{"PAR.REACTOR_INLET_ID", "1"}},
      lumping("ReactorType 1\n"),
      2,
      "is not above 0 (radial bed"},
+
+    // Beds the integrator cannot march through: each ends after one stalled
+    // call or one that fails outright, with the state code in words, where
+    // it stopped and the likely cause.
+    {"an inlet pressure of 1 Pa",
+     {{"RXR.INLET_Pres", "1"}},
+     lumping(),
+     2,
+     "(state -1, too many steps: stalled, its step size down to ",
+     Settings::CaseFolder,
+     false},
+    {"an inlet pressure of 100 Pa",
+     {{"RXR.INLET_Pres", "100"}},
+     lumping(),
+     2,
+     "Pa against 100 Pa at the inlet, changing by -",
+     Settings::CaseFolder,
+     false},
+    {"particles of 3e-7 m",
+     {{"PAR.PARTICLE_DIAMETER", "3e-7"}},
+     lumping(),
+     2,
+     "the pressure heads to 0 (",
+     Settings::CaseFolder,
+     false},
+    {"particles of 1e-100 m",
+     {{"PAR.PARTICLE_DIAMETER", "1e-100"}},
+     lumping(),
+     2,
+     "(state -3, the step size fell to 0); there T 644 K, P 1e+07 Pa, flow 0.001 kmol/s: the pressure heads to 0",
+     Settings::CaseFolder,
+     false},
+    {"a void fraction of 1e-3",
+     {{"PAR.VOID_FRACTION", "1e-3"}},
+     lumping(),
+     2,
+     "the bed's pressure drop takes up its inlet pressure",
+     Settings::CaseFolder,
+     false},
+    {"a void fraction of 1e-50",
+     {{"PAR.VOID_FRACTION", "1e-50"}},
+     lumping(),
+     2,
+     "the bed's pressure drop takes up its inlet pressure",
+     Settings::CaseFolder,
+     false},
+    {"an inlet flow of 1e-12 kmol/s",
+     {{"RXR.INLET_Moles", "1e-12"}},
+     lumping(),
+     2,
+     "the total flow lies below the integrator's absolute tolerance of 1e-08 kmol/s",
+     Settings::CaseFolder,
+     false},
+    {"an inlet flow of 1e-20 kmol/s",
+     {{"RXR.INLET_Moles", "1e-20"}},
+     lumping(),
+     2,
+     "(RXR.INLET_MOLES is 1e-20)",
+     Settings::CaseFolder,
+     false},
+    {"strong kinetics at a small flow", every_family_at("0", {{"RXR.INLET_Moles", "5e-11"}}), lumping(), 2,
+     "(state -1, too many steps: two calls in a row covered under 0.1 % of the interval each)", Settings::CaseFolder,
+     false},
+    {"an inlet flow of 1e-155 kmol/s",
+     {{"RXR.INLET_Moles", "1e-155"}},
+     lumping(),
+     2,
+     "point [0,1]: the integrator stopped at Z 1e-10 short of ",
+     Settings::CaseFolder,
+     false},
+    {"an inlet flow of 1e-307 kmol/s",
+     {{"RXR.INLET_Moles", "1e-307"}},
+     fragments(),
+     2,
+     "(state -3, the step size fell to 0)",
+     Settings::CaseFolder,
+     false},
 
     // Where the settings came from, and what they refused.
     {"built-in settings", {}, "", 0, "built-in settings: no KZRXRCfg.dat in the working folder", Settings::None},

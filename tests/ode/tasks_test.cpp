@@ -190,6 +190,36 @@ bool shaped_as(const std::string& text, const std::string& shape) {
   return at == text.size();
 }
 
+// A slope whose weighted norm overflows gives a first step of 0: every
+// step then leaves t where it is, and tout counts as reached in no
+// direction.  The call must not report tout reached: it fails with -3 and
+// the interpolation's complaint, y and t where the integration stands.
+// Tasks 1 and 4 both interpolate to tout.
+TEST(Tasks, AStepSizeOfZeroNeverReachesTout) {
+  for (int itask : {1, 4}) {
+    SCOPED_TRACE(itask);
+    TestIntegrator ig([](double, const double*, double* d) { d[0] = 1e301; });
+    OdeCall c({0.0}, 0.0, 1.0);
+    c.itask = itask;
+    c.tcrit = 2.0;
+    const Captured out = capture_streams([&] { c.run(ig); });
+    EXPECT_EQ(ode_state().h, 0.0);
+    EXPECT_EQ(c.istate, -3);
+    EXPECT_NE(out.err.find("intdy -- t = 1 illegal"), std::string::npos) << out.err;
+    EXPECT_NE(out.err.find("[lsoda] trouble from intdy, itask = " + std::to_string(itask) + ", tout = 1\n"),
+              std::string::npos)
+        << out.err;
+    EXPECT_EQ(c.t, 0.0);
+    EXPECT_EQ(c.y[1], 0.0);
+    EXPECT_EQ(ode_state().nst, 1);
+    // A continuation is refused the same way, before any step.
+    c.istate = 2;
+    capture_streams([&] { c.run(ig); });
+    EXPECT_EQ(c.istate, -3);
+    EXPECT_EQ(ode_state().nst, 1);
+  }
+}
+
 TEST(Tasks, MethodSwitchLineOnRequest) {
   for (int ixpr : {0, 1}) {
     TestIntegrator ig(stiff_linear);

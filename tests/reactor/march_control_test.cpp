@@ -153,8 +153,10 @@ TEST_F(MarchControlTest, IntervalsCarryTheStateOfThePointBefore) {
 }
 
 // A right-hand side that stops making sense half way ends the march there
-// with status 1: the integrator is started once more from where it
-// stopped, and the points from the failing one on keep their values.
+// with status 1: the integrator's steps shrink to the rounding limit of the
+// position, and the call that used them up ends the interval without a
+// continuation or a fresh start; the points from the failing one on keep
+// their values.
 TEST_F(MarchControlTest, AnIntervalThatCannotBeIntegratedEndsTheMarch) {
   auto s = sheet(false);
   ScriptedReactor& b = *s->block;
@@ -175,8 +177,11 @@ TEST_F(MarchControlTest, AnIntervalThatCannotBeIntegratedEndsTheMarch) {
   EXPECT_EQ(status, 1);
   EXPECT_FALSE(diagnostics.empty());  // the integrator's own
   EXPECT_TRUE(s->said("the integrator stopped at Z 0.5")) << s->progress.back();
+  EXPECT_TRUE(s->said("(state -1, too many steps: stalled, its step size down to ")) << s->progress.back();
   EXPECT_FALSE(s->said("march done"));
-  EXPECT_EQ(b.marchCounters.restarts, 1);
+  // One call reaches 0.5, the next one stalls there.
+  EXPECT_EQ(b.marchCounters.restarts, 0);
+  EXPECT_EQ(b.marchCounters.continuations, 1);
   EXPECT_LT(b.marchCounters.points, m.points());
   EXPECT_EQ(x[m.var_MOLES[last]], untouched);
   for (int pt = 0; pt < b.marchCounters.points; ++pt) EXPECT_LE(x[m.var_Z[pt]], 0.5);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "march_support.h"
+#include "ode/lsoda_state.h"
 
 namespace {
 
@@ -232,6 +233,49 @@ TEST_P(MarchTest, IdleBedStaysAtRest) {
   ASSERT_TRUE(s->sheet.initial_values()) << s->errors();
   const marchtest::Worst w = marchtest::worst_residual(*s, false);
   EXPECT_LT(w.relative, fragments() ? 1e-10 : 1e-14) << w.name;
+}
+
+// A bed the integrator cannot get through fails after one call of 500
+// steps, not after continuations and a fresh start of 500 steps each:
+// at 1 Pa the pressure drop takes up the inlet pressure within 1e-6 of
+// the bed and the steps shrink to the rounding limit of the position; at
+// 1e-12 kmol/s the flows lie far below the absolute tolerance.  The last
+// line says where and why.
+TEST_P(MarchTest, ABedWithoutProgressFailsAfterOneCall) {
+  struct Case {
+    const char* label;
+    double pressure, flow;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"1 Pa", 1.0, 1e-3, "stalled, its step size down to "},
+      {"1e-12 kmol/s", 1e7, 1e-12, "its steps spent on a flow far below the absolute tolerance"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto s = mild();
+    KZEORXR& b = *s->block;
+    const IndexMap& m = b.indexMap;
+    std::vector<std::string> progress;
+    s->sheet.set_progress([&](const ZELEOBlockImpl&, const std::string& line) { progress.push_back(line); });
+    std::vector<double>& x = s->x();
+    x[m.var_INLET_Pres] = c.pressure;
+    x[m.var_INLET_Moles] = c.flow;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s->sheet.initial_values());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(b.marchCounters.points, 1);
+    EXPECT_EQ(b.marchCounters.integratorCalls, 1);
+    EXPECT_EQ(b.marchCounters.continuations, 0);
+    EXPECT_EQ(b.marchCounters.restarts, 0);
+    EXPECT_EQ(kz::lsodaState.nst, 500);
+    ASSERT_FALSE(progress.empty());
+    const std::string& last = progress.back();
+    EXPECT_EQ(last.rfind("point [0,1]: the integrator stopped at Z ", 0), 0u) << last;
+    EXPECT_NE(last.find("(state -1, too many steps: " + std::string(c.why)), std::string::npos) << last;
+    EXPECT_NE(last.find(c.pressure < 1e3 ? "the pressure heads to 0" : "the total flow lies below"), std::string::npos)
+        << last;
+  }
 }
 
 class RightHandSideTest : public FreshDirTest {};
