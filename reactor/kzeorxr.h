@@ -31,6 +31,7 @@
 #include "reactor/config.h"
 #include "reactor/core_carbon.h"
 #include "reactor/counts.h"
+#include "reactor/groups/rate_law.h"
 #include "reactor/groups/sinks.h"
 #include "reactor/index_map.h"
 #include "reactor/march/march_work.h"
@@ -321,6 +322,13 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void walk_rate(Sink& out, const double* x, int pt, const IndexMap& m) const;
   void init_rate(double* x, int pt, const IndexMap& m) const;
   KZ_POINT_GROUP_FORMS(rate)
+  // Where the rate law of each active reaction reads its inputs at a point
+  // (built with the network), and the powers of those inputs, shared by
+  // the reactions that raise one input to one order and remembered by
+  // their bases, so that a power whose base did not move is not formed
+  // again (see groups/rate_law.h).
+  ratelaw::RateInputTable rateInputs;
+  mutable ratelaw::PowerMemo ratePowers;
 
   template <class Sink>
   void walk_ngen(Sink& out, const double* x, int pt, const IndexMap& m) const;

@@ -61,6 +61,7 @@ void KZEORXR::setup_network() {
     if (ratelaw::rate_law_shape(*r).length() > ratelaw::kMaxRateLawInputs)
       throw std::length_error("reactor block: a reaction with more species than the rate law takes");
   stoichMatrix = build_stoich_matrix(activeReactions, speciesCount);
+  rateInputs = ratelaw::build_rate_input_table(activeReactions, ratePowers);
 
   indexMap = new_index_map(index_map_shape(zoneCount, pointsPerZone));
 
