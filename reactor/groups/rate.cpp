@@ -99,7 +99,14 @@ RateLawShape rate_law_shape(const ReactionRecord& r) {
 }
 
 double rate_driving_force(const RateLawShape& s, const double* in, const RateLawPowers& p) {
-  return value_of(s, terms_of(s, in, p));
+  // value_of(terms_of(...)) without the derivatives' terms: the same
+  // products in the same order.
+  const double PK = plain_product(in + s.adsorption(0), s.kads, -1);
+  const double F = plain_product(p.reactant, s.reactants, -1);
+  const double forward = in[s.forward_factor()] * in[0] * p.site * PK * F;
+  if (!s.reversible) return forward;
+  const double B = plain_product(p.product, s.products, -1);
+  return forward - in[s.backward_factor()] * p.site * B * in[0] * p.inverseKeq * PK;
 }
 
 double rate_driving_force(const RateLawShape& s, const double* in) {
@@ -147,20 +154,6 @@ void pat_rate_driving_force(const ReactionRecord& r, int pt, int ordinal, const 
   out[s.backward_factor()] = param[r.bwdCustParam];
   for (int i = 0; i < s.products; ++i) out[s.product(i)] = P[r.products[i]];
   out[s.equilibrium()] = m.var_keq.row(pt)[ordinal];
-}
-
-void RateInputTable::powers(int k, const double* in, bool slopes, PowerMemo& memo, RateLawPowers& p) const {
-  const Reaction& r = reactions[static_cast<std::size_t>(k)];
-  const RateLawShape& s = r.shape;
-  const int* e = power.data() + r.first;
-  auto take = [&](int n, double* value, double* slope) {
-    *value = slopes ? memo.value_and_slope(e[n], in[n], slope) : memo.value(e[n], in[n]);
-  };
-  take(s.site(), &p.site, &p.siteSlope);
-  for (int i = 0; i < s.reactants; ++i) take(s.reactant(i), &p.reactant[i], &p.reactantSlope[i]);
-  if (!s.reversible) return;
-  for (int i = 0; i < s.products; ++i) take(s.product(i), &p.product[i], &p.productSlope[i]);
-  take(s.equilibrium(), &p.inverseKeq, &p.inverseKeqSlope);
 }
 
 RateInputTable build_rate_input_table(const std::vector<const ReactionRecord*>& reactions, PowerMemo& memo) {
@@ -288,15 +281,12 @@ void KZEORXR::init_rate(double* x, int pt, const IndexMap& m) const {
   const double rho = x[m.var_PARTICLE_DENSITY];
   const double eps = x[m.var_VOID_FRACTION];
   const ratelaw::RateInputTable::Rows rows = ratelaw::RateInputTable::rows_at(m, pt);
-  int pos[ratelaw::kMaxRateLawInputs];
   double in[ratelaw::kMaxRateLawInputs];
   ratelaw::RateLawPowers powers;
   for (int k = 0; k < activeReactionCount; ++k) {
     const ReactionRecord& r = *activeReactions[static_cast<std::size_t>(k)];
     const ratelaw::RateLawShape& shape = rateInputs.reactions[static_cast<std::size_t>(k)].shape;
-    const int L = shape.length();
-    rateInputs.positions(k, rows, pos);
-    for (int n = 0; n < L; ++n) in[n] = x[pos[n]];
+    rateInputs.gather(k, rows, x, in);
     rateInputs.powers(k, in, false, ratePowers, powers);
     const double D = ratelaw::rate_driving_force(shape, in, powers);
     const double c = x[m.var_CAT_MOL[static_cast<std::size_t>(familySiteSlot[static_cast<std::size_t>(r.familyCode)])]];

@@ -200,8 +200,35 @@ struct RateInputTable {
     const int* col = column.data() + r.first;
     for (int n = 0; n < L; ++n) out[n] = rows.row[rw[n]][col[n]];
   }
+  // The L input values of reaction k at the point of `rows` of x.
+  void gather(int k, const Rows& rows, const double* x, double* in) const {
+    const Reaction& r = reactions[static_cast<std::size_t>(k)];
+    const int L = r.shape.length();
+    const unsigned char* rw = row.data() + r.first;
+    const int* col = column.data() + r.first;
+    for (int n = 0; n < L; ++n) in[n] = x[rows.row[rw[n]][col[n]]];
+  }
   // The powers of reaction k from its L input values, through the memo.
-  void powers(int k, const double* in, bool slopes, PowerMemo& memo, RateLawPowers& p) const;
+  void powers(int k, const double* in, bool slopes, PowerMemo& memo, RateLawPowers& p) const {
+    const Reaction& r = reactions[static_cast<std::size_t>(k)];
+    const RateLawShape& s = r.shape;
+    const int* e = power.data() + r.first;
+    if (!slopes) {
+      p.site = memo.value(e[s.site()], in[s.site()]);
+      for (int i = 0; i < s.reactants; ++i) p.reactant[i] = memo.value(e[s.reactant(i)], in[s.reactant(i)]);
+      if (!s.reversible) return;
+      for (int i = 0; i < s.products; ++i) p.product[i] = memo.value(e[s.product(i)], in[s.product(i)]);
+      p.inverseKeq = memo.value(e[s.equilibrium()], in[s.equilibrium()]);
+      return;
+    }
+    p.site = memo.value_and_slope(e[s.site()], in[s.site()], &p.siteSlope);
+    for (int i = 0; i < s.reactants; ++i)
+      p.reactant[i] = memo.value_and_slope(e[s.reactant(i)], in[s.reactant(i)], &p.reactantSlope[i]);
+    if (!s.reversible) return;
+    for (int i = 0; i < s.products; ++i)
+      p.product[i] = memo.value_and_slope(e[s.product(i)], in[s.product(i)], &p.productSlope[i]);
+    p.inverseKeq = memo.value_and_slope(e[s.equilibrium()], in[s.equilibrium()], &p.inverseKeqSlope);
+  }
 };
 
 // The table of the given active reactions (ordinal order), with their
