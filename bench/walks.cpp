@@ -1,5 +1,6 @@
 // The equation-group walks of the default reactor block (lumping mode): the
-// hooks user_pat, user_res and user_jac over the whole block, and each
+// hooks user_pat, user_res and user_jac over the whole block (at one state
+// call after call, and at a state that moves between calls), and each
 // point group's residual and Jacobian at one interior point.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -57,25 +58,44 @@ void BM_UserPat(benchmark::State& state) {
 }
 BENCHMARK(BM_UserPat)->Unit(benchmark::kMillisecond);
 
+// Range 0: 0 the same state at every call (what the block keeps from the
+// call before is taken again), 1 every value moved by a part in 1e12 from
+// one call to the next (as from one Newton iteration to the next: nothing
+// kept from the call before is taken).
+void move_values(DefaultBlock& d, long long call) {
+  const double factor = call % 2 == 0 ? 1.0 + 1e-12 : 1.0 / (1.0 + 1e-12);
+  for (double& v : d.sheet->storage().values) v *= factor;
+}
+
 void BM_UserRes(benchmark::State& state) {
   DefaultBlock& d = DefaultBlock::get();
+  const std::vector<double> kept = d.sheet->storage().values;
+  long long call = 0;
   for (auto _ : state) {
+    if (state.range(0) != 0) move_values(d, call++);
     long long status = 0;
     kolv::HostAccess::user_res(*d.sheet->slot(0).impl, status);
   }
+  d.sheet->storage().values = kept;
   state.counters["equations"] = d.block->indexMap.neqn;
+  state.SetLabel(state.range(0) == 0 ? "same state" : "moved state");
 }
-BENCHMARK(BM_UserRes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UserRes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_UserJac(benchmark::State& state) {
   DefaultBlock& d = DefaultBlock::get();
+  const std::vector<double> kept = d.sheet->storage().values;
+  long long call = 0;
   for (auto _ : state) {
+    if (state.range(0) != 0) move_values(d, call++);
     long long status = 0;
     kolv::HostAccess::user_jac(*d.sheet->slot(0).impl, status);
   }
+  d.sheet->storage().values = kept;
   state.counters["nonzeros"] = d.block->indexMap.nnz;
+  state.SetLabel(state.range(0) == 0 ? "same state" : "moved state");
 }
-BENCHMARK(BM_UserJac)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UserJac)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Each point group at point 4 (zone 1, point 1): its residual (range 0) or
 // its Jacobian values (range 1).

@@ -61,6 +61,8 @@ void KZEORXR::setup_network() {
     if (ratelaw::rate_law_shape(*r).length() > ratelaw::kMaxRateLawInputs)
       throw std::length_error("reactor block: a reaction with more species than the rate law takes");
   stoichMatrix = build_stoich_matrix(activeReactions, speciesCount);
+  rateInputs = ratelaw::build_rate_input_table(activeReactions, ratePowers);
+  adsorptionConstants.assign(static_cast<std::size_t>(paramCount), AdsorptionConstant{});
 
   indexMap = new_index_map(index_map_shape(zoneCount, pointsPerZone));
 
@@ -136,7 +138,8 @@ void KZEORXR::list_species() {
     const int cls = whole(speciesProps[static_cast<std::size_t>(i)][columns.SPCAtt]);
     if (cls != kBareCoreFragment && cls != kCoreFragment) sourceSpecies.push_back(i);
   }
-  blendingScratch.assign(activeSpecies.size(), 0.0);
+  blendingNumbers.assign(activeSpecies.size(), transport::BlendingNumber{});
+  blendingKeys.assign(activeSpecies.size(), BlendingKey{});
 }
 
 void KZEORXR::set_counts() {

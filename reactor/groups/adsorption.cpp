@@ -19,6 +19,8 @@
 //     family's hydrogen order, and the backward factor equal to it.
 // Partial pressures in atm, temperatures in K, R in kcal/(mol K).
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "catalogue/positions.h"
 #include "model/numerics.h"
@@ -75,8 +77,30 @@ double adsorption_constant(double E, double C, double T) { return std::exp(E / k
 
 }  // namespace adsorption
 
-using adsorption::adsorption_constant;
 using adsorption::adsorption_heat;
+
+// Adsorption constant `param` at (E, C, T), remembered for the arguments
+// (bit for bit) of the call before: within the march the temperature and
+// the NDGV values stay put over a difference Jacobian's columns.
+double KZEORXR::adsorption_constant_of(int param, double E, double C, double T) const {
+  auto bits = [](double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  if (adsorptionConstants.size() != static_cast<std::size_t>(paramCount))
+    adsorptionConstants.assign(static_cast<std::size_t>(paramCount), AdsorptionConstant{});
+  AdsorptionConstant& c = adsorptionConstants[static_cast<std::size_t>(param)];
+  const std::uint64_t e = bits(E), k = bits(C), t = bits(T);
+  if (!c.valid || c.E != e || c.C != k || c.T != t) {
+    c.value = adsorption::adsorption_constant(E, C, T);
+    c.E = e;
+    c.C = k;
+    c.T = t;
+    c.valid = true;
+  }
+  return c.value;
+}
 using adsorption::adsorption_terms;
 using adsorption::AdsorptionTerms;
 
@@ -105,7 +129,7 @@ void KZEORXR::walk_adsorption(Sink& out, const double* x, int pt, const IndexMap
       if constexpr (Sink::kValues) {
         T = x[tv];
         E = adsorption_heat(t, N);
-        X = adsorption_constant(E, N(t.constant), T);
+        X = adsorption_constant_of(a, E, N(t.constant), T);
       }
       out.residual(eq, [&] { return V(a) - X; });
       if (j < 3) {
@@ -205,7 +229,8 @@ void KZEORXR::init_adsorption(double* x, int pt, const IndexMap& m) const {
     const bool acid = s == 1;
     for (int j : counting) {
       const AdsorptionTerms t = adsorption_terms(s, j, speciesProps[j].get(), columns);
-      x[vp[param_kads(s, j)]] = adsorption_constant(adsorption_heat(t, N), N(t.constant), T);
+      const int a = param_kads(s, j);
+      x[vp[a]] = adsorption_constant_of(a, adsorption_heat(t, N), N(t.constant), T);
     }
     double D = acid ? p0 : 1.0;
     for (int j : counting) {

@@ -15,6 +15,9 @@
 // own entry; then each activity in the record's order; "PARTICLE_DENSITY";
 // "VOID_FRACTION"; "CAT_MOL_<site>"; the rate itself (-1).
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <tuple>
 
 #include "model/numerics.h"
 #include "reactor/groups/rate_law.h"
@@ -26,26 +29,7 @@ namespace ratelaw {
 
 namespace {
 
-// signed_pow's value, and its derivative by the base.
-double power(double x, double p) {
-  double value = 0.0;
-  signed_pow(x, p, &value, nullptr, nullptr);
-  return value;
-}
-double power_slope(double x, double p) {
-  double value = 0.0, slope = 0.0;
-  signed_pow(x, p, &value, &slope, nullptr);
-  return slope;
-}
-
-// The product of base[l]^order[l] over l = 0 .. n-1.
-double power_product(const double* base, const double* order, int n) {
-  double p = 1.0;
-  for (int l = 0; l < n; ++l) p *= power(base[l], order[l]);
-  return p;
-}
-
-// The product of v[0 .. n-1] except `skip` (-1: none).
+// The product of v[0 .. n-1] except `skip` (-1: none), from 1.
 double plain_product(const double* v, int n, int skip) {
   double p = 1.0;
   for (int l = 0; l < n; ++l)
@@ -53,23 +37,10 @@ double plain_product(const double* v, int n, int skip) {
   return p;
 }
 
-// base[l]^order[l] and its slope by the base, for l = 0 .. n-1, each from
-// one signed_pow call.
-struct Powers {
-  double value[kMaxRateLawInputs];
-  double slope[kMaxRateLawInputs];
-};
-
-void powers_of(const double* base, const double* order, int n, Powers& p) {
-  for (int l = 0; l < n; ++l) signed_pow(base[l], order[l], &p.value[l], &p.slope[l], nullptr);
-}
-
 // The terms both the value and the derivatives are built from.
 struct Terms {
   double k, S, Cf, Cb, Keq;
   const double* K;   // adsorption constants
-  const double* Pr;  // reactant pressures
-  const double* Pp;  // product pressures (reversible only)
   double E;          // S^sigma
   double PK;         // product of the adsorption constants
   double F;          // product of the reactant powers
@@ -77,22 +48,20 @@ struct Terms {
   double Q;          // 1 / K_eq through signed_pow (reversible only)
 };
 
-Terms terms_of(const RateLawShape& s, const double* in) {
+Terms terms_of(const RateLawShape& s, const double* in, const RateLawPowers& p) {
   Terms t{};
   t.k = in[0];
   t.S = in[s.site()];
   t.K = in + s.adsorption(0);
   t.Cf = in[s.forward_factor()];
-  t.Pr = in + s.reactant(0);
-  t.E = power(t.S, s.sitePower);
+  t.E = p.site;
   t.PK = plain_product(t.K, s.kads, -1);
-  t.F = power_product(t.Pr, s.reactantOrders, s.reactants);
+  t.F = plain_product(p.reactant, s.reactants, -1);
   if (s.reversible) {
     t.Cb = in[s.backward_factor()];
-    t.Pp = in + s.product(0);
     t.Keq = in[s.equilibrium()];
-    t.B = power_product(t.Pp, s.productOrders, s.products);
-    t.Q = power(t.Keq, -1.0);
+    t.B = plain_product(p.product, s.products, -1);
+    t.Q = p.inverseKeq;
   }
   return t;
 }
@@ -104,6 +73,18 @@ double value_of(const RateLawShape& s, const Terms& t) {
 }
 
 }  // namespace
+
+void form_powers(const RateLawShape& s, const double* in, bool slopes, RateLawPowers& p) {
+  auto power = [slopes](double base, double order, double* value, double* slope) {
+    signed_pow(base, order, value, slopes ? slope : nullptr, nullptr);
+  };
+  power(in[s.site()], s.sitePower, &p.site, &p.siteSlope);
+  for (int i = 0; i < s.reactants; ++i)
+    power(in[s.reactant(i)], s.reactantOrders[i], &p.reactant[i], &p.reactantSlope[i]);
+  if (!s.reversible) return;
+  for (int i = 0; i < s.products; ++i) power(in[s.product(i)], s.productOrders[i], &p.product[i], &p.productSlope[i]);
+  power(in[s.equilibrium()], -1.0, &p.inverseKeq, &p.inverseKeqSlope);
+}
 
 RateLawShape rate_law_shape(const ReactionRecord& r) {
   RateLawShape s;
@@ -117,29 +98,47 @@ RateLawShape rate_law_shape(const ReactionRecord& r) {
   return s;
 }
 
-double rate_driving_force(const RateLawShape& s, const double* in) { return value_of(s, terms_of(s, in)); }
+double rate_driving_force(const RateLawShape& s, const double* in, const RateLawPowers& p) {
+  // value_of(terms_of(...)) without the derivatives' terms: the same
+  // products in the same order.
+  const double PK = plain_product(in + s.adsorption(0), s.kads, -1);
+  const double F = plain_product(p.reactant, s.reactants, -1);
+  const double forward = in[s.forward_factor()] * in[0] * p.site * PK * F;
+  if (!s.reversible) return forward;
+  const double B = plain_product(p.product, s.products, -1);
+  return forward - in[s.backward_factor()] * p.site * B * in[0] * p.inverseKeq * PK;
+}
 
-double jac_rate_driving_force(const RateLawShape& s, const double* in, double* d) {
-  const Terms t = terms_of(s, in);
+double rate_driving_force(const RateLawShape& s, const double* in) {
+  RateLawPowers p;
+  form_powers(s, in, false, p);
+  return rate_driving_force(s, in, p);
+}
+
+double jac_rate_driving_force(const RateLawShape& s, const double* in, const RateLawPowers& p, double* d) {
+  const Terms t = terms_of(s, in, p);
   const double H = s.reversible ? t.Cf * t.F - t.Cb * t.B * t.Q : t.Cf * t.F;
   d[0] = H * t.E * t.PK;
-  d[s.site()] = H * t.k * t.PK * power_slope(t.S, s.sitePower);
+  d[s.site()] = H * t.k * t.PK * p.siteSlope;
   // By K_j: the other constants' product, never PK / K_j, so that a
   // constant of 0 keeps its derivative.
   for (int j = 0; j < s.kads; ++j) d[s.adsorption(j)] = H * t.k * t.E * plain_product(t.K, s.kads, j);
   d[s.forward_factor()] = t.F * t.k * t.E * t.PK;
-  Powers p;
-  powers_of(t.Pr, s.reactantOrders, s.reactants, p);
   for (int i = 0; i < s.reactants; ++i)
-    d[s.reactant(i)] = t.Cf * t.k * t.E * t.PK * p.slope[i] * plain_product(p.value, s.reactants, i);
+    d[s.reactant(i)] = t.Cf * t.k * t.E * t.PK * p.reactantSlope[i] * plain_product(p.reactant, s.reactants, i);
   if (s.reversible) {
     d[s.backward_factor()] = -t.B * t.Q * t.k * t.E * t.PK;
-    powers_of(t.Pp, s.productOrders, s.products, p);
     for (int i = 0; i < s.products; ++i)
-      d[s.product(i)] = -t.Cb * t.Q * t.k * t.E * t.PK * p.slope[i] * plain_product(p.value, s.products, i);
-    d[s.equilibrium()] = -t.Cb * t.E * t.B * t.k * t.PK * power_slope(t.Keq, -1.0);
+      d[s.product(i)] = -t.Cb * t.Q * t.k * t.E * t.PK * p.productSlope[i] * plain_product(p.product, s.products, i);
+    d[s.equilibrium()] = -t.Cb * t.E * t.B * t.k * t.PK * p.inverseKeqSlope;
   }
   return value_of(s, t);
+}
+
+double jac_rate_driving_force(const RateLawShape& s, const double* in, double* d) {
+  RateLawPowers p;
+  form_powers(s, in, true, p);
+  return jac_rate_driving_force(s, in, p, d);
 }
 
 void pat_rate_driving_force(const ReactionRecord& r, int pt, int ordinal, const IndexMap& m, int* out) {
@@ -157,6 +156,61 @@ void pat_rate_driving_force(const ReactionRecord& r, int pt, int ordinal, const 
   out[s.equilibrium()] = m.var_keq.row(pt)[ordinal];
 }
 
+RateInputTable build_rate_input_table(const std::vector<const ReactionRecord*>& reactions, PowerMemo& memo) {
+  RateInputTable t;
+  // One memo entry per (row, column, order): the order compared bit for bit.
+  std::map<std::tuple<int, int, std::uint64_t>, int> entries;
+  auto entry = [&](int row, int column, double order) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &order, sizeof bits);
+    const auto key = std::make_tuple(row, column, bits);
+    const auto found = entries.find(key);
+    if (found != entries.end()) return found->second;
+    const int e = memo.add(order);
+    entries.emplace(key, e);
+    return e;
+  };
+  for (std::size_t k = 0; k < reactions.size(); ++k) {
+    const ReactionRecord& r = *reactions[k];
+    RateInputTable::Reaction out;
+    out.shape = rate_law_shape(r);
+    out.first = static_cast<int>(t.row.size());
+    const RateLawShape& s = out.shape;
+    const int L = s.length();
+    t.row.resize(t.row.size() + static_cast<std::size_t>(L));
+    t.column.resize(t.row.size());
+    t.power.resize(t.row.size(), -1);
+    unsigned char* row = t.row.data() + out.first;
+    int* column = t.column.data() + out.first;
+    int* power = t.power.data() + out.first;
+    auto set = [&](int n, RateInputTable::Row from, int at) {
+      row[n] = from;
+      column[n] = at;
+    };
+    const int ordinal = static_cast<int>(k);
+    set(0, RateInputTable::kKfwd, ordinal);
+    set(s.site(), RateInputTable::kParam, r.siteType);
+    power[s.site()] = entry(RateInputTable::kParam, r.siteType, s.sitePower);
+    for (int j = 0; j < s.kads; ++j) set(s.adsorption(j), RateInputTable::kParam, r.kadsParams[j]);
+    set(s.forward_factor(), RateInputTable::kParam, r.fwdCustParam);
+    for (int i = 0; i < s.reactants; ++i) {
+      set(s.reactant(i), RateInputTable::kPressure, r.reactants[i]);
+      power[s.reactant(i)] = entry(RateInputTable::kPressure, r.reactants[i], s.reactantOrders[i]);
+    }
+    if (s.reversible) {
+      set(s.backward_factor(), RateInputTable::kParam, r.bwdCustParam);
+      for (int i = 0; i < s.products; ++i) {
+        set(s.product(i), RateInputTable::kPressure, r.products[i]);
+        power[s.product(i)] = entry(RateInputTable::kPressure, r.products[i], s.productOrders[i]);
+      }
+      set(s.equilibrium(), RateInputTable::kKeq, ordinal);
+      power[s.equilibrium()] = entry(RateInputTable::kKeq, ordinal, -1.0);
+    }
+    t.reactions.push_back(out);
+  }
+  return t;
+}
+
 }  // namespace ratelaw
 
 // ---- The group ----------------------------------------------------------------
@@ -172,14 +226,6 @@ double activity_product(const ReactionRecord& r, const double* x, const IndexMap
   return p;
 }
 
-// The driving force of reaction r and, when d is given, its derivatives,
-// from the values at the positions pos of its rate-law input list.
-double driving_force(const ratelaw::RateLawShape& s, const int* pos, const double* x, double* d) {
-  double in[ratelaw::kMaxRateLawInputs];
-  for (int n = 0; n < s.length(); ++n) in[n] = x[pos[n]];
-  return d ? ratelaw::jac_rate_driving_force(s, in, d) : ratelaw::rate_driving_force(s, in);
-}
-
 }  // namespace rate
 
 template <class Sink>
@@ -187,21 +233,30 @@ void KZEORXR::walk_rate(Sink& out, const double* x, int pt, const IndexMap& m) c
   const int* rate = m.var_rate.row(pt);
   const int rho = m.var_PARTICLE_DENSITY;
   const int eps = m.var_VOID_FRACTION;
+  const ratelaw::RateInputTable::Rows rows = ratelaw::RateInputTable::rows_at(m, pt);
   int pos[ratelaw::kMaxRateLawInputs];
+  double in[ratelaw::kMaxRateLawInputs];
   double d[ratelaw::kMaxRateLawInputs];
+  ratelaw::RateLawPowers powers;
 
   for (int k = 0; k < activeReactionCount; ++k) {
     const ReactionRecord& r = *activeReactions[static_cast<std::size_t>(k)];
     const int eq = run_position(m.eqn_rate[pt], k);
     const int cat = m.var_CAT_MOL[static_cast<std::size_t>(familySiteSlot[static_cast<std::size_t>(r.familyCode)])];
-    const ratelaw::RateLawShape shape = ratelaw::rate_law_shape(r);
+    const ratelaw::RateLawShape& shape = rateInputs.reactions[static_cast<std::size_t>(k)].shape;
     const int L = shape.length();
-    ratelaw::pat_rate_driving_force(r, pt, k, m, pos);
+    rateInputs.positions(k, rows, pos);
 
     double D = 0.0, AP = 0.0, bed = 0.0, c = 0.0;
     if constexpr (Sink::kValues) {
-      std::fill(d, d + L, 0.0);
-      D = rate::driving_force(shape, pos, x, Sink::kJacobian ? d : nullptr);
+      for (int n = 0; n < L; ++n) in[n] = x[pos[n]];
+      rateInputs.powers(k, in, Sink::kJacobian, ratePowers, powers);
+      if constexpr (Sink::kJacobian) {
+        std::fill(d, d + L, 0.0);
+        D = ratelaw::jac_rate_driving_force(shape, in, powers, d);
+      } else {
+        D = ratelaw::rate_driving_force(shape, in, powers);
+      }
       AP = rate::activity_product(r, x, m, -1);
       bed = x[rho] * (1.0 - x[eps]);
       c = x[cat];
@@ -225,11 +280,15 @@ void KZEORXR::init_rate(double* x, int pt, const IndexMap& m) const {
   const int* rate = m.var_rate.row(pt);
   const double rho = x[m.var_PARTICLE_DENSITY];
   const double eps = x[m.var_VOID_FRACTION];
-  int pos[ratelaw::kMaxRateLawInputs];
+  const ratelaw::RateInputTable::Rows rows = ratelaw::RateInputTable::rows_at(m, pt);
+  double in[ratelaw::kMaxRateLawInputs];
+  ratelaw::RateLawPowers powers;
   for (int k = 0; k < activeReactionCount; ++k) {
     const ReactionRecord& r = *activeReactions[static_cast<std::size_t>(k)];
-    ratelaw::pat_rate_driving_force(r, pt, k, m, pos);
-    const double D = rate::driving_force(ratelaw::rate_law_shape(r), pos, x, nullptr);
+    const ratelaw::RateLawShape& shape = rateInputs.reactions[static_cast<std::size_t>(k)].shape;
+    rateInputs.gather(k, rows, x, in);
+    rateInputs.powers(k, in, false, ratePowers, powers);
+    const double D = ratelaw::rate_driving_force(shape, in, powers);
     const double c = x[m.var_CAT_MOL[static_cast<std::size_t>(familySiteSlot[static_cast<std::size_t>(r.familyCode)])]];
     x[rate[k]] = rate::activity_product(r, x, m, -1) * D * rho * (1.0 - eps) * c;
   }

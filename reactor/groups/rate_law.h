@@ -23,7 +23,19 @@
 //
 // A reaction counts as reversible for the law only when its record's
 // `reversible` is exactly 1.
+//
+// The powers of the law (E, each pressure to its order, Q) can be handed in
+// formed (RateLawPowers): the group's walks take them from a PowerMemo, in
+// which many reactions share the power of one partial pressure to one
+// order at a point, and a table of input positions built once per block
+// (RateInputTable).  Every product is formed from the same factors in the
+// same order either way, so the two paths agree bit for bit.
 #pragma once
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "model/numerics.h"
 #include "reactions/reaction_record.h"
 #include "reactor/index_map.h"
 
@@ -59,8 +71,25 @@ constexpr int kMaxRateLawInputs = 16;
 
 RateLawShape rate_law_shape(const ReactionRecord& r);
 
+// The powers the law is built from, each signed_pow of its input: the site
+// term E = S^sigma, each reactant's and (reversible) product's pressure to
+// its order, and Q = K_eq^-1 (reversible); with their slopes by the base
+// where derivatives are wanted.  Only the items of the reaction's shape
+// are set.
+struct RateLawPowers {
+  double site, siteSlope;
+  double reactant[kMaxRateLawInputs], reactantSlope[kMaxRateLawInputs];
+  double product[kMaxRateLawInputs], productSlope[kMaxRateLawInputs];
+  double inverseKeq, inverseKeqSlope;
+};
+
+// The powers of the L input values by signed_pow, slopes too when asked.
+void form_powers(const RateLawShape& s, const double* in, bool slopes, RateLawPowers& p);
+
 // The driving force from the L input values, in the order of the list.
 double rate_driving_force(const RateLawShape& s, const double* in);
+// The same from powers already formed (slopes not read).
+double rate_driving_force(const RateLawShape& s, const double* in, const RateLawPowers& p);
 
 // Writes d[0 .. L-1], the partial derivative of the driving force by each
 // input, and returns the driving force itself (the value rate_driving_force
@@ -68,9 +97,142 @@ double rate_driving_force(const RateLawShape& s, const double* in);
 // the product of the other constants times the rest, so it is exact also
 // where that constant is 0.
 double jac_rate_driving_force(const RateLawShape& s, const double* in, double* d);
+// The same from powers already formed with their slopes.
+double jac_rate_driving_force(const RateLawShape& s, const double* in, const RateLawPowers& p, double* d);
 
 // The L variable positions of reaction `ordinal` (record r) at point pt of
 // the map, in the order of the list: out[0 .. L-1].
 void pat_rate_driving_force(const ReactionRecord& r, int pt, int ordinal, const IndexMap& m, int* out);
+
+// ---- Shared powers ------------------------------------------------------------
+
+// Powers remembered by their base: entry e stands for one (input, order)
+// pair and holds signed_pow(base, order) of the last base it was asked
+// for, recognised bit for bit, with the slope by the base once that was
+// asked for too.  A power is a function of its base and order alone, so an
+// entry answers for any point of any map: the reactions that raise one
+// partial pressure to one order at a point form that power once, and an
+// equilibrium constant that did not move keeps its reciprocal.  signed_pow
+// gives the same value whether or not its slope is asked for.
+class PowerMemo {
+ public:
+  // A new entry for powers to `order`; answers its number.
+  int add(double order) {
+    entries_.push_back(Entry{order, 0, 0.0, 0.0, kEmpty});
+    return static_cast<int>(entries_.size()) - 1;
+  }
+  int size() const { return static_cast<int>(entries_.size()); }
+  // Forgets every base (the entries stay).
+  void forget() {
+    for (Entry& e : entries_) e.state = kEmpty;
+  }
+
+  // base^order of entry e.
+  double value(int e, double base) {
+    Entry& n = entries_[static_cast<std::size_t>(e)];
+    const std::uint64_t bits = bits_of(base);
+    if (n.state == kEmpty || n.bits != bits) {
+      signed_pow(base, n.order, &n.value, nullptr, nullptr);
+      n.bits = bits;
+      n.state = kValue;
+    }
+    return n.value;
+  }
+  // base^order of entry e and its slope by the base.
+  double value_and_slope(int e, double base, double* slope) {
+    Entry& n = entries_[static_cast<std::size_t>(e)];
+    const std::uint64_t bits = bits_of(base);
+    if (n.state != kSlope || n.bits != bits) {
+      signed_pow(base, n.order, &n.value, &n.slope, nullptr);
+      n.bits = bits;
+      n.state = kSlope;
+    }
+    *slope = n.slope;
+    return n.value;
+  }
+
+ private:
+  static std::uint64_t bits_of(double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  }
+  enum State : unsigned char { kEmpty, kValue, kSlope };
+  struct Entry {
+    double order;
+    std::uint64_t bits;
+    double value;
+    double slope;
+    State state;
+  };
+  std::vector<Entry> entries_;
+};
+
+// Where the rate-law inputs of every active reaction sit at a point, and
+// which PowerMemo entry each powered input takes; built once per block from
+// the active reactions, so that a walk does not read the records' lists
+// again at every point.  Input n of reaction k sits at
+// rows[row[first + n]][column[first + n]] of the point's rows (Rows).
+struct RateInputTable {
+  enum Row : unsigned char { kKfwd, kParam, kPressure, kKeq, kRowCount };
+  struct Reaction {
+    RateLawShape shape;
+    int first = 0;  // of its inputs in row, column and power
+  };
+  std::vector<Reaction> reactions;  // by active-reaction ordinal
+  std::vector<unsigned char> row;
+  std::vector<int> column;
+  std::vector<int> power;  // PowerMemo entry of a powered input, -1 for the others
+
+  // The rows of a point of a map that the inputs are read from.
+  struct Rows {
+    const int* row[kRowCount];
+  };
+  static Rows rows_at(const IndexMap& m, int pt) {
+    return Rows{{m.var_kfwd.row(pt), m.var_param.row(pt), m.var_P.row(pt), m.var_keq.row(pt)}};
+  }
+  // The L positions of reaction k's inputs at the point of `rows`: what
+  // pat_rate_driving_force gives.
+  void positions(int k, const Rows& rows, int* out) const {
+    const Reaction& r = reactions[static_cast<std::size_t>(k)];
+    const int L = r.shape.length();
+    const unsigned char* rw = row.data() + r.first;
+    const int* col = column.data() + r.first;
+    for (int n = 0; n < L; ++n) out[n] = rows.row[rw[n]][col[n]];
+  }
+  // The L input values of reaction k at the point of `rows` of x.
+  void gather(int k, const Rows& rows, const double* x, double* in) const {
+    const Reaction& r = reactions[static_cast<std::size_t>(k)];
+    const int L = r.shape.length();
+    const unsigned char* rw = row.data() + r.first;
+    const int* col = column.data() + r.first;
+    for (int n = 0; n < L; ++n) in[n] = x[rows.row[rw[n]][col[n]]];
+  }
+  // The powers of reaction k from its L input values, through the memo.
+  void powers(int k, const double* in, bool slopes, PowerMemo& memo, RateLawPowers& p) const {
+    const Reaction& r = reactions[static_cast<std::size_t>(k)];
+    const RateLawShape& s = r.shape;
+    const int* e = power.data() + r.first;
+    if (!slopes) {
+      p.site = memo.value(e[s.site()], in[s.site()]);
+      for (int i = 0; i < s.reactants; ++i) p.reactant[i] = memo.value(e[s.reactant(i)], in[s.reactant(i)]);
+      if (!s.reversible) return;
+      for (int i = 0; i < s.products; ++i) p.product[i] = memo.value(e[s.product(i)], in[s.product(i)]);
+      p.inverseKeq = memo.value(e[s.equilibrium()], in[s.equilibrium()]);
+      return;
+    }
+    p.site = memo.value_and_slope(e[s.site()], in[s.site()], &p.siteSlope);
+    for (int i = 0; i < s.reactants; ++i)
+      p.reactant[i] = memo.value_and_slope(e[s.reactant(i)], in[s.reactant(i)], &p.reactantSlope[i]);
+    if (!s.reversible) return;
+    for (int i = 0; i < s.products; ++i)
+      p.product[i] = memo.value_and_slope(e[s.product(i)], in[s.product(i)], &p.productSlope[i]);
+    p.inverseKeq = memo.value_and_slope(e[s.equilibrium()], in[s.equilibrium()], &p.inverseKeqSlope);
+  }
+};
+
+// The table of the given active reactions (ordinal order), with their
+// entries added to memo: one entry per distinct (input, order) pair.
+RateInputTable build_rate_input_table(const std::vector<const ReactionRecord*>& reactions, PowerMemo& memo);
 
 }  // namespace ratelaw

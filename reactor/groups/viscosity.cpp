@@ -13,6 +13,8 @@
 // T "Temp_[z,j]"; MW_i and the correlation VisA..VisD from the species'
 // property row.)
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "model/numerics.h"
 #include "reactor/groups/transport.h"
@@ -49,6 +51,36 @@ transport::BlendingNumber species_blending_number(const double* row, const Speci
 
 }  // namespace viscosity
 
+// The blending numbers at T, each remembered with the temperature and the
+// correlation (bit for bit) it was formed from: the march's difference
+// quotients, and the walks of one point after its explicit values, keep
+// the temperature.
+const transport::BlendingNumber* KZEORXR::blending_numbers_at(double T) const {
+  auto bits = [](double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+  };
+  if (blendingNumbers.size() != activeSpecies.size()) {
+    blendingNumbers.assign(activeSpecies.size(), transport::BlendingNumber{});
+    blendingKeys.assign(activeSpecies.size(), BlendingKey{});
+  }
+  const std::uint64_t t = bits(T);
+  std::size_t k = 0;
+  for (int i : activeSpecies) {
+    const double* row = speciesProps[static_cast<std::size_t>(i)].get();
+    const BlendingKey key{true, t, {bits(row[columns.VisA]), bits(row[columns.VisB]), bits(row[columns.VisC]),
+                                    bits(row[columns.VisD])}};
+    BlendingKey& kept = blendingKeys[k];
+    if (!(kept == key)) {
+      blendingNumbers[k] = viscosity::species_blending_number(row, columns, T);
+      kept = key;
+    }
+    ++k;
+  }
+  return blendingNumbers.data();
+}
+
 template <class Sink>
 void KZEORXR::walk_viscosity(Sink& out, const double* x, int pt, const IndexMap& m) const {
   const std::size_t p = static_cast<std::size_t>(pt);
@@ -68,18 +100,17 @@ void KZEORXR::walk_viscosity(Sink& out, const double* x, int pt, const IndexMap&
   auto row = [&](int i) { return speciesProps[static_cast<std::size_t>(i)].get(); };
 
   // S, its temperature derivative G, and the blended value with its slope;
-  // for the Jacobian also each species' blending number, kept in the
-  // block's scratch (one per active species, in their order) for its entry
-  // to read again.
+  // each species' blending number (one per active species, in their order)
+  // stays where its entry reads it again.
   double T = 0.0, M = 0.0, N = 0.0, V = 0.0, S = 0.0, G = 0.0, rho = 0.0;
   transport::BlendedViscosity blend;
-  double* blending = blendingScratch.data();
+  const transport::BlendingNumber* blending = nullptr;
   if constexpr (Sink::kValues) {
     T = x[temp], M = x[amw], N = x[moles], V = x[vol];
+    blending = blending_numbers_at(T);
     std::size_t k = 0;
     for (int i : activeSpecies) {
-      const transport::BlendingNumber b = viscosity::species_blending_number(row(i), columns, T);
-      if constexpr (Sink::kJacobian) blending[k++] = b.value;
+      const transport::BlendingNumber& b = blending[k++];
       S += b.value * x[mf[i]] * row(i)[mwCol] / M;
       G += b.dT * x[mf[i]] * row(i)[mwCol] / M;
     }
@@ -90,7 +121,7 @@ void KZEORXR::walk_viscosity(Sink& out, const double* x, int pt, const IndexMap&
   out.residual(eq, [&] { return blend.value * M * N / V - 1000000 * x[mu]; });
   std::size_t k = 0;
   for (int i : activeSpecies) {
-    out.entry(eq, mf[i], [&] { return blend.dS * rho * blending[k] * row(i)[mwCol] / M; });
+    out.entry(eq, mf[i], [&] { return blend.dS * rho * blending[k].value * row(i)[mwCol] / M; });
     ++k;
   }
   out.entry(eq, amw, [&] { return blend.value * N / V - (N / V) * blend.dS * S; });
@@ -113,10 +144,12 @@ void KZEORXR::init_viscosity(double* x, int pt, const IndexMap& m) const {
   }
   const int* mf = m.var_MF.row(pt);
   const double T = x[m.var_Temp[p]], M = x[m.var_AMW[p]], N = x[m.var_MOLES[p]], V = x[m.var_VolRate[p]];
+  const transport::BlendingNumber* blending = blending_numbers_at(T);
   double S = 0.0;
+  std::size_t k = 0;
   for (int i : activeSpecies) {
     const double* row = speciesProps[static_cast<std::size_t>(i)].get();
-    S += viscosity::species_blending_number(row, columns, T).value * x[mf[i]] * row[columns.MW] / M;
+    S += blending[k++].value * x[mf[i]] * row[columns.MW] / M;
   }
   mu = transport::blended_viscosity(S).value * M * N / V / 1000000;
 }

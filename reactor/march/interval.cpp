@@ -72,6 +72,26 @@ bool same_position(double t, double tout) {
   return std::fabs(tout - t) <= 2.0 * std::numeric_limits<double>::epsilon() * scale;
 }
 
+// The integrator's counters of steps, iteration matrices and
+// factorisations, which a fresh start restarts from 0.
+struct IntegratorWork {
+  int steps = 0, jacobians = 0, factorizations = 0;
+};
+IntegratorWork integrator_work() {
+  const kz::LsodaState& s = kz::lsodaState;
+  return {s.nst, s.jacobianCount, s.factorizationCount};
+}
+// Adds what one call did to the march's counters, from the counters before
+// it (zero for a fresh start).  A fresh start refused for its input took no
+// step and may have left the counters of the call before: it adds nothing.
+void add_integrator_work(const IntegratorWork& before, bool refusedStart, MarchCounters& c) {
+  if (refusedStart) return;
+  const IntegratorWork after = integrator_work();
+  c.steps += after.steps - before.steps;
+  c.jacobians += after.jacobians - before.jacobians;
+  c.factorizations += after.factorizations - before.factorizations;
+}
+
 }  // namespace interval
 
 double KZEORXR::integrate_interval(int n, double t, double tout, const double* yIn, double* yOut, void* data,
@@ -114,7 +134,10 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
     }
     ++marchCounters.integratorCalls;
     const double from = reached;
+    const bool fresh = *istate == 1;
+    const interval::IntegratorWork before = fresh ? interval::IntegratorWork{} : interval::integrator_work();
     lsoda(n, y, &reached, tout, 1, rtol, atol, 1, istate, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, data);
+    interval::add_integrator_work(before, fresh && *istate == -3, marchCounters);
     if (*istate == 2) break;
     w.stop.step = kz::lsodaState.h;
     if (*istate == -1) {

@@ -63,4 +63,10 @@ struct MarchCounters {
   int continuations = 0;    // calls that went on after the step budget of one call ran out
   int restarts = 0;         // fresh starts after a failed call
   long long rhsCalls = 0;   // ode_rhs evaluations
+  // The integrator's own counters summed over every call of the march (the
+  // integrator restarts them at each fresh start): steps, iteration
+  // matrices formed and factorisations.
+  long long steps = 0;
+  long long jacobians = 0;
+  long long factorizations = 0;
 };
