@@ -51,12 +51,6 @@ int open_regular(const std::string& path, bool ownedOnly, struct stat& info) {
 
 }  // namespace
 
-bool is_regular_file_path(const std::string& path, bool ownedOnly) {
-  struct stat info;
-  const Descriptor file(open_regular(path, ownedOnly, info));
-  return file.get() >= 0;
-}
-
 bool read_text_file(const std::string& path, std::size_t maxBytes, std::string& text, bool ownedOnly) {
   text.clear();
   struct stat info;

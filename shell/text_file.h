@@ -1,4 +1,4 @@
-// Configuration files: the one place where the library opens one.
+// Configuration files: the one place where the library reads one.
 //
 // A configuration file counts only when it is a regular file; a directory,
 // a FIFO or a device of that name is passed over (a FIFO without a writer
@@ -9,15 +9,12 @@
 #include <cstddef>
 #include <string>
 
-// Whether path names a regular file that can be opened for reading.  With
-// ownedOnly, the file must also belong to the current (effective) user and
-// be writable neither by its group nor by others, and a symbolic link as
-// the last part of the path is refused: for files in a shared folder such
-// as the temporary folder, which someone else could have placed there.
-bool is_regular_file_path(const std::string& path, bool ownedOnly = false);
-
-// Reads the text of the file at path, which must pass is_regular_file_path
-// with the same ownedOnly, into text: at most maxBytes bytes, as if the file
-// ended there.  False (text empty) when the file cannot be opened, does not
+// Reads the text of the file at path, which must be a regular file that can
+// be opened for reading, into text: at most maxBytes bytes, as if the file
+// ended there.  With ownedOnly, the file must also belong to the current
+// (effective) user and be writable neither by its group nor by others, and
+// a symbolic link as the last part of the path is refused: for files in a
+// shared folder such as the temporary folder, which someone else could have
+// placed there.  False (text empty) when the file cannot be opened, does not
 // pass the check or a read fails.
 bool read_text_file(const std::string& path, std::size_t maxBytes, std::string& text, bool ownedOnly = false);
