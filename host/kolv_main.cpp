@@ -89,6 +89,7 @@ constexpr const char* kUsage =
     "  NAME.VAR* VALUE      every CONST variable of the block that the pattern\n"
     "                       matches, '*' standing for any run of characters; a plain\n"
     "                       assignment wins, and of two patterns the later one\n"
+    "                       wins; CALC variables are skipped\n"
     "\n"
     "Exit status: 0 done; 1 check found entries off; 2 bad input, a failing hook\n"
     "or no memory left; 3 solve did not converge (the reason on stderr).\n";

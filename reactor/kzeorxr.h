@@ -445,10 +445,10 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // unless it stalled at the rounding limit of the position, spent its
   // steps on a flow far below the absolute tolerance, or crawled twice in a
   // row (marchWork.stop says which); a call that fails otherwise is
-  // started afresh once from the state reached.  Answers the position reached, tout when the interval was
-  // completed; *istate is then 2 (or 1 when the next interval has to start
-  // afresh), else the integrator's negative code.  release frees the
-  // integrator's work arrays afterwards.
+  // started afresh once from the state reached.  Answers the position
+  // reached, tout when the interval was completed; *istate is then 2 (or 1
+  // when the next interval has to start afresh), else the integrator's
+  // negative code.  release frees the integrator's work arrays afterwards.
   double integrate_interval(int n, double t, double tout, const double* yIn, double* yOut, void* data, int* istate,
                             bool release);
 
