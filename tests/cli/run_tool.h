@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +53,21 @@ inline std::vector<std::string> split_lines(const std::string& text) {
   return out;
 }
 
+// The values of a variable listing (position, name, value, ... a line, as
+// `kolv vars`, `init` and `solve` print it) by their names.
+inline std::map<std::string, double> listing(const std::string& text) {
+  std::map<std::string, double> values;
+  for (const auto& line : split_lines(text)) {
+    std::istringstream in(line);
+    std::string pos, name, value;
+    std::getline(in, pos, '\t');
+    std::getline(in, name, '\t');
+    std::getline(in, value, '\t');
+    values[name] = std::stod(value);
+  }
+  return values;
+}
+
 inline int lines(const std::string& text) {
   int n = 0;
   for (char c : text) n += c == '\n';
@@ -61,6 +77,7 @@ inline int lines(const std::string& text) {
 }  // namespace cli
 
 using cli::lines;
+using cli::listing;
 using cli::Outcome;
 using cli::run_command;
 using cli::run_kolv;

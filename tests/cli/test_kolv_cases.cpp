@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,9 @@ class KolvCase : public FreshDirTest {
 
 // The value column of `kolv vars` for one variable; NaN when absent.
 double value_of(const std::string& vars, const std::string& name) {
-  for (const auto& line : split_lines(vars)) {
-    std::istringstream in(line);
-    std::string pos, n, value;
-    std::getline(in, pos, '\t');
-    std::getline(in, n, '\t');
-    std::getline(in, value, '\t');
-    if (n == name) return std::stod(value);
-  }
-  return std::nan("");
+  const std::map<std::string, double> values = listing(vars);
+  const auto found = values.find(name);
+  return found == values.end() ? std::nan("") : found->second;
 }
 
 const char* const kCircle = "block P TOYPAR\nblock C TOYCIRCLE\nconnect P C\nP.A 25\nP.B 12\n";

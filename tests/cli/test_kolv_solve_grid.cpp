@@ -23,20 +23,6 @@
 
 namespace {
 
-// The values of a variable listing by their names.
-std::map<std::string, double> listing(const std::string& text) {
-  std::map<std::string, double> values;
-  for (const auto& line : split_lines(text)) {
-    std::istringstream in(line);
-    std::string pos, name, value;
-    std::getline(in, pos, '\t');
-    std::getline(in, name, '\t');
-    std::getline(in, value, '\t');
-    values[name] = std::stod(value);
-  }
-  return values;
-}
-
 // The mild example with every family's lgA set to one value and, when
 // heavy, a feed of 30 % hydrocarbons in the mild proportions.
 std::string mild_case(double lgA, bool heavy) {
