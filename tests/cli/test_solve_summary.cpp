@@ -42,7 +42,7 @@ const char* const kLog =
     "newton\t1\t9.584e-12\t2.017e-11\t0\n"
     "kolv: times: residuals 0.086s (2 walks)\n"
     "kolv: RXR: warning: the grid is coarse\n"
-    "kolv: converged in 1 iterations: scaled residual 9.584e-12, 2 unknowns\n";
+    "kolv: converged in 1 iteration: scaled residual 9.584e-12, 2 unknowns\n";
 
 TEST_F(SolveSummary, RepeatsSettingsGridAndWarningsAndPrintsPressuresAlike) {
   write_file("listing.tsv", kListing);
@@ -65,7 +65,7 @@ TEST_F(SolveSummary, RepeatsSettingsGridAndWarningsAndPrintsPressuresAlike) {
             "kolv: t.case:1: warning: block P joins no other block: no connection feeds its ports or takes from them\n"
             "kolv: RXR: warning: the grid is coarse\n"
             "\n"
-            "Newton: converged in 1 iterations: scaled residual 9.584e-12, 2 unknowns\n");
+            "Newton: converged in 1 iteration: scaled residual 9.584e-12, 2 unknowns\n");
 
   // Without the log: the numbers alone.
   const Outcome bare = run_command(summary);
