@@ -20,10 +20,10 @@
 // Partial pressures in atm, temperatures in K, R in kcal/(mol K).
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "catalogue/positions.h"
 #include "model/numerics.h"
+#include "reactor/groups/value_bits.h"
 #include "reactor/kzeorxr.h"
 
 using catpos::param_cust_factor;
@@ -83,15 +83,10 @@ using adsorption::adsorption_heat;
 // (bit for bit) of the call before: within the march the temperature and
 // the NDGV values stay put over a difference Jacobian's columns.
 double KZEORXR::adsorption_constant_of(int param, double E, double C, double T) const {
-  auto bits = [](double v) {
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-  };
   if (adsorptionConstants.size() != static_cast<std::size_t>(paramCount))
     adsorptionConstants.assign(static_cast<std::size_t>(paramCount), AdsorptionConstant{});
   AdsorptionConstant& c = adsorptionConstants[static_cast<std::size_t>(param)];
-  const std::uint64_t e = bits(E), k = bits(C), t = bits(T);
+  const std::uint64_t e = value_bits(E), k = value_bits(C), t = value_bits(T);
   if (!c.valid || c.E != e || c.C != k || c.T != t) {
     c.value = adsorption::adsorption_constant(E, C, T);
     c.E = e;

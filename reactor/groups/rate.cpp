@@ -15,7 +15,6 @@
 // own entry; then each activity in the record's order; "PARTICLE_DENSITY";
 // "VOID_FRACTION"; "CAT_MOL_<site>"; the rate itself (-1).
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -161,9 +160,7 @@ RateInputTable build_rate_input_table(const std::vector<const ReactionRecord*>& 
   // One memo entry per (row, column, order): the order compared bit for bit.
   std::map<std::tuple<int, int, std::uint64_t>, int> entries;
   auto entry = [&](int row, int column, double order) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &order, sizeof bits);
-    const auto key = std::make_tuple(row, column, bits);
+    const auto key = std::make_tuple(row, column, value_bits(order));
     const auto found = entries.find(key);
     if (found != entries.end()) return found->second;
     const int e = memo.add(order);

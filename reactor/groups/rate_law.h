@@ -32,11 +32,11 @@
 // same order either way, so the two paths agree bit for bit.
 #pragma once
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "model/numerics.h"
 #include "reactions/reaction_record.h"
+#include "reactor/groups/value_bits.h"
 #include "reactor/index_map.h"
 
 namespace ratelaw {
@@ -130,7 +130,7 @@ class PowerMemo {
   // base^order of entry e.
   double value(int e, double base) {
     Entry& n = entries_[static_cast<std::size_t>(e)];
-    const std::uint64_t bits = bits_of(base);
+    const std::uint64_t bits = value_bits(base);
     if (n.state == kEmpty || n.bits != bits) {
       signed_pow(base, n.order, &n.value, nullptr, nullptr);
       n.bits = bits;
@@ -141,7 +141,7 @@ class PowerMemo {
   // base^order of entry e and its slope by the base.
   double value_and_slope(int e, double base, double* slope) {
     Entry& n = entries_[static_cast<std::size_t>(e)];
-    const std::uint64_t bits = bits_of(base);
+    const std::uint64_t bits = value_bits(base);
     if (n.state != kSlope || n.bits != bits) {
       signed_pow(base, n.order, &n.value, &n.slope, nullptr);
       n.bits = bits;
@@ -152,11 +152,6 @@ class PowerMemo {
   }
 
  private:
-  static std::uint64_t bits_of(double v) {
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-  }
   enum State : unsigned char { kEmpty, kValue, kSlope };
   struct Entry {
     double order;

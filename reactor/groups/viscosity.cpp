@@ -14,9 +14,9 @@
 // property row.)
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "model/numerics.h"
+#include "reactor/groups/value_bits.h"
 #include "reactor/groups/transport.h"
 #include "reactor/kzeorxr.h"
 
@@ -56,21 +56,17 @@ transport::BlendingNumber species_blending_number(const double* row, const Speci
 // quotients, and the walks of one point after its explicit values, keep
 // the temperature.
 const transport::BlendingNumber* KZEORXR::blending_numbers_at(double T) const {
-  auto bits = [](double v) {
-    std::uint64_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-  };
   if (blendingNumbers.size() != activeSpecies.size()) {
     blendingNumbers.assign(activeSpecies.size(), transport::BlendingNumber{});
     blendingKeys.assign(activeSpecies.size(), BlendingKey{});
   }
-  const std::uint64_t t = bits(T);
+  const std::uint64_t t = value_bits(T);
   std::size_t k = 0;
   for (int i : activeSpecies) {
     const double* row = speciesProps[static_cast<std::size_t>(i)].get();
-    const BlendingKey key{true, t, {bits(row[columns.VisA]), bits(row[columns.VisB]), bits(row[columns.VisC]),
-                                    bits(row[columns.VisD])}};
+    const BlendingKey key{true, t,
+                          {value_bits(row[columns.VisA]), value_bits(row[columns.VisB]), value_bits(row[columns.VisC]),
+                           value_bits(row[columns.VisD])}};
     BlendingKey& kept = blendingKeys[k];
     if (!(kept == key)) {
       blendingNumbers[k] = viscosity::species_blending_number(row, columns, T);
