@@ -1,5 +1,8 @@
 #include "shell/strings.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 std::string to_upper(std::string text) {
   for (char& c : text) c = upper_byte(c);
   return text;
@@ -43,5 +46,14 @@ std::string& trim_right(std::string& text) {
   std::size_t n = text.size();
   while (n > 0 && is_blank_byte(text[n - 1])) --n;
   text.erase(n);
+  return text;
+}
+
+std::string formatted(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
   return text;
 }

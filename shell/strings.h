@@ -16,5 +16,8 @@ std::string& replace_all(std::string& text, const std::string& pattern, const st
 std::string& trim_left(std::string& text);
 std::string& trim_right(std::string& text);
 
+// printf's formatting into a string, cut at 255 bytes.
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The white space of the two trims.
 inline bool is_blank_byte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

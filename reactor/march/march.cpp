@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <string>
 
 #include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
@@ -202,120 +201,6 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
   x[m.var_Temp[pt]] = result[speciesCount];
   x[m.var_Pres[pt]] = result[speciesCount + 1];
   return true;
-}
-
-namespace {
-
-// The integrator's failure codes in words.
-const char* integrator_state_words(int istate) {
-  switch (istate) {
-    case -1:
-      return "too many steps";
-    case -2:
-      return "too much accuracy requested";
-    case -3:
-      return "illegal input or no memory";
-    case -4:
-      return "repeated error-test failures";
-    case -5:
-      return "repeated corrector failures";
-    case -6:
-      return "an error weight became 0 or less";
-    default:
-      return "not completed";
-  }
-}
-
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
-
-// A temperature or pressure below this share of the inlet's heads to 0.
-constexpr double kHeadingShare = 0.01;
-
-}  // namespace
-
-// Why an interval could not be completed, in one line: the integrator's
-// code in words (and whether its last call stalled or was too slow), where
-// it stopped with T, P and the total flow there, and the likely cause the
-// state shows:
-//   - the pressure (or the temperature) heads to 0: below 1 % of the
-//     inlet's, or falling at a slope that takes it to 0 before the
-//     interval ends;
-//   - a total flow below the integrator's absolute tolerance, which then
-//     leaves the composition uncontrolled;
-//   - else the quantity that changes fastest against its tolerance.
-void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int istate) {
-  const IndexMap& m = indexMap;
-  MarchWork& w = marchWork;
-  const GridPoint g = m.point(pt);
-  const double z1 = x[m.var_Z[pt]];
-  double* y = w.result.data();
-  const int t = speciesCount, p = speciesCount + 1;
-  const double flow = total_flow(y);
-
-  // A refusal after a step size of 0 is the interpolation's: the step
-  // never got past reached.
-  const bool vanished = istate == -3 && w.stop.step == 0.0;
-  std::string line =
-      formatted("point [%d,%d]: the integrator stopped at Z %.9g short of %.9g (state %d, %s", g.zone, g.j, reached, z1,
-                istate, vanished ? "the step size fell to 0" : integrator_state_words(istate));
-  if (w.stop.stalled)
-    line += formatted(": stalled, its step size down to %.3g, at the rounding limit of Z", w.stop.step);
-  else if (w.stop.unresolved)
-    line += ": its steps spent on a flow far below the absolute tolerance";
-  else if (w.stop.crawling)
-    line += ": two calls in a row covered under 0.1 % of the interval each";
-  line += formatted("); there T %.6g K, P %.6g Pa, flow %.6g kmol/s", y[t], y[p], flow);
-
-  // The slopes at the state reached.
-  double* slope = w.slope.data();
-  ode_rhs(reached, y, slope, const_cast<double*>(x));
-  const double rest = z1 - reached;
-  auto heads_to_zero = [&](int k, double inlet) {
-    return !(y[k] > kHeadingShare * inlet) || y[k] + slope[k] * rest <= 0.0;
-  };
-  auto heading = [&](const char* what, int k, double inlet, const char* unit) {
-    return formatted(": the %s heads to 0 (%.3g %s against %.6g %s at the inlet, changing by %.3g %s per unit of Z)",
-                     what, y[k], unit, inlet, unit, slope[k], unit);
-  };
-  const double inletP = x[m.var_INLET_Pres], inletT = x[m.var_INLET_Temp];
-  if (heads_to_zero(p, inletP)) {
-    line += heading("pressure", p, inletP, "Pa") + ": the bed's pressure drop takes up its inlet pressure";
-  } else if (heads_to_zero(t, inletT)) {
-    line += heading("temperature", t, inletT, "K");
-  } else if (flow < march_tolerance::kAbsolute) {
-    line += formatted(
-        ": the total flow lies below the integrator's absolute tolerance of %g kmol/s, which then leaves the "
-        "composition uncontrolled (%s is %g)",
-        march_tolerance::kAbsolute, variable_name("INLET_Moles").c_str(), x[m.var_INLET_Moles]);
-  } else {
-    // The moving component that crosses its tolerance in the shortest
-    // distance.
-    int fastest = -1;
-    double shortest = 0.0;
-    auto consider = [&](int k) {
-      const double tolerance = march_tolerance::kRelative * std::fabs(y[k]) + march_tolerance::kAbsolute;
-      const double distance = std::isfinite(slope[k]) ? tolerance / std::fabs(slope[k]) : 0.0;
-      if (fastest < 0 || distance < shortest) {
-        fastest = k;
-        shortest = distance;
-      }
-    };
-    for (int i : activeSpecies) consider(i);
-    consider(t);
-    consider(p);
-    const std::string name = fastest == t ? "the temperature" : fastest == p ? "the pressure" : speciesNames[fastest];
-    line += formatted(": %s changes fastest, by %.3g per unit of Z, its tolerance within dZ %.3g", name.c_str(),
-                      slope[fastest], shortest);
-  }
-  report("%s", line.c_str());
 }
 
 double KZEORXR::total_flow(const double* state) const {
