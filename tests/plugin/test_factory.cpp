@@ -108,6 +108,11 @@ TEST(BlockTypeString, NotesEachIntegerPassedOver) {
     EXPECT_EQ(got.notes, r.notes) << r.type;
     EXPECT_EQ(std::vector<std::string>(got.pieces.begin(), got.pieces.end()), r.pieces) << r.type;
   }
+  // A long piece is shown cut short.
+  const std::string longPiece(50, '7');
+  const BlockTypeRequest cut = parse_block_type(("KZEORXR,6," + longPiece).c_str(), kBlockRequestKind);
+  EXPECT_EQ(cut.notes, std::vector<std::string>{"LumpCarbonInterval " + longPiece.substr(0, 40) +
+                                                "... refused: not a 32-bit integer (the default 4 stands)"});
   // Of many pieces, the first few notes and a count of the rest.
   std::string many = "KZEORXR";
   for (int k = 0; k < 100; ++k) many += "," + std::to_string(k);
