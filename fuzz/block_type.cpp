@@ -1,6 +1,8 @@
 // Fuzz target: the parse of block type strings.  A reactor request never
 // carries an integer below its lower limit; any other request carries the
-// defaults; a request kind other than the block kind asks for nothing.
+// defaults and no notes; a request kind other than the block kind asks for
+// nothing.  The notes on the integers passed over are few, and hold no
+// byte a terminal would act on.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,7 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(r.maxCarbon >= 0, "maxCarbon >= 0");
     require(r.maxTb >= 0, "maxTb >= 0");
     require(r.maxDbe >= 0, "maxDbe >= 0");
+    require(request.notes.size() <= static_cast<std::size_t>(kMaxTypeNotes) + 1, "at most kMaxTypeNotes + 1 notes");
+    for (const std::string& note : request.notes)
+      for (const char c : note)
+        require(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f, "printable notes");
   } else {
+    require(request.notes.empty(), "no notes outside a reactor request");
+    for (const std::string& piece : request.pieces) require(piece.empty(), "no pieces outside a reactor request");
     const ReactorTypeIntegers defaults;
     require(r.minLumpCarbon == defaults.minLumpCarbon && r.lumpCarbonInterval == defaults.lumpCarbonInterval &&
                 r.energyMode == defaults.energyMode && r.maxCarbon == defaults.maxCarbon &&

@@ -339,7 +339,7 @@ bool Case::build(Flowsheet& sheet, Stage stage) {
 
 void Case::set_by_pattern(Flowsheet& sheet, int block, const CaseValue& v, const std::vector<int>& plainAt) {
   const BlockSlot& slot = sheet.slot(block);
-  Storage& storage = sheet.storage();
+  const Storage& storage = sheet.storage();
   const std::string pattern = upper(v.variable);
   long long set = 0, calc = 0, fed = 0;
   for (int p = slot.vstart; p < slot.vstart + slot.nvar; ++p) {
@@ -351,21 +351,27 @@ void Case::set_by_pattern(Flowsheet& sheet, int block, const CaseValue& v, const
       ++fed;
     } else {
       ++set;
-      if (plainAt[at] == 0) storage.values[at] = v.value;
+      // The one path of every assignment, so that what it checks holds for
+      // patterns as for plain assignments.
+      if (plainAt[at] == 0 && !sheet.set_value(p, v.value)) take_sheet_errors(sheet, v.line, "value refused");
     }
   }
-  std::string skipped;
-  if (calc > 0) skipped = counted(calc, "CALC variable", "CALC variables") + " (a pattern sets CONST ones only)";
-  if (fed > 0)
-    skipped += (skipped.empty() ? "" : " and ") + counted(fed, "variable", "variables") + " that a connection feeds";
+  const std::string fedText = counted(fed, "variable", "variables") + " that a connection feeds";
   if (set == 0) {
+    std::string skipped;
+    if (calc > 0) skipped = counted(calc, "CALC variable", "CALC variables") + " (a pattern sets CONST ones only)";
+    if (fed > 0) skipped += (skipped.empty() ? "" : " and ") + fedText;
     fail(v.line, "pattern matching nothing",
          "block " + shown(v.block) + " has no CONST variable matching '" + shown(v.variable, kShownFullName) + "'" +
              (skipped.empty() ? "" : " to set: it matches " + skipped));
     return;
   }
-  if (!skipped.empty())
-    notes_.emplace_back(v.line, where(v.line) + ": " + shown(v.variable, kShownFullName) + " skips " + skipped);
+  // The CALC variables a pattern passes over go unsaid: a pattern such as
+  // INLET_* matches some in every case, and a note that is always there
+  // teaches to skip notes.  A fed variable the pattern names may be one the
+  // user meant to set.
+  if (fed > 0)
+    notes_.emplace_back(v.line, where(v.line) + ": " + shown(v.variable, kShownFullName) + " skips " + fedText);
 }
 
 void Case::warn_of_unjoined_blocks(const Flowsheet& sheet) {

@@ -9,11 +9,9 @@ ZELEOBlock* TestFactory::create_block(const char* blockName, const block_request
   if (!request) return nullptr;
   const BlockTypeRequest what = parse_block_type(request->type, request->kind);
   switch (what.kind) {
-    case BlockTypeRequest::Reactor: {
-      const ReactorTypeIntegers& r = what.integers;
-      return new KZEORXR(blockName, r.minLumpCarbon, r.lumpCarbonInterval, r.energyMode, r.maxCarbon, r.maxTb,
-                         r.maxDbe);
-    }
+    case BlockTypeRequest::Reactor:
+      // The six integers, and the parse's notes on those it passed over.
+      return new KZEORXR(blockName, what);
     case BlockTypeRequest::Parameter:
       return new KZEORXRPar(blockName);
     case BlockTypeRequest::None:

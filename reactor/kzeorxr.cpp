@@ -1,9 +1,11 @@
 // Construction and destruction of the reactor block.
 #include "reactor/kzeorxr.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
+#include "shell/strings.h"
 
 namespace {
 
@@ -79,6 +81,32 @@ KZEORXR::KZEORXR(const char* blockName, int MinLumpCarbon, int LumpCarbonInterva
   maxSideChainLength = 0;
 
   setup_network();
+}
+
+KZEORXR::KZEORXR(const char* blockName, const BlockTypeRequest& type)
+    : KZEORXR(blockName, type.integers.minLumpCarbon, type.integers.lumpCarbonInterval, type.integers.energyMode,
+              type.integers.maxCarbon, type.integers.maxTb, type.integers.maxDbe) {
+  const std::array<std::string, 6>& pieces = type.pieces;
+  if (!settingsFile.empty() && std::any_of(pieces.begin(), pieces.end(), [](const auto& p) { return !p.empty(); })) {
+    // The file's settings replace all six: every integer given goes unused,
+    // whatever the factory made of it.
+    for (std::size_t k = 0; k < pieces.size(); ++k)
+      if (!pieces[k].empty())
+        typeStringNotes.push_back(std::string(kReactorIntegerNames[k]) + " " + shown_piece(pieces[k]) +
+                                  " unused: the settings come from " + shown_path(settingsFile));
+    return;
+  }
+  typeStringNotes = type.notes;
+  // The block has two energy modes: the constructor holds any other value
+  // to the default, as the file's reader does.  Its note goes after those
+  // on the integers before it, in the order of the pieces.
+  if (pieces[2].empty() || energyMode == type.integers.energyMode) return;
+  auto at = typeStringNotes.begin();
+  for (auto note = typeStringNotes.begin(); note != typeStringNotes.end(); ++note)
+    for (std::size_t k = 0; k <= 2; ++k)
+      if (note->rfind(std::string(kReactorIntegerNames[k]) + " ", 0) == 0) at = note + 1;
+  typeStringNotes.insert(at, "EnergyMode " + shown_piece(pieces[2]) + " refused: outside 0 .. 1 (the default " +
+                                 std::to_string(energyMode) + " stands)");
 }
 
 // Every member is a container or an owning pointer: the block releases each
@@ -157,4 +185,5 @@ void KZEORXR::say_settings() {
            kReactorConfigFile, passedOver.c_str());
   report("%s", grid_line().c_str());
   for (const std::string& note : settingsNotes) report("%s: %s", kReactorConfigFile, note.c_str());
+  for (const std::string& note : typeStringNotes) report("type string: %s", note.c_str());
 }

@@ -41,6 +41,7 @@
 #include "reactor/species_columns.h"
 #include "reactor/stoich.h"
 #include "reactor/thermo.h"
+#include "shell/block_type.h"
 
 // The pattern, Jacobian, residual and count forms of a point group, one line
 // each over the group's walk.  The pattern and count forms pass no values.
@@ -90,10 +91,11 @@
 class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
  public:
   // Builds the whole block from its name and the six integers of its type
-  // string (MinLumpCarbon, LumpCarbonInterval, EnergyMode, MaxCarbon, MaxTb,
-  // MaxDBE), which count only when no "KZRXRCfg.dat" is found.
+  // string (ReactorTypeIntegers), which count only when no "KZRXRCfg.dat"
+  // is found; or from the factory's parse, whose notes it says as well.
   KZEORXR(const char* blockName, int MinLumpCarbon, int LumpCarbonInterval, int EnergyMode, int MaxCarbon,
           int MaxTb, int MaxDBE);
+  KZEORXR(const char* blockName, const BlockTypeRequest& type);
   ~KZEORXR() override;
 
   // The reactor catalogue: fills speciesNames, coreNames, reactionNames,
@@ -130,16 +132,16 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // ODESolverMode from it, the set-up the exclusion lists.
   std::unique_ptr<ReactorConfig> reactorConfig;
   ConfigKeys configKeys;
-  // Where the settings came from: the file's path and the folder it was
-  // found in ("" for the built-in settings), what of the file's name was
-  // passed over on the way and why, and the reader's notes on what it
-  // refused or ignored.  The constructor runs before the host hands the
-  // block its progress channel, so the block says them at the first hook
-  // the host calls (say_settings).
+  // Where the settings came from: the file's path and folder ("" for the
+  // built-in settings), what of the file's name was passed over and why,
+  // the reader's notes, and which of the type string's integers the block
+  // passed over.  The host hands the block its progress channel after
+  // construction: the block says them at its first hook (say_settings).
   std::string settingsFile;
   const char* settingsFolder = "";
   std::vector<std::string> settingsPassedOver;
   std::vector<std::string> settingsNotes;
+  std::vector<std::string> typeStringNotes;
   bool settingsSaid = false;
 
   bool lumping() const { return armMode == 0; }
@@ -212,15 +214,13 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   IndexMap localIndexMap;  // one point, positions from 0: the march's scratch vector
 
   // ---- Construction steps ------------------------------------------------
-  // Fills configKeys and reads "KZRXRCfg.dat" from the working folder, the
-  // model folder or the temporary folder into reactorConfig; true when a
-  // file was read (settingsFile, settingsFolder and settingsNotes then say
-  // which and what it refused).  settingsPassedOver lists what was passed
-  // over either way.
+  // Fills configKeys and reads the first "KZRXRCfg.dat" of the working, the
+  // model and the temporary folder into reactorConfig; true when one was
+  // read (settingsFile, settingsFolder and settingsNotes say which and what
+  // it refused).  settingsPassedOver lists what was passed over either way.
   bool read_reactor_config();
-  // Once per block, one progress line each: where the settings came from
-  // (and what was passed over), the grid in use, and what the reader
-  // refused or ignored.
+  // Once per block, a progress line each: where the settings came from, the
+  // grid, and the notes on the file, on its name and on the type string.
   void say_settings();
   // "grid: lumping mode, 3 zones of 3 points, zone ends at Z 0.48 0.8 1":
   // the mode, the zones, the points per zone and the normalised position

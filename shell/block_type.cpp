@@ -22,6 +22,39 @@ bool read_type_integer(const std::string& piece, int& value) {
   return true;
 }
 
+namespace {
+
+// The lowest value of each integer the factory takes; a lower one leaves
+// the default in its place.
+constexpr int kLowest[6] = {1, 1, 0, 0, 0, 0};
+
+// How much of a piece its integer stands for: all of it (trailing white
+// space aside), its start only ("30x", "2.5"), or nothing (no digits).
+enum class Read { Whole, Start, NotANumber };
+Read how_read(const std::string& piece) {
+  std::size_t i = 0;
+  while (i < piece.size() && is_blank_byte(piece[i])) ++i;
+  if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) ++i;
+  const std::size_t digits = i;
+  while (i < piece.size() && piece[i] >= '0' && piece[i] <= '9') ++i;
+  if (i == digits) return Read::NotANumber;
+  while (i < piece.size() && is_blank_byte(piece[i])) ++i;
+  return i == piece.size() ? Read::Whole : Read::Start;
+}
+
+// Keeps the first kMaxTypeNotes notes, then one that counts the rest.
+void cap(std::vector<std::string>& notes) {
+  if (notes.size() <= static_cast<std::size_t>(kMaxTypeNotes)) return;
+  const std::size_t dropped = notes.size() - static_cast<std::size_t>(kMaxTypeNotes);
+  notes.resize(static_cast<std::size_t>(kMaxTypeNotes));
+  notes.push_back(std::to_string(dropped) + " more notes not shown");
+}
+
+}  // namespace
+
+const char* const kReactorIntegerNames[6] = {"MinLumpCarbon", "LumpCarbonInterval", "EnergyMode", "MaxCarbon", "MaxTb",
+                                             "MaxDBE"};
+
 BlockTypeRequest parse_block_type(const char* type, int requestKind) {
   BlockTypeRequest request;
   const std::vector<std::string> pieces = split(type ? type : "", ",");
@@ -34,18 +67,37 @@ BlockTypeRequest parse_block_type(const char* type, int requestKind) {
   if (first != "KZEORXR") return request;
   request.kind = BlockTypeRequest::Reactor;
 
-  // -1 marks "not given": it is below every lower limit, so the defaults
-  // below replace it.
-  int v[6] = {-1, -1, -1, -1, -1, -1};
-  const std::size_t given = pieces.size() == 3 ? 2 : pieces.size() == 7 ? 6 : 0;
-  for (std::size_t k = 0; k < given; ++k) read_type_integer(pieces[k + 1], v[k]);
-
+  // Two integers or six; with any other count the defaults stand and every
+  // piece after the type name is passed over.
+  std::vector<std::string>& notes = request.notes;
+  const std::size_t given = pieces.size() - 1;
+  if (given != 2 && given != 6) {
+    for (std::size_t k = 1; k < pieces.size(); ++k)
+      notes.push_back(shown_piece(pieces[k]) + " ignored: a reactor type string gives 2 integers or 6, not " +
+                      std::to_string(given));
+    cap(notes);
+    return request;
+  }
   ReactorTypeIntegers& r = request.integers;
-  r.minLumpCarbon = v[0] < 1 ? 19 : v[0];
-  r.lumpCarbonInterval = v[1] < 1 ? 4 : v[1];
-  r.energyMode = v[2] < 0 ? 1 : v[2];
-  r.maxCarbon = v[3] < 0 ? 40 : v[3];
-  r.maxTb = v[4] < 0 ? 800 : v[4];
-  r.maxDbe = v[5] < 0 ? 18 : v[5];
+  int* const fields[6] = {&r.minLumpCarbon, &r.lumpCarbonInterval, &r.energyMode, &r.maxCarbon, &r.maxTb, &r.maxDbe};
+  for (std::size_t k = 0; k < given; ++k) {
+    const std::string& piece = pieces[k + 1];
+    request.pieces[k] = piece;
+    const std::string what = std::string(kReactorIntegerNames[k]) + " " + shown_piece(piece);
+    const std::string stands = " (the default " + std::to_string(*fields[k]) + " stands)";
+    int value = 0;
+    if (!read_type_integer(piece, value)) {
+      notes.push_back(what + " refused: not a 32-bit integer" + stands);
+    } else if (value < kLowest[k]) {
+      notes.push_back(what + " refused: below " + std::to_string(kLowest[k]) + stands);
+    } else {
+      *fields[k] = value;
+      // The value stands, but a piece it does not stand for whole may not
+      // mean what was meant.
+      const Read read = how_read(piece);
+      if (read == Read::NotANumber) notes.push_back(what + " read as 0: not a number");
+      if (read == Read::Start) notes.push_back(what + " read as " + std::to_string(value));
+    }
+  }
   return request;
 }

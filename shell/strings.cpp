@@ -49,6 +49,23 @@ std::string& trim_right(std::string& text) {
   return text;
 }
 
+std::string shown_piece(const std::string& piece) {
+  constexpr std::size_t kShown = 40;
+  std::string out;
+  for (std::size_t k = 0; k < piece.size() && k < kShown; ++k) {
+    const unsigned char c = static_cast<unsigned char>(piece[k]);
+    if (c >= 0x20 && c < 0x7f) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  if (piece.size() > kShown) out += "...";
+  return out;
+}
+
 std::string formatted(const char* format, ...) {
   char text[256];
   va_list args;

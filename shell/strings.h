@@ -16,6 +16,11 @@ std::string& replace_all(std::string& text, const std::string& pattern, const st
 std::string& trim_left(std::string& text);
 std::string& trim_right(std::string& text);
 
+// A piece of text as a progress line shows it: each byte outside the
+// printable ASCII range as \xHH, and at most its first 40 bytes, then
+// "...".
+std::string shown_piece(const std::string& piece);
+
 // printf's formatting into a string, cut at 255 bytes.
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

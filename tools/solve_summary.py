@@ -6,8 +6,9 @@ value, bounds, unit, CONST|CALC per line) and, optionally, its log on
 stderr, and prints the reactor block's inlet and outlet conditions, the
 conversion of every fed species and the Newton iterations.  From the log
 it repeats, as they stand, the block's lines that say where its settings
-came from (and which of their values it refused) and the grid it used,
-first, and every warning, last but the verdict.
+came from (and which of their values, and of the type string's integers,
+it passed over) and the grid it used, first, and every warning, last but
+the verdict.
 
 A fed species that the reactor's settings exclude is not carried: its feed
 is dropped at the inlet, so its outlet of 0 is no conversion.  The listing
@@ -71,7 +72,7 @@ def settings_and_warnings(path, block):
                 warnings.append(line)
             elif line.upper().startswith(prefix.upper()):
                 said = line[len(prefix):]
-                if said.startswith(("built-in settings", "settings from ", "KZRXRCfg.dat: ", "grid: ")):
+                if said.startswith(("built-in settings", "settings from ", "KZRXRCfg.dat: ", "type string: ", "grid: ")):
                     settings.append(line)
     return settings, warnings
 

@@ -80,16 +80,18 @@ class KOLV_API Case {
   // CALC variables, which user_init overwrites; empty when it sets none.
   const std::string& calc_warning() const { return calcWarning_; }
   // After build(): the lines a person should read whatever the command, in
-  // the order of the case's lines: what each pattern skipped, and a warning
-  // for every block of a case of several blocks that no connection joins
-  // to another.
+  // the order of the case's lines: how many fed variables each pattern
+  // skipped (it skips CALC variables without a word), and a warning for
+  // every block of a case of several blocks that no connection joins to
+  // another.
   const std::vector<std::string>& notes() const { return noteLines_; }
 
  private:
   void fail(int line, const std::string& kind, const std::string& text);
   void take_sheet_errors(Flowsheet& sheet, int line, const std::string& kind);
   std::string where(int line) const;  // "file:line" as messages show it
-  // Sets the block's variables that the pattern statement matches.
+  // Sets the block's variables that the pattern statement matches, each
+  // through Flowsheet::set_value as a plain assignment.
   void set_by_pattern(Flowsheet& sheet, int block, const CaseValue& v, const std::vector<int>& plainAt);
   void warn_of_unjoined_blocks(const Flowsheet& sheet);
 

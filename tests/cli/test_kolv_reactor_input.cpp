@@ -266,6 +266,20 @@ const InputRow kRows[] = {
      lumping("Spline_Prof 1e308 -1e308 1\n"),
      0,
      "Spline_Prof refused: the fraction -1e+308 is not above 0"},
+    // The type string's integers passed over ("block RXR" is the case's
+    // line that makes the reactor).
+    {"a type string of one integer",
+     {{"block RXR", "KZEORXR,25"}},
+     "",
+     0,
+     "kolv: RXR: type string: 25 ignored: a reactor type string gives 2 integers or 6, not 1\n",
+     Settings::None},
+    {"a type string's integers beside a settings file",
+     {{"block RXR", "KZEORXR,25,6"}},
+     lumping(),
+     0,
+     "kolv: RXR: type string: MinLumpCarbon 25 unused: the settings come from ./KZRXRCfg.dat\n"
+     "kolv: RXR: type string: LumpCarbonInterval 6 unused: the settings come from ./KZRXRCfg.dat\n"},
 };
 
 class ReactorInput : public FreshDirTest {

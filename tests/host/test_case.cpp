@@ -141,7 +141,7 @@ TEST(CaseFile, BlocksInFileOrderValuesAfterDeclarationConnectionsFlow) {
 }
 
 // What patterns and plain assignments set, and the notes a case earns: a
-// line for each pattern that skips variables, and a warning for each block
+// line for each pattern that skips fed variables, and a warning for each block
 // of several that no connection joins to another.
 TEST(CaseFile, PatternsPlainAssignmentsAndNotes) {
   struct Row {
@@ -163,13 +163,14 @@ TEST(CaseFile, PatternsPlainAssignmentsAndNotes) {
       {"p.a* 6\np.isomerdist_x_[0, * 5\n", {{"P.A", 6}, {"P.B", 2}, {"P.ISOMERDIST_X_[0, 1]", 5}}, {}},
       {"P.*_*_* 8\nP.*B 9\n", {{"P.A", 5}, {"P.B", 9}, {"P.ISOMERDIST_X_[0, 1]", 8}}, {}},
       {"P.A* 1e-310\n", {{"P.A", 1e-310}}, {}},
-      // CALC variables are skipped (one line), and earn no CALC warning;
-      // so are those a connection feeds.
+      // CALC variables are skipped without a word (a pattern that sets
+      // nothing says what it matched: see StatementsAndTheirErrors), and
+      // earn no CALC warning; those a connection feeds are skipped on one
+      // line.
       {"block C TOYCIRCLE\nC.* 9\n",
        {{"C.A", 9}, {"C.B", 9}, {"C.X", 3}, {"C.Y", 0.5}},
        {"t.case:1: warning: block P joins no other block: no connection feeds its ports or takes from them",
-        "t.case:2: warning: block C joins no other block: no connection feeds its ports or takes from them",
-        "t.case:3: C.* skips 2 CALC variables (a pattern sets CONST ones only)"}},
+        "t.case:2: warning: block C joins no other block: no connection feeds its ports or takes from them"}},
       {"block Q TOYPAR\nconnect P Q\nQ.* 9\nP.A 4\n",
        {{"Q.A", 4}, {"Q.B", 2}, {"Q.ISOMERDIST_X_[0, 1]", 9}},
        {"t.case:4: Q.* skips 2 variables that a connection feeds"}},

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "parblock/kzeorxr_par.h"
 #include "reactor/kzeorxr.h"
@@ -64,6 +66,60 @@ TEST(BlockTypeString, PiecesAndDefaults) {
     const int got[6] = {v.minLumpCarbon, v.lumpCarbonInterval, v.energyMode, v.maxCarbon, v.maxTb, v.maxDbe};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(got[k], c.values[k]) << c.type << " integer " << k;
   }
+}
+
+// The integers the parse passes over, each named with its reason, and the
+// pieces it read of each integer, taken or not; the values above are what
+// it takes.
+TEST(BlockTypeString, NotesEachIntegerPassedOver) {
+  struct Row {
+    const char* type;
+    std::vector<std::string> notes;
+    std::vector<std::string> pieces;  // of the six integers, in order
+  };
+  const std::string twoOrSix = " ignored: a reactor type string gives 2 integers or 6, not ";
+  const Row rows[] = {
+      {"KZEORXR", {}, {"", "", "", "", "", ""}},
+      {"KZEORXR,25,6", {}, {"25", "6", "", "", "", ""}},
+      {"KZEORXR, 25 ,\t+6", {}, {" 25 ", "\t+6", "", "", "", ""}},
+      {"KZEORXR,999999", {"999999" + twoOrSix + "1"}, {"", "", "", "", "", ""}},
+      {"KZEORXR,25,6,1", {"25" + twoOrSix + "3", "6" + twoOrSix + "3", "1" + twoOrSix + "3"}, {"", "", "", "", "", ""}},
+      {"KZEORXR,0,-2",
+       {"MinLumpCarbon 0 refused: below 1 (the default 19 stands)",
+        "LumpCarbonInterval -2 refused: below 1 (the default 4 stands)"},
+       {"0", "-2", "", "", "", ""}},
+      // Letters read as 0: refused for the first two, taken for the rest.
+      {"KZEORXR,ab,cd,x,3y,2.5,-1",
+       {"MinLumpCarbon ab refused: below 1 (the default 19 stands)",
+        "LumpCarbonInterval cd refused: below 1 (the default 4 stands)", "EnergyMode x read as 0: not a number",
+        "MaxCarbon 3y read as 3", "MaxTb 2.5 read as 2", "MaxDBE -1 refused: below 0 (the default 18 stands)"},
+       {"ab", "cd", "x", "3y", "2.5", "-1"}},
+      {"KZEORXR,99999999999,6",
+       {"MinLumpCarbon 99999999999 refused: not a 32-bit integer (the default 19 stands)"},
+       {"99999999999", "6", "", "", "", ""}},
+      // Bytes a terminal would act on are shown, not sent.
+      {"KZEORXR,\x1b[2J,6",
+       {"MinLumpCarbon \\x1B[2J refused: below 1 (the default 19 stands)"},
+       {"\x1b[2J", "6", "", "", "", ""}},
+      {"KZEORXRPAR,1,2", {}, {"", "", "", "", "", ""}},
+  };
+  for (const Row& r : rows) {
+    const BlockTypeRequest got = parse_block_type(r.type, kBlockRequestKind);
+    EXPECT_EQ(got.notes, r.notes) << r.type;
+    EXPECT_EQ(std::vector<std::string>(got.pieces.begin(), got.pieces.end()), r.pieces) << r.type;
+  }
+  // A long piece is shown cut short.
+  const std::string longPiece(50, '7');
+  const BlockTypeRequest cut = parse_block_type(("KZEORXR,6," + longPiece).c_str(), kBlockRequestKind);
+  EXPECT_EQ(cut.notes, std::vector<std::string>{"LumpCarbonInterval " + longPiece.substr(0, 40) +
+                                                "... refused: not a 32-bit integer (the default 4 stands)"});
+  // Of many pieces, the first few notes and a count of the rest.
+  std::string many = "KZEORXR";
+  for (int k = 0; k < 100; ++k) many += "," + std::to_string(k);
+  const std::vector<std::string> notes = parse_block_type(many.c_str(), kBlockRequestKind).notes;
+  ASSERT_EQ(notes.size(), static_cast<std::size_t>(kMaxTypeNotes) + 1);
+  EXPECT_EQ(notes.front(), "0" + twoOrSix + "100");
+  EXPECT_EQ(notes.back(), std::to_string(100 - kMaxTypeNotes) + " more notes not shown");
 }
 
 TEST(BlockTypeString, OnlyRequestKindTwoAsksForABlock) {
@@ -128,4 +184,52 @@ TEST_F(FactoryTest, MakesTheBlockTheTypeStringNames) {
   request.type = "KZEORXR2";
   EXPECT_EQ(factory.create_block("X", &request), nullptr);
   EXPECT_EQ(factory.create_block("X", nullptr), nullptr);
+}
+
+// What the block made of its type string's integers: the parse's notes, the
+// energy mode the block holds to its two modes, and, with a settings file,
+// every integer given unused whatever the parse made of it.
+TEST_F(FactoryTest, TheReactorNotesTheIntegersItPassesOver) {
+  struct Row {
+    const char* type;
+    bool settingsFile;
+    std::vector<std::string> notes;
+  };
+  const std::string unused = " unused: the settings come from ./KZRXRCfg.dat";
+  const Row rows[] = {
+      {"KZEORXR,25,6", false, {}},
+      {"KZEORXR,25", false, {"25 ignored: a reactor type string gives 2 integers or 6, not 1"}},
+      {"KZEORXR,19,4,2,40,-1,18",
+       false,
+       {"EnergyMode 2 refused: outside 0 .. 1 (the default 1 stands)",
+        "MaxTb -1 refused: below 0 (the default 800 stands)"}},
+      {"KZEORXR,0,4,2x,40,800,18",
+       false,
+       {"MinLumpCarbon 0 refused: below 1 (the default 19 stands)", "EnergyMode 2x read as 2",
+        "EnergyMode 2x refused: outside 0 .. 1 (the default 1 stands)"}},
+      {"KZEORXR", true, {}},
+      {"KZEORXR,25,6", true, {"MinLumpCarbon 25" + unused, "LumpCarbonInterval 6" + unused}},
+      {"KZEORXR,0,6,7,1,2,3",
+       true,
+       {"MinLumpCarbon 0" + unused, "LumpCarbonInterval 6" + unused, "EnergyMode 7" + unused, "MaxCarbon 1" + unused,
+        "MaxTb 2" + unused, "MaxDBE 3" + unused}},
+      // Pieces the count leaves unread are ignored with a file or without.
+      {"KZEORXR,25,6,1",
+       true,
+       {"25 ignored: a reactor type string gives 2 integers or 6, not 3",
+        "6 ignored: a reactor type string gives 2 integers or 6, not 3",
+        "1 ignored: a reactor type string gives 2 integers or 6, not 3"}},
+  };
+  TestFactory factory;
+  block_request request{};
+  request.kind = kBlockRequestKind;
+  for (const Row& r : rows) {
+    std::remove("KZRXRCfg.dat");
+    if (r.settingsFile) write_file("KZRXRCfg.dat", "MaxCarbon 30\n");
+    request.type = r.type;
+    std::unique_ptr<ZELEOBlock> block(factory.create_block("R1", &request));
+    const auto* reactor = dynamic_cast<KZEORXR*>(block.get());
+    ASSERT_NE(reactor, nullptr) << r.type;
+    EXPECT_EQ(reactor->typeStringNotes, r.notes) << r.type << (r.settingsFile ? " with a settings file" : "");
+  }
 }
