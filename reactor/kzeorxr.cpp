@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
+#include "reactor/config_search.h"
 
 namespace {
 
