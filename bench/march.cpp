@@ -21,13 +21,13 @@
 
 namespace {
 
-struct MarchSpec {
+struct MarchCase {
   const char* label;
   const char* example;
   bool fragments;
   bool stiff;  // every family at lgA 0
 };
-const MarchSpec kMarches[] = {
+const MarchCase kMarchCases[] = {
     {"mild, lumping", "mild", false, false},     {"mild lgA 0, lumping", "mild", false, true},
     {"mild, fragments", "mild", true, false},    {"rich, lumping", "rich", false, false},
     {"rich, fragments", "rich", true, false},
@@ -42,13 +42,13 @@ void every_family_at(MildCase& c, double lgA) {
 }
 
 void BM_March(benchmark::State& state) {
-  const MarchSpec& spec = kMarches[state.range(0)];
-  MildCase c(spec.example, settings(spec.fragments));
+  const MarchCase& marchCase = kMarchCases[state.range(0)];
+  MildCase c(marchCase.example, settings(marchCase.fragments));
   if (!c.ok) {
     state.SkipWithError("the case does not build");
     return;
   }
-  if (spec.stiff) every_family_at(c, 0.0);
+  if (marchCase.stiff) every_family_at(c, 0.0);
   for (auto _ : state) {
     if (!c.sheet.initial_values()) {
       state.SkipWithError("the march failed");
@@ -56,7 +56,7 @@ void BM_March(benchmark::State& state) {
     }
   }
   const MarchCounters& n = c.reactor->marchCounters;
-  state.SetLabel(spec.label);
+  state.SetLabel(marchCase.label);
   state.counters["rhs"] = static_cast<double>(n.rhsCalls);
   state.counters["lsoda_calls"] = n.integratorCalls;
   state.counters["continued"] = n.continuations;

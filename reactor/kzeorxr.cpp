@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
+#include "reactor/config_search.h"
 #include "shell/strings.h"
 
 namespace {

@@ -18,7 +18,6 @@
 // in indexMap (user_ini records them).  Everything is owned through
 // containers, so a construction that fails part-way releases what it made.
 #pragma once
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,9 +31,8 @@
 #include "reactor/config.h"
 #include "reactor/core_carbon.h"
 #include "reactor/counts.h"
-#include "reactor/groups/rate_law.h"
+#include "reactor/groups/remembered_values.h"
 #include "reactor/groups/sinks.h"
-#include "reactor/groups/transport.h"
 #include "reactor/index_map.h"
 #include "reactor/march/march_work.h"
 #include "reactor/selection.h"
@@ -237,7 +235,7 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // groups rely on (H2 not carried, a reaction on an unknown site type,
   // side-chain fragments without lengths of their own).
   void check_network() const;
-  // activeSpecies and sourceSpecies from speciesActive; sizes blendingNumbers.
+  // activeSpecies and sourceSpecies from speciesActive; sizes remembered's blending numbers.
   void list_species();
   // nnz, neqn and nvar of indexMap, in this order.
   void set_counts();
@@ -316,36 +314,16 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // The blending number of each active species (in activeSpecies order) at
   // T, which the group's walks and explicit values read; each is kept with
   // the temperature and correlation it was formed from, so that a call at
-  // the temperature of the call before forms none again.  Sized with the
-  // species lists, so that no call allocates.
+  // the temperature of the call before forms none again (in remembered).
   const transport::BlendingNumber* blending_numbers_at(double T) const;
-  struct BlendingKey {
-    bool valid = false;
-    std::uint64_t T = 0;             // bits of the temperature
-    std::uint64_t correlation[4] = {};  // bits of VisA .. VisD
-    bool operator==(const BlendingKey& o) const {
-      return valid == o.valid && T == o.T && correlation[0] == o.correlation[0] &&
-             correlation[1] == o.correlation[1] && correlation[2] == o.correlation[2] &&
-             correlation[3] == o.correlation[3];
-    }
-  };
-  mutable std::vector<transport::BlendingNumber> blendingNumbers;
-  mutable std::vector<BlendingKey> blendingKeys;
 
   template <class Sink>
   void walk_adsorption(Sink& out, const double* x, int pt, const IndexMap& m) const;
   void init_adsorption(double* x, int pt, const IndexMap& m) const;
   KZ_POINT_GROUP_FORMS(adsorption)
   // The adsorption constant exp(E / R / T + C) of parameter `param`, each
-  // remembered with the E, C and T it was formed from; sized with the
-  // network.
+  // remembered with the E, C and T it was formed from (in remembered).
   double adsorption_constant_of(int param, double E, double C, double T) const;
-  struct AdsorptionConstant {
-    std::uint64_t E = 0, C = 0, T = 0;  // bits of the arguments
-    double value = 0.0;
-    bool valid = false;
-  };
-  mutable std::vector<AdsorptionConstant> adsorptionConstants;
   // Construction: clears paramActive of the adsorption constants of species
   // that do not count on their site, and answers the group's entries per
   // point.
@@ -355,13 +333,6 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void walk_rate(Sink& out, const double* x, int pt, const IndexMap& m) const;
   void init_rate(double* x, int pt, const IndexMap& m) const;
   KZ_POINT_GROUP_FORMS(rate)
-  // Where the rate law of each active reaction reads its inputs at a point
-  // (built with the network), and the powers of those inputs, shared by
-  // the reactions that raise one input to one order and remembered by
-  // their bases, so that a power whose base did not move is not formed
-  // again (see groups/rate_law.h).
-  ratelaw::RateInputTable rateInputs;
-  mutable ratelaw::PowerMemo ratePowers;
 
   template <class Sink>
   void walk_ngen(Sink& out, const double* x, int pt, const IndexMap& m) const;
@@ -397,6 +368,11 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void walk_point(Sink& out, const double* x, int pt, const IndexMap& m) const;
   template <class Sink>
   void walk_block(Sink& out, const double* x, const IndexMap& m) const;
+
+  // What the groups keep between calls: the rate law's input table and
+  // shared powers, the blending numbers, the adsorption constants.  The
+  // const walks write it, so a block is evaluated by one thread at a time.
+  mutable RememberedValues remembered;
 
   // ---- March (user_init) -----------------------------------------------------
   // The initial-value march goes from the inlet point to the last point in

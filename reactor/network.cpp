@@ -61,8 +61,8 @@ void KZEORXR::setup_network() {
     if (ratelaw::rate_law_shape(*r).length() > ratelaw::kMaxRateLawInputs)
       throw std::length_error("reactor block: a reaction with more species than the rate law takes");
   stoichMatrix = build_stoich_matrix(activeReactions, speciesCount);
-  rateInputs = ratelaw::build_rate_input_table(activeReactions, ratePowers);
-  adsorptionConstants.assign(static_cast<std::size_t>(paramCount), AdsorptionConstant{});
+  remembered.rateInputs = ratelaw::build_rate_input_table(activeReactions, remembered.ratePowers);
+  remembered.size_adsorption(static_cast<std::size_t>(paramCount));
 
   indexMap = new_index_map(index_map_shape(zoneCount, pointsPerZone));
 
@@ -138,8 +138,7 @@ void KZEORXR::list_species() {
     const int cls = whole(speciesProps[static_cast<std::size_t>(i)][columns.SPCAtt]);
     if (cls != kBareCoreFragment && cls != kCoreFragment) sourceSpecies.push_back(i);
   }
-  blendingNumbers.assign(activeSpecies.size(), transport::BlendingNumber{});
-  blendingKeys.assign(activeSpecies.size(), BlendingKey{});
+  remembered.size_blending(activeSpecies.size());
 }
 
 void KZEORXR::set_counts() {

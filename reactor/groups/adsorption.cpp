@@ -83,9 +83,10 @@ using adsorption::adsorption_heat;
 // (bit for bit) of the call before: within the march the temperature and
 // the NDGV values stay put over a difference Jacobian's columns.
 double KZEORXR::adsorption_constant_of(int param, double E, double C, double T) const {
-  if (adsorptionConstants.size() != static_cast<std::size_t>(paramCount))
-    adsorptionConstants.assign(static_cast<std::size_t>(paramCount), AdsorptionConstant{});
-  AdsorptionConstant& c = adsorptionConstants[static_cast<std::size_t>(param)];
+  std::vector<RememberedValues::AdsorptionConstant>& constants = remembered.adsorptionConstants;
+  if (constants.size() != static_cast<std::size_t>(paramCount))
+    remembered.size_adsorption(static_cast<std::size_t>(paramCount));
+  RememberedValues::AdsorptionConstant& c = constants[static_cast<std::size_t>(param)];
   const std::uint64_t e = value_bits(E), k = value_bits(C), t = value_bits(T);
   if (!c.valid || c.E != e || c.C != k || c.T != t) {
     c.value = adsorption::adsorption_constant(E, C, T);

@@ -240,14 +240,14 @@ void KZEORXR::walk_rate(Sink& out, const double* x, int pt, const IndexMap& m) c
     const ReactionRecord& r = *activeReactions[static_cast<std::size_t>(k)];
     const int eq = run_position(m.eqn_rate[pt], k);
     const int cat = m.var_CAT_MOL[static_cast<std::size_t>(familySiteSlot[static_cast<std::size_t>(r.familyCode)])];
-    const ratelaw::RateLawShape& shape = rateInputs.reactions[static_cast<std::size_t>(k)].shape;
+    const ratelaw::RateLawShape& shape = remembered.rateInputs.reactions[static_cast<std::size_t>(k)].shape;
     const int L = shape.length();
-    rateInputs.positions(k, rows, pos);
+    remembered.rateInputs.positions(k, rows, pos);
 
     double D = 0.0, AP = 0.0, bed = 0.0, c = 0.0;
     if constexpr (Sink::kValues) {
       for (int n = 0; n < L; ++n) in[n] = x[pos[n]];
-      rateInputs.powers(k, in, Sink::kJacobian, ratePowers, powers);
+      remembered.rateInputs.powers(k, in, Sink::kJacobian, remembered.ratePowers, powers);
       if constexpr (Sink::kJacobian) {
         std::fill(d, d + L, 0.0);
         D = ratelaw::jac_rate_driving_force(shape, in, powers, d);
@@ -282,9 +282,9 @@ void KZEORXR::init_rate(double* x, int pt, const IndexMap& m) const {
   ratelaw::RateLawPowers powers;
   for (int k = 0; k < activeReactionCount; ++k) {
     const ReactionRecord& r = *activeReactions[static_cast<std::size_t>(k)];
-    const ratelaw::RateLawShape& shape = rateInputs.reactions[static_cast<std::size_t>(k)].shape;
-    rateInputs.gather(k, rows, x, in);
-    rateInputs.powers(k, in, false, ratePowers, powers);
+    const ratelaw::RateLawShape& shape = remembered.rateInputs.reactions[static_cast<std::size_t>(k)].shape;
+    remembered.rateInputs.gather(k, rows, x, in);
+    remembered.rateInputs.powers(k, in, false, remembered.ratePowers, powers);
     const double D = ratelaw::rate_driving_force(shape, in, powers);
     const double c = x[m.var_CAT_MOL[static_cast<std::size_t>(familySiteSlot[static_cast<std::size_t>(r.familyCode)])]];
     x[rate[k]] = rate::activity_product(r, x, m, -1) * D * rho * (1.0 - eps) * c;

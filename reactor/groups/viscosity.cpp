@@ -56,25 +56,24 @@ transport::BlendingNumber species_blending_number(const double* row, const Speci
 // quotients, and the walks of one point after its explicit values, keep
 // the temperature.
 const transport::BlendingNumber* KZEORXR::blending_numbers_at(double T) const {
-  if (blendingNumbers.size() != activeSpecies.size()) {
-    blendingNumbers.assign(activeSpecies.size(), transport::BlendingNumber{});
-    blendingKeys.assign(activeSpecies.size(), BlendingKey{});
-  }
+  using Key = RememberedValues::BlendingKey;
+  std::vector<transport::BlendingNumber>& numbers = remembered.blendingNumbers;
+  if (numbers.size() != activeSpecies.size()) remembered.size_blending(activeSpecies.size());
   const std::uint64_t t = value_bits(T);
   std::size_t k = 0;
   for (int i : activeSpecies) {
     const double* row = speciesProps[static_cast<std::size_t>(i)].get();
-    const BlendingKey key{true, t,
-                          {value_bits(row[columns.VisA]), value_bits(row[columns.VisB]), value_bits(row[columns.VisC]),
-                           value_bits(row[columns.VisD])}};
-    BlendingKey& kept = blendingKeys[k];
+    const Key key{true, t,
+                  {value_bits(row[columns.VisA]), value_bits(row[columns.VisB]), value_bits(row[columns.VisC]),
+                   value_bits(row[columns.VisD])}};
+    Key& kept = remembered.blendingKeys[k];
     if (!(kept == key)) {
-      blendingNumbers[k] = viscosity::species_blending_number(row, columns, T);
+      numbers[k] = viscosity::species_blending_number(row, columns, T);
       kept = key;
     }
     ++k;
   }
-  return blendingNumbers.data();
+  return numbers.data();
 }
 
 template <class Sink>

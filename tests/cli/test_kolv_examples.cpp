@@ -3,62 +3,87 @@
 // for byte, and the README's case solves when typed as written.
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "listing_pins.h"
 #include "run_tool.h"
 #include "support/fresh_dir.h"
 
 namespace {
 
-std::uint64_t fnv1a64(const std::string& bytes) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const unsigned char c : bytes) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
 struct Listing {
   const char* example;  // examples/<folder>/<example>.case
   const char* folder;
   const char* command;
-  std::size_t bytes;
-  std::uint64_t fingerprint;  // of stdout
+  std::string row() const { return std::string(example) + "_" + command; }
 };
 
 void PrintTo(const Listing& l, std::ostream* out) { *out << l.example << " " << l.command; }
 
-// The listings as the examples gave them when every unfed species' inlet
-// fraction was a line of its own.  A deliberate change of the model or of
-// an example changes them: review the new listing, then pin it here.
+// The listings' pins (listing_pins.h) are files of example_listings/, one
+// per row, named after it.  A deliberate change of the model or of an
+// example changes them: review the new listings, then pin them again with
+//   KZ_PIN_LISTINGS=1 ctest --test-dir build -R ExampleListing
+// which writes each row's file anew (and passes); `git diff` then shows
+// which blocks of which listings moved.
 const Listing kListings[] = {
-    {"mild", "mild", "init", 4419620, 0xabe7f70e98e0608full},
-    {"mild", "mild", "solve", 4419962, 0x1ca2cb381dffc28aull},
-    {"rich", "rich", "init", 4629797, 0xa145e0441e715fe0ull},
-    {"rich", "rich", "solve", 4629367, 0x6585cc284e79ee2dull},
-    {"runaway", "rich", "init", 4661468, 0xbe47b2d6e7632d8full},
-    {"runaway", "rich", "solve", 4669506, 0x8e458dc6ad43652dull},
-    {"idle", "idle", "init", 8844991, 0x84406cc1550853d2ull},
-    {"idle", "idle", "solve", 8844991, 0x84406cc1550853d2ull},
+    {"mild", "mild", "init"},    {"mild", "mild", "solve"},    {"rich", "rich", "init"}, {"rich", "rich", "solve"},
+    {"runaway", "rich", "init"}, {"runaway", "rich", "solve"}, {"idle", "idle", "init"}, {"idle", "idle", "solve"},
 };
+
+std::string pins_path(const Listing& l) {
+  return std::string(KZ_SOURCE_DIR) + "/tests/cli/example_listings/" + l.row() + ".txt";
+}
+
+// Where a listing that differs from its pins is kept for a look.
+std::string kept_path(const Listing& l) { return std::string(KZ_BINARY_DIR) + "/example_listings/" + l.row() + ".txt"; }
+
+void write_text(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
 
 class ExampleListing : public FreshDirTest, public ::testing::WithParamInterface<Listing> {};
 
 TEST_P(ExampleListing, IsUnchanged) {
   const Listing& l = GetParam();
-  const Outcome r =
-      run_kolv(std::string(l.command) + " " + KZ_SOURCE_DIR + "/examples/" + l.folder + "/" + l.example + ".case");
+  const std::string caseFile = std::string("examples/") + l.folder + "/" + l.example + ".case";
+  const Outcome r = run_kolv(std::string(l.command) + " " + KZ_SOURCE_DIR + "/" + caseFile);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.size(), l.bytes);
-  EXPECT_EQ(fnv1a64(r.out), l.fingerprint) << std::hex << fnv1a64(r.out);
+
+  const char* pin = std::getenv("KZ_PIN_LISTINGS");
+  if (pin && *pin) {
+    const std::string header = "# The listing of `kolv " + std::string(l.command) + " " + caseFile +
+                               "`, pinned for tests/cli/test_kolv_examples.cpp\n"
+                               "# (see listing_pins.h).  Pin again: KZ_PIN_LISTINGS=1 ctest --test-dir build -R "
+                               "ExampleListing\n";
+    write_text(pins_path(l), cli::pins_text(cli::pin_listing(r.out), header));
+    std::printf("pinned %s\n", pins_path(l).c_str());
+    return;
+  }
+  cli::ListingPins pinned;
+  std::string error;
+  ASSERT_TRUE(cli::read_pins(pins_path(l), pinned, error)) << error;
+  const std::string changes = cli::listing_changes(pinned, r.out);
+  if (changes.empty()) {
+    std::filesystem::remove(kept_path(l));  // of a run before
+    return;
+  }
+  write_text(kept_path(l), r.out);
+  ADD_FAILURE() << "the listing of " << l.command << " " << caseFile << " differs from its pins in " << pins_path(l)
+                << ":\n"
+                << changes << "the listing is kept in " << kept_path(l);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ExampleListing, ::testing::ValuesIn(kListings),
-                         [](const auto& info) { return std::string(info.param.example) + "_" + info.param.command; });
+                         [](const auto& info) { return info.param.row(); });
 
 class ReadmeFeed : public FreshDirTest {};
 

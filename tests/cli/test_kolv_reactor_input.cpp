@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "reactor/config_search.h"
 #include "reactor/reactor_sheet.h"
 #include "run_tool.h"
 #include "support/fresh_dir.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "parblock/kzeorxr_par.h"
-#include "reactor/config.h"
+#include "reactor/config_search.h"
 #include "reactor_sheet.h"
 #include "shell/text_file.h"
 #include "support/fresh_dir.h"

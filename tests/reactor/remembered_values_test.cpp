@@ -63,8 +63,8 @@ TEST_P(RememberedValuesTest, RateLawFromSharedPowersIsTheLawFormingItsOwn) {
   const IndexMap& m = b.indexMap;
   std::vector<double> x = s->x();
   rxtest::random_state(b, x, 7);
-  ratelaw::PowerMemo& memo = b.ratePowers;
-  ASSERT_EQ(b.rateInputs.reactions.size(), static_cast<std::size_t>(b.activeReactionCount));
+  ratelaw::PowerMemo& memo = b.remembered.ratePowers;
+  ASSERT_EQ(b.remembered.rateInputs.reactions.size(), static_cast<std::size_t>(b.activeReactionCount));
   int mismatches = 0;
   for (int pass = 0; pass < 2; ++pass) {
     for (int pt = 0; pt < m.points(); ++pt) {
@@ -74,7 +74,7 @@ TEST_P(RememberedValuesTest, RateLawFromSharedPowersIsTheLawFormingItsOwn) {
         const ratelaw::RateLawShape shape = ratelaw::rate_law_shape(r);
         const int L = shape.length();
         int pos[ratelaw::kMaxRateLawInputs], expectedPos[ratelaw::kMaxRateLawInputs];
-        b.rateInputs.positions(k, rows, pos);
+        b.remembered.rateInputs.positions(k, rows, pos);
         ratelaw::pat_rate_driving_force(r, pt, k, m, expectedPos);
         double in[ratelaw::kMaxRateLawInputs];
         for (int n = 0; n < L; ++n) {
@@ -86,11 +86,11 @@ TEST_P(RememberedValuesTest, RateLawFromSharedPowersIsTheLawFormingItsOwn) {
         const double fromJacobian = ratelaw::jac_rate_driving_force(shape, in, d);
 
         ratelaw::RateLawPowers p;
-        b.rateInputs.powers(k, in, false, memo, p);
+        b.remembered.rateInputs.powers(k, in, false, memo, p);
         const double shared = ratelaw::rate_driving_force(shape, in, p);
-        b.rateInputs.powers(k, in, true, memo, p);
+        b.remembered.rateInputs.powers(k, in, true, memo, p);
         const double sharedFromJacobian = ratelaw::jac_rate_driving_force(shape, in, p, dShared);
-        b.rateInputs.powers(k, in, false, memo, p);
+        b.remembered.rateInputs.powers(k, in, false, memo, p);
         const double sharedAgain = ratelaw::rate_driving_force(shape, in, p);
 
         bool same = shared == value && sharedFromJacobian == fromJacobian && sharedAgain == value;

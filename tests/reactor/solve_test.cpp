@@ -213,9 +213,9 @@ INSTANTIATE_TEST_SUITE_P(BothModes, SolveStrongerChemistry, ::testing::Combine(:
 // off.  The first steps are damped, then full steps converge, quadratically
 // at the end, to the solution that the solve from the march itself finds,
 // within Newton's own tolerance; it lies within a couple of kelvin of the
-// march.  Today it takes 7 steps and 10 residual walks in both modes; each
-// damping predicted from the step before saves a trial (trying every step
-// at 1 first costs 12 walks).
+// march.  In both modes it takes at most 8 steps and 11 residual walks:
+// each damping predicted from the step before saves a trial, and a solve
+// that tries every step at 1 first costs 12 walks.
 class SolveFromAWarmStart : public FreshDirTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SolveFromAWarmStart, DampsTheFirstStepsAndFindsTheSolutionNearTheMarch) {
@@ -299,10 +299,10 @@ INSTANTIATE_TEST_SUITE_P(BothModes, SolveMassBalance, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "fragments" : "lumping"; });
 
 // The shipped examples on the default network, as `kolv solve` runs them,
-// in as many Newton steps as they take today: a wasted step is a fault of
-// the solve.  The bed that does nothing starts at its solution, the mild
-// case a step away from it; the runaway case ends beyond the turning point
-// of its collocation equations, after damped steps.
+// each within its count of Newton steps: a wasted step is a fault of the
+// solve.  The bed that does nothing starts at its solution (no step), the
+// mild case a step away from it (one); the runaway case ends beyond the
+// turning point of its collocation equations, after damped steps.
 struct ShippedCase {
   const char* folder;
   const char* file;
@@ -314,7 +314,7 @@ void PrintTo(const ShippedCase& e, std::ostream* out) { *out << e.folder << "/" 
 
 class SolveExample : public FreshDirTest, public ::testing::WithParamInterface<ShippedCase> {};
 
-TEST_P(SolveExample, ConvergesOnTheDefaultNetworkInTodaysSteps) {
+TEST_P(SolveExample, ConvergesOnTheDefaultNetworkWithinItsStepCount) {
   const ShippedCase& e = GetParam();
   const std::string folder = std::string(KZ_SOURCE_DIR) + "/examples/" + e.folder;
   CaseSheet c(folder + "/" + e.file);

@@ -15,7 +15,7 @@ namespace toy {
 
 namespace {
 
-struct VarSpec {
+struct ToyVariable {
   const char* name;
   double value;
   bool fixed;
@@ -320,7 +320,7 @@ class ToyBlock : public ZELEOBlockImpl {
 
   Kind kind_;
   Flaw flaw_;
-  std::vector<VarSpec> vars_;
+  std::vector<ToyVariable> vars_;
   std::vector<const char*> eqns_;
   std::vector<Nonzero> pattern_;
   std::vector<int> port_;  // local variable numbers, from 0
