@@ -148,25 +148,6 @@ void flag_names(const std::vector<std::string>& pieces, const NameMap& map, std:
   }
 }
 
-// A piece of the file as a note shows it: bytes outside printable ASCII as
-// \xHH, and no more than 40 bytes of it.
-std::string shown(const std::string& piece) {
-  constexpr std::size_t kShown = 40;
-  std::string out;
-  for (std::size_t k = 0; k < piece.size() && k < kShown; ++k) {
-    const unsigned char c = static_cast<unsigned char>(piece[k]);
-    if (c >= 0x20 && c < 0x7f) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  if (piece.size() > kShown) out += "...";
-  return out;
-}
-
 std::string number_text(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.9g", value);
@@ -221,7 +202,7 @@ IntegerRead integer_read(const std::string& piece) {
 std::string store_integer(int code, const std::string& piece, ReactorConfig& config) {
   const IntegerKey& key = kIntegerKeys[code];
   if (!key.field) return std::string();
-  const std::string what = std::string(kKeyTexts[code]) + " " + shown(piece);
+  const std::string what = std::string(kKeyTexts[code]) + " " + shown_piece(piece);
   int value = 0;
   if (!read_type_integer(piece, value)) return what + " refused: not a 32-bit integer";
   std::string note;
@@ -282,7 +263,7 @@ void ParseState::exclude(int code, const std::vector<std::string>& pieces) {
     if (name == "H2" && map.count("H2")) {
       notes.add(line_text() + kKeyTexts[code] + " H2 refused: the block always carries H2");
     } else if (!map.count(name)) {
-      if (unknownCount < kShownNames) unknown += " " + shown(pieces[k]);
+      if (unknownCount < kShownNames) unknown += " " + shown_piece(pieces[k]);
       ++unknownCount;
     }
   }
@@ -345,9 +326,9 @@ void ParseState::pass_over(const std::vector<std::string>& pieces, const std::st
   const char* meant = meant_key(key, keys);
   const std::string hint = meant ? std::string("; did you mean ") + meant + "?" : std::string();
   if (pieces.size() < 2)
-    notes.add(line_text() + "'" + shown(pieces[0]) + "' is not a key and a value" + hint);
+    notes.add(line_text() + "'" + shown_piece(pieces[0]) + "' is not a key and a value" + hint);
   else
-    notes.add(line_text() + "unknown key '" + shown(pieces[0]) + "' ignored" + hint);
+    notes.add(line_text() + "unknown key '" + shown_piece(pieces[0]) + "' ignored" + hint);
 }
 
 void ParseState::handle_line(std::string line) {
@@ -366,7 +347,7 @@ void ParseState::handle_line(std::string line) {
     return;
   }
   if (pieces.size() < 2) {
-    notes.add(line_text() + "key '" + shown(pieces[0]) + "' without a value ignored");
+    notes.add(line_text() + "key '" + shown_piece(pieces[0]) + "' without a value ignored");
     return;
   }
 
@@ -374,7 +355,7 @@ void ParseState::handle_line(std::string line) {
     for (std::size_t k = 1; k < pieces.size(); ++k) {
       double value = 0.0;
       if (!read_real(pieces[k], value)) {
-        notes.add(line_text() + "Spline_Prof " + shown(pieces[k]) +
+        notes.add(line_text() + "Spline_Prof " + shown_piece(pieces[k]) +
                   " refused: out of range; the zones keep equal lengths");
         fractionsRefused = true;
       }
