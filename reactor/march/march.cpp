@@ -24,6 +24,7 @@
 
 #include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
+#include "reactor/verdict.h"
 
 void KZEORXR::user_init(long long& status) {
   status = 0;
@@ -36,8 +37,9 @@ void KZEORXR::user_init(long long& status) {
   double* x = vexvarlst_vec_value(variables);
   marchTemperatures.clear();
   status = march_inputs_usable(x) ? march(x) : 1;
-  if (status == 0)
-    for (int pt = 0; pt < indexMap.points(); ++pt) marchTemperatures.push_back(x[indexMap.var_Temp[pt]]);
+  if (status != 0) return;
+  for (int pt = 0; pt < indexMap.points(); ++pt) marchTemperatures.push_back(x[indexMap.var_Temp[pt]]);
+  marchedFrom = verdict::fixed_inputs_digest(*this, x);
 }
 
 // The march's lines go to the host's progress channel; the host decides
