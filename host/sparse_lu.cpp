@@ -541,12 +541,12 @@ long long SparseLu::estimatedFactorNonzeros() const {
   const Impl& m = *impl_;
   return m.symbolic ? static_cast<long long>(m.symbolic->lnz + m.symbolic->unz) : 0;
 }
-// An entry: a value and a row index, the factors' with the margin they are
-// allocated with; a column: some twenty words of permutations and work.
+// An entry of the factors or the off-diagonal blocks: a value and a row
+// index; a column: some twenty words of permutations, scales and work.
 double SparseLu::estimatedFactorBytes() const {
   const Impl& m = *impl_;
   const double entry = sizeof(double) + sizeof(int), lu = m.symbolic ? m.symbolic->lnz + m.symbolic->unz : 0.0;
-  return m.symbolic ? entry * (m.common.initmem_amd * lu + m.symbolic->nzoff) + 160.0 * m.n : 0.0;
+  return m.symbolic ? entry * (lu + m.symbolic->nzoff) + 160.0 * m.n : 0.0;
 }
 double SparseLu::rcond() const { return impl_->common.rcond; }
 double SparseLu::lastCorrection() const { return impl_->lastCorrection; }

@@ -102,7 +102,10 @@ class KOLV_API SparseLu {
   // gives the estimate of the factors before their cost is spent.
   Outcome prepare(const double* values);
   // The analysis's estimate of the entries of L + U, and of the bytes the
-  // numeric factorization will take (0 before the analysis).
+  // numeric factorization will take (0 before the analysis).  The estimate
+  // counts the fill of the ordering on the symmetric pattern A + A', an
+  // upper estimate for pivots on the diagonal: the reactor's factors come
+  // to a third (the default grid) to a sixth (21 points a zone) of it.
   long long estimatedFactorNonzeros() const;
   double estimatedFactorBytes() const;
   // Solves A x = b with the last factorization: b in row order in, x in
