@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "reactor/config.h"
 #include "reactor/kzeorxr.h"
@@ -74,6 +76,8 @@ MassClosure mass_closure(const KZEORXR& b, const double* x) {
   };
   const Flows in = flows(0), out = flows(m.points() - 1);
   MassClosure c;
+  c.measured = in.mass > 0.0 && std::isfinite(in.mass);
+  if (!c.measured) return c;
   c.mass = out.mass / in.mass - 1.0;
   // Traces are no measure: the fragment mode gives every core fragment a
   // floor of 1e-15 kmol/s, nitrogen included where none is fed.
@@ -92,24 +96,88 @@ MassClosure mass_closure(const KZEORXR& b, const double* x) {
 
 namespace {
 
+using verdict::kMarchGapKelvin;
+
+// printf's formatting into a string of any length (the verdict's lines
+// outgrow formatted()'s 255 bytes).
+std::string line_of(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string line_of(const char* format, ...) {
+  va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, again);
+  va_end(again);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return text;
+}
+
 // The grid settings that change the solution's discretisation.
 std::string grid_advice(const KZEORXR& b) {
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "the grid of %d zones of %d points is likely too coarse for this bed: raise Spline_Order (now %d; "
-                "points a zone less one) or Spline_No (now %d; zones) in %s",
-                b.zoneCount, b.pointsPerZone, b.pointsPerZone - 1, b.zoneCount, kReactorConfigFile);
-  return text;
+  return line_of(
+      "the grid of %d zones of %d points is likely too coarse for this bed: raise Spline_Order (now %d; points a "
+      "zone less one) or Spline_No (now %d; zones) in %s",
+      b.zoneCount, b.pointsPerZone, b.pointsPerZone - 1, b.zoneCount, kReactorConfigFile);
+}
+
+// The mass closure's line and, beyond kMassClosureLimit, its warning; none
+// when the first point carries no mass.
+std::vector<std::string> mass_lines(const KZEORXR& b, const double* x) {
+  using verdict::MassClosure;
+  const MassClosure c = verdict::mass_closure(b, x);
+  if (!c.measured) return {};
+  std::string elements;
+  for (int e = 0; e < MassClosure::kElements; ++e)
+    if (c.carried[e])
+      elements += formatted("%s%s %+.2e", elements.empty() ? " (" : ", ", MassClosure::kElementNames[e], c.element[e]);
+  std::vector<std::string> lines{
+      formatted("mass: outlet/inlet - 1 = %+.2e%s", c.mass, elements.empty() ? "" : (elements + ")").c_str())};
+  if (std::fabs(c.mass) <= verdict::kMassClosureLimit) return lines;
+  const std::string worst = c.worst < 0 ? std::string()
+                                        : formatted("; of the elements %s parts most, %+.2e",
+                                                    MassClosure::kElementNames[c.worst], c.element[c.worst]);
+  lines.push_back(line_of(
+      "warning: the outlet carries %.3g %% %s mass than the inlet (outlet/inlet - 1 = %+.2e, beyond %.0e%s): the "
+      "collocation's mole balances close the mass only as the grid is refined; %s",
+      std::fabs(c.mass) * 100.0, c.mass > 0.0 ? "more" : "less", c.mass, verdict::kMassClosureLimit, worst.c_str(),
+      grid_advice(b).c_str()));
+  return lines;
+}
+
+// The warning of a solution whose temperature parts from the march's by
+// more than kMarchGapKelvin at some point: the point where it parts most
+// and the two temperatures there.  Empty when none does.
+std::string march_gap_warning(const KZEORXR& b, const double* x) {
+  const IndexMap& m = b.indexMap;
+  const std::vector<double>& march = b.marchTemperatures;
+  int worst = -1, apart = 0;
+  double gap = 0.0;
+  for (int pt = 0; pt < m.points(); ++pt) {
+    const double d = std::fabs(x[m.var_Temp[pt]] - march[static_cast<std::size_t>(pt)]);
+    // A temperature that is not a number parts from the march as well.
+    if (!(d <= kMarchGapKelvin)) ++apart;
+    if (worst < 0 || d > gap) {
+      worst = pt;
+      gap = d;
+    }
+  }
+  if (apart == 0) return {};
+  const GridPoint g = m.point(worst);
+  return line_of(
+      "warning: the solution's temperature parts from the march's at point [%d,%d] (Z %.4g): %.2f K against %.2f K "
+      "(%d of %d points more than %g K apart); %s",
+      g.zone, g.j, x[m.var_Z[worst]], x[m.var_Temp[worst]], march[static_cast<std::size_t>(worst)], apart, m.points(),
+      kMarchGapKelvin, grid_advice(b).c_str());
 }
 
 }  // namespace
 
 void KZEORXR::judge_solve(const kolv::NewtonResult& outcome, long long& status) {
-  using verdict::kMarchGapKelvin;
   say_settings();
   status = 0;
   const HostLists lists = host_lists();
-  const IndexMap& m = indexMap;
   if (!lists.variables) return;
   const double* x = vexvarlst_vec_value(lists.variables);
   if (outcome.stop == kolv::NewtonStop::FactorsTooLarge) {
@@ -120,7 +188,7 @@ void KZEORXR::judge_solve(const kolv::NewtonResult& outcome, long long& status) 
     return;
   }
   // The march of the inputs the solve had; none when they changed since.
-  const bool marched = marchTemperatures.size() == static_cast<std::size_t>(m.points()) &&
+  const bool marched = marchTemperatures.size() == static_cast<std::size_t>(indexMap.points()) &&
                        marchedFrom == verdict::fixed_inputs_digest(*this, x);
   if (outcome.stop == kolv::NewtonStop::DampingFloor && marched) {
     const auto [low, high] = std::minmax_element(marchTemperatures.begin(), marchTemperatures.end());
@@ -132,42 +200,7 @@ void KZEORXR::judge_solve(const kolv::NewtonResult& outcome, long long& status) 
     return;
   }
   if (!outcome.converged()) return;
-
-  const verdict::MassClosure c = verdict::mass_closure(*this, x);
-  std::string elements;
-  for (int e = 0; e < verdict::MassClosure::kElements; ++e)
-    if (c.carried[e])
-      elements +=
-          formatted("%s%s %+.2e", elements.empty() ? " (" : ", ", verdict::MassClosure::kElementNames[e], c.element[e]);
-  report("mass: outlet/inlet - 1 = %+.2e%s", c.mass, elements.empty() ? "" : (elements + ")").c_str());
-  if (!(std::fabs(c.mass) <= verdict::kMassClosureLimit)) {
-    const std::string worst = c.worst < 0 ? std::string()
-                                          : formatted("; of the elements %s parts most, %+.2e",
-                                                      verdict::MassClosure::kElementNames[c.worst], c.element[c.worst]);
-    report(
-        "warning: the outlet carries %.3g %% %s mass than the inlet (outlet/inlet - 1 = %+.2e, beyond %.0e%s): the "
-        "collocation's mole balances close the mass only as the grid is refined; %s",
-        std::fabs(c.mass) * 100.0, c.mass > 0.0 ? "more" : "less", c.mass, verdict::kMassClosureLimit, worst.c_str(),
-        grid_advice(*this).c_str());
-  }
-
-  if (!marched) return;
-  int worst = -1, apart = 0;
-  double gap = 0.0;
-  for (int pt = 0; pt < m.points(); ++pt) {
-    const double d = std::fabs(x[m.var_Temp[pt]] - marchTemperatures[static_cast<std::size_t>(pt)]);
-    // A temperature that is not a number parts from the march as well.
-    if (!(d <= kMarchGapKelvin)) ++apart;
-    if (worst < 0 || d > gap) {
-      worst = pt;
-      gap = d;
-    }
-  }
-  if (apart == 0) return;
-  const GridPoint g = m.point(worst);
-  report(
-      "warning: the solution's temperature parts from the march's at point [%d,%d] (Z %.4g): %.2f K against %.2f K "
-      "(%d of %d points more than %g K apart); %s",
-      g.zone, g.j, x[m.var_Z[worst]], x[m.var_Temp[worst]], marchTemperatures[static_cast<std::size_t>(worst)], apart,
-      m.points(), kMarchGapKelvin, grid_advice(*this).c_str());
+  for (const std::string& line : mass_lines(*this, x)) report("%s", line.c_str());
+  const std::string apart = marched ? march_gap_warning(*this, x) : std::string();
+  if (!apart.empty()) report("%s", apart.c_str());
 }

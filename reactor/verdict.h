@@ -40,6 +40,7 @@ std::uint64_t fixed_inputs_digest(const KZEORXR& block, const double* x);
 struct MassClosure {
   static constexpr int kElements = 4;
   static constexpr const char* kElementNames[kElements] = {"C", "H", "S", "N"};
+  bool measured = false;  // the first point carries mass (none of the rest is set otherwise)
   double mass = 0.0;
   double element[kElements] = {};
   bool carried[kElements] = {};  // the first point carries more than a trace of the element
