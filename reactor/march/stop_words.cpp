@@ -62,8 +62,9 @@ std::string pressure_clause(const char* where, double viscosity, double share) {
       where, viscosity, 100.0 * share);
   if (share > kUnmarchableShare)
     clause +=
-        ": a stream made almost wholly of them blends to nearly that constant, ten orders of magnitude above a hydrocarbon "
-        "stream's viscosity, and its friction takes up any inlet pressure: such a stream cannot be marched";
+        ": a stream made almost wholly of them blends to nearly that constant, ten orders of magnitude above a "
+        "hydrocarbon stream's viscosity, and its friction takes up any inlet pressure: such a stream cannot be "
+        "marched";
   return clause;
 }
 

@@ -223,8 +223,9 @@ TEST_F(MarchControlTest, APointThatIsNotFiniteEndsTheMarch) {
     EXPECT_EQ(b.march(x.data()), 1);
     EXPECT_EQ(b.marchCounters.points, 0);
     ASSERT_EQ(s->progress.size(), 1u);
-    EXPECT_TRUE(s->said("point [0,0] Z 1e-10: the state is not finite (the total flow is infinite: T 1 K, P 1 "
-                        "Pa, flow inf kmol/s); this is the inlet point, whose state is the feed's"))
+    EXPECT_TRUE(
+        s->said("point [0,0] Z 1e-10: the state is not finite (the total flow is infinite: T 1 K, P 1 "
+                "Pa, flow inf kmol/s); this is the inlet point, whose state is the feed's"))
         << s->progress.front();
   }
 }
