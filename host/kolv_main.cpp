@@ -23,8 +23,10 @@
 #include "kolv/case.h"
 #include "kolv/check.h"
 #include "kolv/flowsheet.h"
+#include "kolv/memory.h"
 #include "kolv/newton.h"
 #include "kolv/plugin.h"
+#include "kolv/verdict.h"
 
 namespace {
 
@@ -150,14 +152,6 @@ int sheet_failed(kolv::Flowsheet& sheet) {
   return 2;
 }
 
-void print_vars(const kolv::Storage& st) {
-  for (std::size_t p = 1; p < st.vars.size(); ++p) {
-    const auto& v = st.vars[p];
-    std::printf("%zu\t%s\t%.17g\t%.17g\t%.17g\t%s\t%s\n", p, v.name.c_str(), st.values[p], v.lower, v.upper,
-                vexuom_word(v.unit), v.fixed ? "CONST" : "CALC");
-  }
-}
-
 void print_ports(const kolv::Flowsheet& sheet) {
   const auto& st = sheet.storage();
   for (int b = 0; b < sheet.block_count(); ++b) {
@@ -214,7 +208,13 @@ int check(kolv::Flowsheet& sheet, const Options& o) {
 }
 
 int solve(kolv::Flowsheet& sheet, const Options& o) {
-  const kolv::NewtonResult r = kolv::solve_newton(sheet, o.newton, [](const kolv::NewtonIteration& it) {
+  kolv::NewtonOptions options = o.newton;
+  // What the factors will take, before their cost is spent.
+  options.onAnalysis = [](const kolv::NewtonResult& r) {
+    std::fprintf(stderr, "kolv: factors: %d unknowns, %lld nonzeros; the analysis estimates %lld entries, some %s\n",
+                 r.unknowns, r.nonzeros, r.factorEstimate, kolv::bytes_text(r.factorBytes).c_str());
+  };
+  const kolv::NewtonResult r = kolv::solve_newton(sheet, options, [](const kolv::NewtonIteration& it) {
     if (it.iteration == 0) std::fprintf(stderr, "newton\titeration\tscaled residual\tstep\tdamping\n");
     // A row that took no step (the converged one, or the one Newton
     // stopped at) has no damping: "-".
@@ -223,25 +223,7 @@ int solve(kolv::Flowsheet& sheet, const Options& o) {
     else
       std::fprintf(stderr, "newton\t%d\t%.3e\t%.3e\t-\n", it.iteration, it.scaledResidual, it.step);
   });
-  if (!r.errors.empty()) print_errors(r.errors);
-  if (r.outcome == kolv::NewtonResult::Outcome::BadInput) return fail(r.reason);
-  std::fprintf(stderr,
-               "kolv: times: residuals %.3fs (%d walks), Jacobian %.3fs (%d walks), analysis %.3fs, "
-               "factorizations %.3fs (%d full, %d reusing the pivot order), solves %.3fs\n",
-               r.residualSeconds, r.residualWalks, r.jacobianSeconds, r.jacobianWalks, r.analyzeSeconds,
-               r.factorSeconds, r.factorizations, r.refactorizations, r.solveSeconds);
-  const bool converged = r.converged();
-  if (converged)
-    std::fprintf(stderr, "kolv: converged in %d iteration%s: scaled residual %.3e, %d unknowns\n", r.iterations,
-                 r.iterations == 1 ? "" : "s", r.scaledResidual, r.unknowns);
-  else
-    std::fprintf(stderr, "kolv: not converged: %s\n", r.reason.c_str());
-  // Each block judges the outcome in its own terms and reports what it
-  // finds (a reactor, a solution far from its march: a grid too coarse).
-  if (!sheet.post_solve(converged)) return sheet_failed(sheet);
-  if (!converged) return 3;
-  print_vars(sheet.storage());
-  return 0;
+  return kolv::finish_solve(sheet, r, stdout, stderr);
 }
 
 // Everything but info: builds the flowsheet, runs the command.
@@ -286,7 +268,7 @@ int sheet_command(kolv::Flowsheet& sheet, const Options& o) {
     return 0;
   }
   if (command == "vars") {
-    print_vars(st);
+    kolv::print_variables(st, stdout);
     return 0;
   }
   if (command == "eqns") {
@@ -299,7 +281,7 @@ int sheet_command(kolv::Flowsheet& sheet, const Options& o) {
   }
   if (runsInit && !sheet.initial_values()) return sheet_failed(sheet);
   if (command == "init") {
-    print_vars(st);
+    kolv::print_variables(st, stdout);
     return 0;
   }
   if (command == "solve") return solve(sheet, o);

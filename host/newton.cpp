@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "kolv/memory.h"
 #include "kolv/newton_matrix.h"
 #include "kolv/sparse_lu.h"
 
@@ -25,6 +26,10 @@ std::string number(double v) {
   std::snprintf(text, sizeof text, "%.3e", v);
   return text;
 }
+
+// Scaled residuals and relative steps this small are rounding noise: a few
+// units of the machine epsilon.
+constexpr double kRoundingLevel = 8.0 * std::numeric_limits<double>::epsilon();
 
 // The largest entry's size of a vector (NaN when an entry is), and the
 // largest size and the root mean square of its entries where `on` is set.
@@ -134,17 +139,20 @@ std::vector<char> judged_columns(int n, const std::vector<int>& ap, const std::v
 NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
                           const std::function<void(const NewtonIteration&)>& onIteration) {
   NewtonResult r;
-  auto finish = [&](NewtonResult::Outcome outcome, std::string reason) {
-    r.outcome = outcome;
+  using Outcome = NewtonResult::Outcome;
+  auto finish = [&](NewtonStop stop, std::string reason) {
+    r.stop = stop;
+    r.outcome = stop == NewtonStop::Converged                                         ? Outcome::Converged
+                : stop == NewtonStop::BadInput || stop == NewtonStop::FactorsTooLarge ? Outcome::BadInput
+                                                                                      : Outcome::NotConverged;
     r.reason = std::move(reason);
     for (const auto& e : sheet.errors()) r.errors.push_back(e);
     sheet.clear_errors();
     return r;
   };
-  using Outcome = NewtonResult::Outcome;
-  if (!sheet.declared()) return finish(Outcome::BadInput, "the flowsheet is not declared");
+  if (!sheet.declared()) return finish(NewtonStop::BadInput, "the flowsheet is not declared");
   sheet.clear_errors();
-  if (!sheet.patterned() && !sheet.pattern()) return finish(Outcome::BadInput, "the pattern walk failed");
+  if (!sheet.patterned() && !sheet.pattern()) return finish(NewtonStop::BadInput, "the pattern walk failed");
 
   Storage& st = sheet.storage();
   const int ne = static_cast<int>(st.residuals.size()) - 1;
@@ -152,8 +160,8 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
   const int n = matrix.size();
   const std::vector<int>& position = matrix.positions();
   if (ne != n)
-    return finish(Outcome::BadInput, "the system is not square: " + std::to_string(ne) + " equations, " +
-                                         std::to_string(n) + " free (CALC) variables");
+    return finish(NewtonStop::BadInput, "the system is not square: " + std::to_string(ne) + " equations, " +
+                                            std::to_string(n) + " free (CALC) variables");
   r.unknowns = n;
   r.nonzeros = matrix.nonzeros();
   sheet.transfer();
@@ -175,10 +183,10 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
   };
 
   NewtonIteration first;
-  if (!residual_walk(first)) return finish(Outcome::BadInput, "the residual walk failed");
+  if (!residual_walk(first)) return finish(NewtonStop::BadInput, "the residual walk failed");
   if (n == 0) {
     record(first);
-    return finish(Outcome::Converged, "");
+    return finish(NewtonStop::Converged, "");
   }
 
   SparseLu lu(n, matrix.colStart(), matrix.rowIndex(), {}, options.linear);
@@ -187,9 +195,35 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
     const SparseLu::Outcome analysis = lu.analyze();
     r.analyzeSeconds = seconds_since(t);
     if (analysis.kind == SparseLu::Outcome::Kind::Singular)
-      return finish(Outcome::NotConverged, "the Jacobian is structurally singular: " + analysis.reason);
-    if (!analysis.ok()) return finish(Outcome::NotConverged, "the sparse analysis failed (" + analysis.reason + ")");
+      return finish(NewtonStop::Singular, "the Jacobian is structurally singular: " + analysis.reason);
+    if (!analysis.ok())
+      return finish(NewtonStop::AnalysisFailed, "the sparse analysis failed (" + analysis.reason + ")");
   }
+  // The layout and symbolic analysis with the first values: the estimate
+  // of the factors, held against the memory the process may take before
+  // their cost is spent.  A layout that fails is left to the
+  // factorization, which says why.  False (r finished) when they would not
+  // fit.
+  auto estimate_factors = [&]() {
+    const auto t = Clock::now();
+    const bool laid = lu.prepare(ax.data()).ok();
+    r.analyzeSeconds += seconds_since(t);
+    if (!laid) return true;
+    r.factorEstimate = lu.estimatedFactorNonzeros();
+    r.factorBytes = lu.estimatedFactorBytes();
+    const MemoryLimit limit =
+        options.memoryLimit > 0.0 ? MemoryLimit{options.memoryLimit, "the limit set"} : memory_limit();
+    r.memoryLimit = limit.bytes;
+    r.memoryLimitSource = limit.source;
+    if (options.onAnalysis) options.onAnalysis(r);
+    if (limit.bytes <= 0.0 || r.factorBytes <= limit.bytes) return true;
+    finish(NewtonStop::FactorsTooLarge, "the factors of the Jacobian would take some " + bytes_text(r.factorBytes) +
+                                            " (" + std::to_string(r.factorEstimate) +
+                                            " entries of L + U, as the analysis estimates them), more than " +
+                                            limit.source + " (" + bytes_text(limit.bytes) + "): " + std::to_string(n) +
+                                            " unknowns, " + std::to_string(r.nonzeros) + " nonzeros");
+    return false;
+  };
   const std::vector<char> judged = judged_columns(n, matrix.colStart(), matrix.rowIndex(), lu.structuralMatching());
   const double judgedCount = std::max<double>(1.0, static_cast<double>(std::count(judged.begin(), judged.end(), 1)));
 
@@ -220,11 +254,11 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       it.jacobianSeconds = seconds_since(t);
       r.jacobianSeconds += it.jacobianSeconds;
       ++r.jacobianWalks;
-      if (!ok) return finish(Outcome::BadInput, "the Jacobian walk failed");
+      if (!ok) return finish(NewtonStop::BadInput, "the Jacobian walk failed");
     }
     // Row scales: the largest term of each row.
     if (const int p = matrix.row_scales(st, w))
-      return finish(Outcome::NotConverged, "the Jacobian entry (" +
+      return finish(NewtonStop::NotFinite, "the Jacobian entry (" +
                                                eqn_name(st.nzEquation[static_cast<std::size_t>(p)] - 1) + ", " +
                                                var_name(st.nzVariable[static_cast<std::size_t>(p)]) +
                                                ") is not finite at iteration " + std::to_string(k));
@@ -232,7 +266,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
     for (int i = 0; i < ne; ++i) {
       const double g = w[static_cast<std::size_t>(i)] * f[static_cast<std::size_t>(i)];
       if (!std::isfinite(g))
-        return finish(Outcome::NotConverged,
+        return finish(NewtonStop::NotFinite,
                       "the residual of " + eqn_name(i) + " is not finite at iteration " + std::to_string(k));
       norm = std::max(norm, std::fabs(g));
     }
@@ -240,6 +274,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
     r.scaledResidual = norm;
     for (int c = 0; c < n; ++c) scaleX[static_cast<std::size_t>(c)] = magnitude(x[static_cast<std::size_t>(c)]);
     matrix.scaled_values(st, w, ax);
+    if (k == 0 && !estimate_factors()) return r;
 
     {
       const auto t = Clock::now();
@@ -254,12 +289,12 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
         record(it);
         const int sc = factored.singularColumn;
         if (factored.kind == SparseLu::Outcome::Kind::Singular && sc >= 0)
-          return finish(Outcome::NotConverged, "singular Jacobian at iteration " + std::to_string(k) +
-                                                   ": no pivot in the column of " + var_name(position[sc]));
+          return finish(NewtonStop::Singular, "singular Jacobian at iteration " + std::to_string(k) +
+                                                  ": no pivot in the column of " + var_name(position[sc]));
         if (factored.kind == SparseLu::Outcome::Kind::Singular)
-          return finish(Outcome::NotConverged,
+          return finish(NewtonStop::Singular,
                         "singular Jacobian at iteration " + std::to_string(k) + ": " + factored.reason);
-        return finish(Outcome::NotConverged,
+        return finish(NewtonStop::Singular,
                       "the factorization failed at iteration " + std::to_string(k) + " (" + factored.reason + ")");
       }
     }
@@ -279,23 +314,26 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       r.solveSeconds += it.solveSeconds;
       if (!std::isfinite(it.step)) {
         record(it);
-        return finish(Outcome::NotConverged, "the Newton step is not finite at iteration " + std::to_string(k));
+        return finish(NewtonStop::NotFinite, "the Newton step is not finite at iteration " + std::to_string(k));
       }
     }
 
     if (norm <= options.residualTolerance && it.step <= options.stepTolerance) {
       it.damping = 0.0;
       record(it);
-      return finish(Outcome::Converged, "");
+      return finish(NewtonStop::Converged, "");
     }
     if (k >= options.maxIterations) {
       it.damping = 0.0;
       record(it);
-      return finish(Outcome::NotConverged, "no convergence in " + std::to_string(options.maxIterations) +
-                                               (options.maxIterations == 1 ? " iteration" : " iterations") +
-                                               ": scaled residual " + number(norm) + ", relative step " +
-                                               number(it.step) + " (the largest correction is to " +
-                                               var_name(position[largest_at(dx, nullptr)]) + ")");
+      return finish(NewtonStop::IterationCap, "no convergence in " + std::to_string(options.maxIterations) +
+                                                  (options.maxIterations == 1 ? " iteration" : " iterations") +
+                                                  ": scaled residual " + number(norm) + ", relative step " +
+                                                  number(it.step) + " (the largest correction is to " +
+                                                  var_name(position[largest_at(dx, nullptr)]) + ")" +
+                                                  (norm <= kRoundingLevel && it.step <= kRoundingLevel
+                                                       ? ", both at rounding level: the tolerances asked cannot be met"
+                                                       : ""));
     }
 
     // The damping predicted from the last step: the simplified correction
@@ -383,7 +421,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
     int raises = 0;
     for (;;) {
       const Trial t = try_step(lambda);
-      if (t.walkFailed) return finish(Outcome::BadInput, "the residual walk failed");
+      if (t.walkFailed) return finish(NewtonStop::BadInput, "the residual walk failed");
       if (t.pass) {
         passed = lambda;
         keptTrial = trial;
@@ -414,7 +452,18 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
         // nowhere along the step, as near a turning point of the equations
         // or where they have no solution close by.  A lower floor only
         // takes smaller steps into the same place.
-        return finish(Outcome::NotConverged,
+        // At rounding level the equations are solved as far as the
+        // arithmetic allows: no step can shrink noise.
+        if (norm <= kRoundingLevel && it.step <= kRoundingLevel)
+          return finish(NewtonStop::RoundingLevel,
+                        "the damping fell below " + number(options.minDamping) + " at iteration " + std::to_string(k) +
+                            ", where the scaled residual " + number(norm) + " and the relative step " +
+                            number(it.step) +
+                            " lie at rounding level: the equations are solved as far as rounding allows, and "
+                            "the tolerances asked (scaled residual " +
+                            number(options.residualTolerance) + ", relative step " + number(options.stepTolerance) +
+                            ") cannot be met there");
+        return finish(NewtonStop::DampingFloor,
                       "the damping fell below " + number(options.minDamping) + " at iteration " + std::to_string(k) +
                           ": the simplified Newton correction does not shrink along the Newton step (scaled "
                           "residual " +

@@ -226,26 +226,12 @@ int order_dense_last(int n, int* ap, int* ai, int* perm, klu_common* common) {
 }  // namespace
 
 std::string SparseLu::describe_status(int status) {
-  const char* words = "unknown status";
-  switch (status) {
-    case KLU_OK:
-      words = "ok";
-      break;
-    case KLU_SINGULAR:
-      words = "singular";
-      break;
-    case KLU_OUT_OF_MEMORY:
-      words = "out of memory";
-      break;
-    case KLU_INVALID:
-      words = "invalid input";
-      break;
-    case KLU_TOO_LARGE:
-      words = "too large (an integer overflowed)";
-      break;
-    default:
-      break;
-  }
+  const char* words = status == KLU_OK              ? "ok"
+                      : status == KLU_SINGULAR      ? "singular"
+                      : status == KLU_OUT_OF_MEMORY ? "out of memory"
+                      : status == KLU_INVALID       ? "invalid input"
+                      : status == KLU_TOO_LARGE     ? "too large (an integer overflowed)"
+                                                    : "unknown status";
   return std::string(words) + " (KLU status " + std::to_string(status) + ")";
 }
 
@@ -444,19 +430,22 @@ SparseLu::Outcome SparseLu::Impl::factor_fully() {
   return {};
 }
 
-SparseLu::Outcome SparseLu::factor(const double* values) {
+SparseLu::Outcome SparseLu::prepare(const double* values) {
   Impl& m = *impl_;
   for (std::size_t k = 0; k < m.rowIndex.size(); ++k)
     if (!std::isfinite(values[k])) return failed("a matrix entry is not finite");
-  if (!m.laidOut) {
-    try {
-      if (m.symbolic) klu_free_symbolic(&m.symbolic, &m.common);
-      const Outcome laid = m.lay_out(values);
-      if (!laid.ok()) return laid;
-    } catch (const std::bad_alloc&) {
-      return failed("the symbolic analysis: " + describe_status(KLU_OUT_OF_MEMORY));
-    }
+  if (m.laidOut) return {};
+  try {
+    if (m.symbolic) klu_free_symbolic(&m.symbolic, &m.common);
+    return m.lay_out(values);
+  } catch (const std::bad_alloc&) {
+    return failed("the symbolic analysis: " + describe_status(KLU_OUT_OF_MEMORY));
   }
+}
+
+SparseLu::Outcome SparseLu::factor(const double* values) {
+  Impl& m = *impl_;
+  if (const Outcome laid = prepare(values); !laid.ok()) return laid;
   for (std::size_t k = 0; k < m.slotOf.size(); ++k)
     m.ax[static_cast<std::size_t>(m.slotOf[k])] = values[k] * m.slotScale[k];
 
@@ -547,6 +536,17 @@ int SparseLu::refactorizations() const { return impl_->reused; }
 long long SparseLu::factorNonzeros() const {
   const Impl& m = *impl_;
   return m.numeric ? static_cast<long long>(m.numeric->lnz) + m.numeric->unz : 0;
+}
+long long SparseLu::estimatedFactorNonzeros() const {
+  const Impl& m = *impl_;
+  return m.symbolic ? static_cast<long long>(m.symbolic->lnz + m.symbolic->unz) : 0;
+}
+// An entry of the factors or the off-diagonal blocks: a value and a row
+// index; a column: some twenty words of permutations, scales and work.
+double SparseLu::estimatedFactorBytes() const {
+  const Impl& m = *impl_;
+  const double entry = sizeof(double) + sizeof(int), lu = m.symbolic ? m.symbolic->lnz + m.symbolic->unz : 0.0;
+  return m.symbolic ? entry * (lu + m.symbolic->nzoff) + 160.0 * m.n : 0.0;
 }
 double SparseLu::rcond() const { return impl_->common.rcond; }
 double SparseLu::lastCorrection() const { return impl_->lastCorrection; }

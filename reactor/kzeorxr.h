@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "kolv/verdict.h"
 #include "model/kz_model.h"
 #include "model/site_types.h"
 #include "ode/lsodapack.h"
@@ -86,7 +87,7 @@
     return s.entries;                                                                                        \
   }
 
-class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
+class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, public kolv::SolveJudge {
  public:
   // Builds the whole block from its name and the six integers of its type
   // string (ReactorTypeIntegers), which count only when no "KZRXRCfg.dat"
@@ -442,9 +443,12 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   MarchWork marchWork;
   MarchCounters marchCounters;  // of the last march (ode_rhs counts its calls at any time)
   // The temperature of every point as the last march that reached the
-  // outlet left it (empty when the last march stopped short): what the
-  // solve's outcome is judged against (user_post_solve).
+  // outlet left it (empty when the last march stopped short), and the
+  // digest of the fixed inputs it was marched from: what a solve's outcome
+  // is judged against.  After a solve: the verdict (reactor/verdict.cpp).
   std::vector<double> marchTemperatures;
+  std::uint64_t marchedFrom = 0;
+  void judge_solve(const kolv::NewtonResult& outcome, long long& status) override;
 
  private:
   // Sizes marchWork once for the block's network.
@@ -475,10 +479,6 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   void user_ini(long long& status) override;
   void user_init(long long& status) override;
   void user_pat(vx_jac_t* pattern, long long& status) override;
-  // After a solve: a solution whose temperature parts from the march's by
-  // more than the grid's usual error, or no solution at all, earns one
-  // warning on the progress channel naming the grid settings.
-  void user_post_solve(int converged, long long& status) override;
   void user_res(long long& status) override;
   void user_jac(int equation, long long& status) override;
   void user_jac(long long& status) override;

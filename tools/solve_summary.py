@@ -7,8 +7,9 @@ stderr, and prints the reactor block's inlet and outlet conditions, the
 conversion of every fed species and the Newton iterations.  From the log
 it repeats, as they stand, the block's lines that say where its settings
 came from (and which of their values, and of the type string's integers,
-it passed over) and the grid it used, first, and every warning, last but
-the verdict.
+it passed over) and the grid it used, first, the block's mass closure (its
+outlet against its inlet, as the solution carries them) after the species,
+and every warning, last but the verdict.
 
 A fed species that the reactor's settings exclude is not carried: its feed
 is dropped at the inlet, so its outlet of 0 is no conversion.  The listing
@@ -59,10 +60,10 @@ def unhanded_feed(path):
 
 
 def settings_and_warnings(path, block):
-    """The block's settings and grid lines, and every warning line of the
-    log, each as it stands."""
+    """The block's settings and grid lines, its mass closure lines, and
+    every warning line of the log, each as it stands."""
     prefix = f"kolv: {block}: "
-    settings, warnings = [], []
+    settings, masses, warnings = [], [], []
     with open(path, encoding="ascii", errors="replace") as log:
         for line in log:
             line = line.rstrip("\n")
@@ -74,7 +75,9 @@ def settings_and_warnings(path, block):
                 said = line[len(prefix):]
                 if said.startswith(("built-in settings", "settings from ", "KZRXRCfg.dat: ", "type string: ", "grid: ")):
                     settings.append(line)
-    return settings, warnings
+                elif said.startswith("mass: "):
+                    masses.append(line)
+    return settings, masses, warnings
 
 
 def newton_summary(path):
@@ -101,7 +104,7 @@ def main(argv):
     if "OUTLET_MOLES" not in v:
         print(f"no variables of block {args.block} in {args.listing}", file=sys.stderr)
         return 2
-    settings, warnings = settings_and_warnings(args.log, args.block) if args.log else ([], [])
+    settings, masses, warnings = settings_and_warnings(args.log, args.block) if args.log else ([], [], [])
     for line in settings:
         print(line)
     if settings:
@@ -128,6 +131,10 @@ def main(argv):
             print(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {1.0 - flowOut / flowIn:11.2%}")
         else:
             print(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {'not carried':>11}")
+    if masses:
+        print()
+        for line in masses:
+            print(line)
     if warnings:
         print()
         for line in warnings:

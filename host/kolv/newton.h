@@ -30,7 +30,10 @@
 // errors along any step.  When the damping falls below its floor, no step
 // along the Newton direction shrinks the error: the equations may have no
 // solution near the start (a turning point lies between), and a lower
-// floor only takes smaller steps to the same place.
+// floor only takes smaller steps to the same place.  A stop at the floor
+// where the scaled residual and the relative step are already within a few
+// units of the machine epsilon is a solution as good as rounding allows:
+// the tolerances asked cannot be met there.
 //
 // The test leaves out the explicit tail: variables that equations of their
 // own define from the rest and that no equation outside the tail uses
@@ -48,12 +51,35 @@
 
 namespace kolv {
 
+struct NewtonResult;
+
+// How a solve ended.
+enum class NewtonStop {
+  Converged,
+  IterationCap,     // maxIterations steps taken without convergence
+  DampingFloor,     // no damped step along the Newton direction shrank the error
+  RoundingLevel,    // the damping floor, the scaled residual and the relative step at rounding level
+  Singular,         // a singular matrix, or a factorization that failed otherwise
+  AnalysisFailed,   // the sparse analysis failed
+  NotFinite,        // a Jacobian entry, a residual or the Newton step not finite
+  FactorsTooLarge,  // the factors' estimate exceeds the memory the process may take
+  BadInput,         // the flowsheet could not be walked (not declared, a walk failed, not square)
+};
+
 struct NewtonOptions {
   int maxIterations = 50;
   double residualTolerance = 1e-10;  // scaled residual, largest entry
   double stepTolerance = 1e-8;       // relative step, largest entry
   double minDamping = 1e-4;          // the damping gives up below it
   SparseLuOptions linear;            // the sparse factorization's settings
+  // The memory the factors may take, in bytes; 0: the process's
+  // address-space limit where one is set, else the machine's physical
+  // memory.
+  double memoryLimit = 0.0;
+  // Called once the analysis has estimated the factors, before the first
+  // numeric factorization: the result so far holds the unknowns, the
+  // nonzeros and the estimate.
+  std::function<void(const NewtonResult&)> onAnalysis;
 };
 
 struct NewtonIteration {
@@ -70,11 +96,17 @@ struct NewtonIteration {
 struct NewtonResult {
   enum class Outcome { Converged, NotConverged, BadInput };
   Outcome outcome = Outcome::BadInput;
+  NewtonStop stop = NewtonStop::BadInput;
   std::string reason;  // one line, empty when converged
   int iterations = 0;  // Newton steps taken
   double scaledResidual = 0.0;
   int unknowns = 0;        // free variables = equations
   long long nonzeros = 0;  // of the matrix, duplicates summed, fixed columns dropped
+  // The analysis's estimate of the factors (entries of L + U, and bytes),
+  // and the memory they were held against with what sets it.
+  long long factorEstimate = 0;
+  double factorBytes = 0.0, memoryLimit = 0.0;
+  std::string memoryLimitSource;
   std::vector<NewtonIteration> log;
   // Totals over the solve, in seconds, and the evaluations behind them.
   double residualSeconds = 0.0, jacobianSeconds = 0.0, analyzeSeconds = 0.0, factorSeconds = 0.0, solveSeconds = 0.0;

@@ -97,6 +97,17 @@ class KOLV_API SparseLu {
   // Factorizes the matrix whose entries are values[0 .. nonzeros() - 1], in
   // the slot order of the pattern given to the constructor.
   Outcome factor(const double* values);
+  // The layout and the symbolic analysis with the first values, which
+  // factor() makes itself when they are not made yet: called alone, it
+  // gives the estimate of the factors before their cost is spent.
+  Outcome prepare(const double* values);
+  // The analysis's estimate of the entries of L + U, and of the bytes the
+  // numeric factorization will take (0 before the analysis).  The estimate
+  // counts the fill of the ordering on the symmetric pattern A + A', an
+  // upper estimate for pivots on the diagonal: the reactor's factors come
+  // to a third (the default grid) to a sixth (21 points a zone) of it.
+  long long estimatedFactorNonzeros() const;
+  double estimatedFactorBytes() const;
   // Solves A x = b with the last factorization: b in row order in, x in
   // column order out, in place.  False when no sound solution came out
   // (no factorization, a failed refactorization, a result not finite).

@@ -103,9 +103,9 @@ class KOLV_API ZELEOBlockImpl : public virtual ZELEOBlock {
   virtual void user_pat(vx_jac_t* pattern, long long& status);
   // After a solve of the flowsheet, with its last iterate in the values:
   // converged is 1 when the solve converged there, 0 when it stopped
-  // without a solution.  The block may judge the outcome in its own terms
-  // and say what it finds through report(); it writes no value, residual
-  // or Jacobian entry.  The host's body does nothing and answers 0.
+  // without a solution.  It writes no value, residual or Jacobian entry.
+  // The host's body does nothing and answers 0; a block's own verdict on a
+  // solve goes through kolv::SolveJudge (kolv/verdict.h).
   virtual void user_post_solve(int converged, long long& status);
   virtual void user_res(long long& status);
   virtual void user_jac(int equation, long long& status);

@@ -24,6 +24,8 @@
 
 #include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
+#include "reactor/march/stop_words.h"
+#include "reactor/verdict.h"
 
 void KZEORXR::user_init(long long& status) {
   status = 0;
@@ -36,8 +38,9 @@ void KZEORXR::user_init(long long& status) {
   double* x = vexvarlst_vec_value(variables);
   marchTemperatures.clear();
   status = march_inputs_usable(x) ? march(x) : 1;
-  if (status == 0)
-    for (int pt = 0; pt < indexMap.points(); ++pt) marchTemperatures.push_back(x[indexMap.var_Temp[pt]]);
+  if (status != 0) return;
+  for (int pt = 0; pt < indexMap.points(); ++pt) marchTemperatures.push_back(x[indexMap.var_Temp[pt]]);
+  marchedFrom = verdict::fixed_inputs_digest(*this, x);
 }
 
 // The march's lines go to the host's progress channel; the host decides
@@ -92,17 +95,14 @@ int KZEORXR::march(double* x) {
       break;
     }
     if (!point_finite(x, pt, m)) {
-      march_report("point [%d,%d]: flow, composition, temperature or pressure not finite", g.zone, g.j);
+      march_report("%s", stopwords::not_finite_line(*this, x, pt).c_str());
       status = 1;
       break;
     }
     // A bed whose pressure drop exceeds its inlet pressure, or that cools
     // below 0 K, has no physical state past this point.
     if (!(x[m.var_Pres[pt]] > 0.0) || !(x[m.var_Temp[pt]] > 0.0)) {
-      const bool pressure = !(x[m.var_Pres[pt]] > 0.0);
-      march_report("point [%d,%d] Z %.6g: the %s falls to %.6g %s: the bed has no physical state there", g.zone, g.j,
-                   x[m.var_Z[pt]], pressure ? "pressure" : "temperature",
-                   pressure ? x[m.var_Pres[pt]] : x[m.var_Temp[pt]], pressure ? "Pa" : "K");
+      march_report("%s", stopwords::no_physical_state_line(*this, x, pt).c_str());
       status = 1;
       break;
     }

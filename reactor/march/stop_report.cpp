@@ -6,6 +6,7 @@
 #include <string>
 
 #include "reactor/kzeorxr.h"
+#include "reactor/march/stop_words.h"
 #include "shell/strings.h"
 
 namespace {
@@ -39,9 +40,12 @@ constexpr double kHeadingShare = 0.01;
 // code in words (and whether its last call stalled or was too slow), where
 // it stopped with T, P and the total flow there, and the likely cause the
 // state shows:
+//   - a state that is not a number: which of T, P and the total flow are
+//     not, and the last point whose state was finite;
 //   - the pressure (or the temperature) heads to 0: below 1 % of the
 //     inlet's, or falling at a slope that takes it to 0 before the
-//     interval ends;
+//     interval ends (for the pressure, with the mixture's viscosity and
+//     the share of the species whose viscosity is a large constant);
 //   - a total flow below the integrator's absolute tolerance, which then
 //     leaves the composition uncontrolled;
 //   - else the quantity that changes fastest against its tolerance.
@@ -80,8 +84,20 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
                      what, y[k], unit, inlet, unit, slope[k], unit);
   };
   const double inletP = x[m.var_INLET_Pres], inletT = x[m.var_INLET_Temp];
-  if (heads_to_zero(p, inletP)) {
-    line += heading("pressure", p, inletP, "Pa") + ": the bed's pressure drop takes up its inlet pressure";
+  std::string notFinite = stopwords::not_finite(y[t], y[p], flow);
+  for (int i : activeSpecies)
+    if (notFinite.empty() && !std::isfinite(y[i])) notFinite = "the flow of " + speciesNames[i] + " is not finite";
+  if (!notFinite.empty()) {
+    const GridPoint before = m.point(pt - 1);
+    line += formatted(
+        ": the state is not finite there (%s); the last point whose state was finite is [%d,%d] at Z %.6g (T "
+        "%.6g K, P %.6g Pa, flow %.6g kmol/s)",
+        notFinite.c_str(), before.zone, before.j, x[m.var_Z[pt - 1]], x[m.var_Temp[pt - 1]], x[m.var_Pres[pt - 1]],
+        x[m.var_MOLES[pt - 1]]);
+  } else if (heads_to_zero(p, inletP)) {
+    line += heading("pressure", p, inletP, "Pa") + ": the bed's pressure drop takes up its inlet pressure" +
+            stopwords::pressure_clause("there", w.scratch[static_cast<std::size_t>(localIndexMap.var_viscosity[0])],
+                                       stopwords::constant_viscosity_share(*this, y));
   } else if (heads_to_zero(t, inletT)) {
     line += heading("temperature", t, inletT, "K");
   } else if (flow < march_tolerance::kAbsolute) {
@@ -111,4 +127,3 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
   }
   report("%s", line.c_str());
 }
-

@@ -47,10 +47,12 @@ TEST_F(KolvCase, SolvePrintsTheSolutionAndLogsOnStderr) {
   EXPECT_NEAR(value_of(r.out, "C.Y"), 3.0, 1e-9);
   EXPECT_EQ(value_of(r.out, "C.A"), 25.0);
   const std::vector<std::string> err = split_lines(r.err);
-  ASSERT_GE(err.size(), 7u);
+  ASSERT_GE(err.size(), 8u);
   EXPECT_EQ(err[0], "kolv: C: point 1 of 3");  // the march's progress, from user_init
-  EXPECT_EQ(err[3], "newton\titeration\tscaled residual\tstep\tdamping");
-  EXPECT_EQ(err[4].rfind("newton\t0\t", 0), 0u);
+  // What the factors will take, before the first factorization.
+  EXPECT_EQ(err[3], "kolv: factors: 2 unknowns, 4 nonzeros; the analysis estimates 6 entries, some 1 kB");
+  EXPECT_EQ(err[4], "newton\titeration\tscaled residual\tstep\tdamping");
+  EXPECT_EQ(err[5].rfind("newton\t0\t", 0), 0u);
   EXPECT_EQ(err.back().rfind("kolv: converged in ", 0), 0u);
 }
 

@@ -59,6 +59,7 @@ struct InputRow {
   const char* message;                                      // held by a line on stderr
   Settings where = Settings::CaseFolder;
   bool refusedBeforeTheMarch = true;  // of a row that fails
+  const char* unsaid = "";            // held by no line on stderr
 };
 
 void PrintTo(const InputRow& r, std::ostream* out) { *out << r.label; }
@@ -281,6 +282,54 @@ const InputRow kRows[] = {
      0,
      "kolv: RXR: type string: MinLumpCarbon 25 unused: the settings come from ./KZRXRCfg.dat\n"
      "kolv: RXR: type string: LumpCarbonInterval 6 unused: the settings come from ./KZRXRCfg.dat\n"},
+
+    // A state that turns into no number after the first step: hydrogen's
+    // adsorption constant on the metal sites, exp(-1e5 / R / T + 78069.3),
+    // is 1 at the inlet and overflows as the bed warms past 649.9 K; the
+    // Runge-Kutta steps carry that into the next point.
+    {"a state that turns into no number after the first step",
+     {{"PAR.MET_ADS_H2_NDGV", "-1e5"}, {"PAR.MET_ADS_H2_CONST_NDGV", "78069.31959139483"}},
+     lumping("ODESolverMode 0\n"),
+     2,
+     "point [1,1] Z 0.5: the state is not finite (T, P and the total flow are not numbers: T ",
+     Settings::CaseFolder,
+     false,
+     "heads to 0"},
+    // Streams made almost wholly of species whose viscosity is the
+    // constant exp(25): hydrogen alone, or a feed whose hydrocarbons the
+    // settings drop; with 1 % of a paraffin by mole (58 % hydrogen by mass)
+    // the bed marches.
+    {"a feed of hydrogen alone",
+     {{"RXR.INLET_H2", "1"},
+      {"RXR.INLET_A6_1_C7", "0"},
+      {"RXR.INLET_NP_C10", "0"},
+      {"RXR.INLET_A6_1_C10", "0"},
+      {"RXR.INLET_ET1_C5", "0"}},
+     lumping(),
+     2,
+     "the pressure falls to -1.93286e+10 Pa: the bed has no physical state there; the mixture's viscosity at point "
+     "[0,0] is 2.69e+05, 100 % of its mass being species whose viscosity is the constant exp(25)",
+     Settings::CaseFolder,
+     false},
+    {"a feed whose hydrocarbons the settings drop",
+     {},
+     lumping("ExcludeSPC A6_1_C7 NP_C10 A6_1_C10 ET1_C5\n"),
+     2,
+     "its friction takes up any inlet pressure: such a stream cannot be marched",
+     Settings::CaseFolder,
+     false},
+    {"hydrogen with 1 % of a paraffin",
+     {{"RXR.INLET_H2", "0.99"},
+      {"RXR.INLET_A6_1_C7", "0"},
+      {"RXR.INLET_NP_C10", "0.01"},
+      {"RXR.INLET_A6_1_C10", "0"},
+      {"RXR.INLET_ET1_C5", "0"}},
+     lumping(),
+     0,
+     "march done",
+     Settings::CaseFolder,
+     true,
+     "cannot be marched"},
 };
 
 class ReactorInput : public FreshDirTest {
@@ -334,6 +383,9 @@ TEST_P(ReactorInputRows, StatusAndMessage) {
   const Outcome o = kolv("init", r);
   EXPECT_EQ(o.status, r.status) << o.err;
   EXPECT_NE(o.err.find(r.message), std::string::npos) << o.err;
+  if (*r.unsaid) {
+    EXPECT_EQ(o.err.find(r.unsaid), std::string::npos) << o.err;
+  }
   // Where the settings came from comes first.
   EXPECT_TRUE(o.err.rfind("kolv: RXR: settings from ", 0) == 0 || o.err.rfind("kolv: RXR: built-in settings", 0) == 0)
       << o.err;

@@ -1,12 +1,15 @@
 // What `kolv solve` says of a reactor bed that its grid resolves poorly, on
 // a small network with the default grid (three zones of three points).  The
 // mild example's chemistry keeps the solution within a fraction of a K of
-// the march: no warning.  A feed three times as rich in hydrocarbons with
-// kinetics a thousand times faster ignites in the first zone: the
-// collocation's solution parts from the march by tens of K, and one warning
-// names the point where it parts most, the two temperatures there and the
-// grid settings, while the solve still succeeds.  A solve stopped short of
-// a solution earns the grid's advice as well.
+// the march: no warning, one line with the mass closure.  A feed three
+// times as rich in hydrocarbons with kinetics a thousand times faster
+// ignites in the first zone: the collocation's solution parts from the
+// march by tens of K, and one warning names the point where it parts most,
+// the two temperatures there and the grid settings, while the solve still
+// succeeds; a hundred times faster, the balances lose mass on the coarse
+// grid and the closure is warned of.  A solve that Newton stops names the
+// grid only where the grid is the likely cause: at the damping floor, on a
+// bed whose march warms it strongly; every other stop says its own cause.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,8 +54,9 @@ const char* const kGridAdvice =
 
 class KolvSolveGrid : public FreshDirTest {
  protected:
-  Outcome kolv(const std::string& command, double lgA, bool heavy, const std::string& options = "") {
-    write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\n"));
+  Outcome kolv(const std::string& command, double lgA, bool heavy, const std::string& options = "",
+               const std::string& settings = "") {
+    write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\n" + settings));
     write_file("bed.case", mild_case(lgA, heavy));
     return run_kolv(options + " " + command + " bed.case");
   }
@@ -71,15 +75,18 @@ TEST_F(KolvSolveGrid, MildChemistryStaysQuiet) {
   EXPECT_TRUE(warnings(solved.err).empty()) << solved.err;
   EXPECT_EQ(solved.err.find("warning"), std::string::npos) << solved.err;
   // The verdict counts its steps in words that agree with the number, and
-  // the converged row of the table took no step.
+  // the converged row of the table took no step; the block's mass line
+  // follows.
   const std::vector<std::string> lines = split_lines(solved.err);
-  ASSERT_GE(lines.size(), 3u);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.back().rfind("kolv: RXR: mass: outlet/inlet - 1 = ", 0), 0u) << lines.back();
+  const std::string& verdict = lines[lines.size() - 2];
   int steps = -1;
-  ASSERT_EQ(std::sscanf(lines.back().c_str(), "kolv: converged in %d", &steps), 1) << lines.back();
+  ASSERT_EQ(std::sscanf(verdict.c_str(), "kolv: converged in %d", &steps), 1) << verdict;
   const std::string words =
       "kolv: converged in " + std::to_string(steps) + (steps == 1 ? " iteration:" : " iterations:");
-  EXPECT_EQ(lines.back().rfind(words, 0), 0u) << lines.back();
-  const std::string& last = lines[lines.size() - 3];
+  EXPECT_EQ(verdict.rfind(words, 0), 0u) << verdict;
+  const std::string& last = lines[lines.size() - 4];
   EXPECT_EQ(last.rfind("newton\t" + std::to_string(steps) + "\t", 0), 0u) << solved.err;
   EXPECT_EQ(last.substr(last.size() - 2), "\t-") << last;
 }
@@ -92,9 +99,11 @@ TEST_F(KolvSolveGrid, ARunawayOnTheDefaultGridIsSolvedAndWarnedOf) {
   ASSERT_EQ(marched.status, 0) << marched.err;
   const Outcome solved = kolv("solve", -1, true);
   ASSERT_EQ(solved.status, 0) << solved.err;
+  // One warning of the temperatures, the last line; another of the mass
+  // the coarse grid loses may come before it.
   const std::vector<std::string> found = warnings(solved.err);
-  ASSERT_EQ(found.size(), 1u) << solved.err;
-  const std::string& w = found.front();
+  ASSERT_GE(found.size(), 1u) << solved.err;
+  const std::string& w = found.back();
   EXPECT_EQ(split_lines(solved.err).back(), w);
 
   const std::map<std::string, double> march = listing(marched.out), solution = listing(solved.out);
@@ -126,25 +135,32 @@ TEST_F(KolvSolveGrid, ARunawayOnTheDefaultGridIsSolvedAndWarnedOf) {
   EXPECT_EQ(w.substr(w.size() - std::string(kGridAdvice).size()), kGridAdvice) << w;
 }
 
-// A solve stopped short of a solution (here by its iteration limit) names
-// the grid as the likely remedy, after the reason it stopped.
-TEST_F(KolvSolveGrid, ASolveWithoutSolutionNamesTheGrid) {
-  const Outcome stopped = kolv("solve", -1, true, "--max-iterations 1");
-  ASSERT_EQ(stopped.status, 3) << stopped.err;
-  EXPECT_EQ(stopped.out, "");
-  const std::vector<std::string> lines = split_lines(stopped.err);
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2].rfind("kolv: not converged: no convergence in 1 iteration: ", 0), 0u)
-      << stopped.err;
-  const std::vector<std::string> found = warnings(stopped.err);
-  ASSERT_EQ(found.size(), 1u) << stopped.err;
-  EXPECT_EQ(found.front(), lines.back());
-  EXPECT_EQ(found.front().rfind(std::string(kWarning) + "no solution was found near the march, whose temperatures "
-                                                        "span 644.0 to ",
-                                0),
-            0u)
-      << found.front();
+// A bed whose balances lose mass on the coarse grid is warned of, once,
+// with the closure, the element that parts most and the grid settings;
+// five points a zone close it, and the warning goes.
+TEST_F(KolvSolveGrid, ABedWhoseCoarseGridLosesMassIsWarnedOf) {
+  const Outcome coarse = kolv("solve", -2, true);
+  ASSERT_EQ(coarse.status, 0) << coarse.err;
+  const std::vector<std::string> found = warnings(coarse.err);
+  ASSERT_EQ(found.size(), 1u) << coarse.err;
+  const std::string lead = std::string(kWarning) + "the outlet carries ";
+  ASSERT_EQ(found.front().rfind(lead, 0), 0u) << found.front();
+  double closure = 0.0;
+  const std::size_t at = found.front().find("(outlet/inlet - 1 = ");
+  ASSERT_NE(at, std::string::npos) << found.front();
+  ASSERT_EQ(std::sscanf(found.front().c_str() + at, "(outlet/inlet - 1 = %lf", &closure), 1);
+  EXPECT_GT(std::fabs(closure), 1e-4) << found.front();
+  EXPECT_NE(found.front().find("of the elements C parts most"), std::string::npos) << found.front();
   EXPECT_EQ(found.front().substr(found.front().size() - std::string(kGridAdvice).size()), kGridAdvice);
+
+  const Outcome fine = kolv("solve", -2, true, "", "Spline_Order 4\n");
+  ASSERT_EQ(fine.status, 0) << fine.err;
+  EXPECT_TRUE(warnings(fine.err).empty()) << fine.err;
+  const std::vector<std::string> lines = split_lines(fine.err);
+  ASSERT_FALSE(lines.empty());
+  double refined = 1.0;
+  ASSERT_EQ(std::sscanf(lines.back().c_str(), "kolv: RXR: mass: outlet/inlet - 1 = %lf", &refined), 1) << fine.err;
+  EXPECT_LT(std::fabs(refined), 1e-5);
 }
 
 }  // namespace

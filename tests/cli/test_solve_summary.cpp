@@ -26,8 +26,9 @@ const char* const kListing =
     "11\tRXR.OutLET_NH3\t0.5\t-1e+20\t1e+20\tFRACTION\tCALC\n"
     "12\tRXR.OutLET_WT_SPLINE_H2\t1\t-1e+20\t1e+20\tFRACTION\tCALC\n";
 
-// The settings, the refused value and the grid of RXR (not of R2), each
-// warning wherever it stands, and nothing else of the log.
+// The settings, the refused value, the grid and the mass closure of RXR
+// (not of R2), each warning wherever it stands, and nothing else of the
+// log.
 const char* const kLog =
     "kolv: RXR: settings from ./KZRXRCfg.dat (the working folder)\n"
     "kolv: RXR: KZRXRCfg.dat: line 2: MaxCarbon 0 refused\n"
@@ -42,9 +43,12 @@ const char* const kLog =
     "newton\t1\t9.584e-12\t2.017e-11\t0\n"
     "kolv: times: residuals 0.086s (2 walks)\n"
     "kolv: RXR: warning: the grid is coarse\n"
-    "kolv: converged in 1 iteration: scaled residual 9.584e-12, 2 unknowns\n";
+    "kolv: converged in 1 iteration: scaled residual 9.584e-12, 2 unknowns\n"
+    "kolv: R2: mass: outlet/inlet - 1 = -1.00e-08\n"
+    "kolv: RXR: mass: outlet/inlet - 1 = +1.35e-03 (C +1.35e-03, H +1.35e-03)\n"
+    "kolv: RXR: warning: the outlet carries 0.135 % more mass than the inlet\n";
 
-TEST_F(SolveSummary, RepeatsSettingsGridAndWarningsAndPrintsPressuresAlike) {
+TEST_F(SolveSummary, RepeatsSettingsGridMassAndWarningsAndPrintsPressuresAlike) {
   write_file("listing.tsv", kListing);
   write_file("solve.log", kLog);
   const std::string summary = std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR + "/tools/solve_summary.py listing.tsv";
@@ -62,8 +66,11 @@ TEST_F(SolveSummary, RepeatsSettingsGridAndWarningsAndPrintsPressuresAlike) {
             "species                    in, kmol/s  out, kmol/s  conversion\n"
             "H2                         1.0000e-03   4.9500e-04      50.50%\n"
             "\n"
+            "kolv: RXR: mass: outlet/inlet - 1 = +1.35e-03 (C +1.35e-03, H +1.35e-03)\n"
+            "\n"
             "kolv: t.case:1: warning: block P joins no other block: no connection feeds its ports or takes from them\n"
             "kolv: RXR: warning: the grid is coarse\n"
+            "kolv: RXR: warning: the outlet carries 0.135 % more mass than the inlet\n"
             "\n"
             "Newton: converged in 1 iteration: scaled residual 9.584e-12, 2 unknowns\n");
 

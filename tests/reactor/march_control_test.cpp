@@ -223,7 +223,51 @@ TEST_F(MarchControlTest, APointThatIsNotFiniteEndsTheMarch) {
     EXPECT_EQ(b.march(x.data()), 1);
     EXPECT_EQ(b.marchCounters.points, 0);
     ASSERT_EQ(s->progress.size(), 1u);
-    EXPECT_TRUE(s->said("point [0,0]: flow, composition, temperature or pressure not finite"));
+    EXPECT_TRUE(
+        s->said("point [0,0] Z 1e-10: the state is not finite (the total flow is infinite: T 1 K, P 1 "
+                "Pa, flow inf kmol/s); this is the inlet point, whose state is the feed's"))
+        << s->progress.front();
+  }
+}
+
+// A state that is not a number names which of T, P and the total flow are
+// not numbers, and the last point whose state was finite, before any other
+// cause (a NaN is no pressure heading to 0): Runge-Kutta steps carry a
+// slope that turns into no number part way into the next point; the
+// integrator, whose first step takes such a slope, stops with that state.
+TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
+  struct Case {
+    const char* label;
+    const char* extra;
+    double from;  // where the slopes turn into no number
+    const char* said;
+  };
+  const Case cases[] = {
+      {"Runge-Kutta", "ODESolverMode 0\n", 0.45,
+       ": the state is not finite (the total flow is not a number: T 1 K, P 1 Pa, flow nan kmol/s); the last point "
+       "whose state was finite is [1,0] at Z 0.333333 (T 1 K, P 1 Pa, flow "},
+      {"integrator", "", 0.0,
+       ": the state is not finite there (the total flow is not a number); the last point whose state was finite is "
+       "[0,0] at Z 1e-10 (T 1 K, P 1 Pa, flow 0.8 kmol/s)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto s = sheet(false, c.extra);
+    ScriptedReactor& b = *s->block;
+    std::vector<double>& x = s->x();
+    feed(b, x);
+    const auto growth = oscillating(b, 0.5, 3.0);
+    b.rhs = [&](double t, const double* y, double* ydot) {
+      growth(t, y, ydot);
+      if (t >= c.from)
+        for (int i : b.activeSpecies) ydot[i] = std::numeric_limits<double>::quiet_NaN();
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(b.march(x.data()), 1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(s->progress.empty());
+    EXPECT_NE(s->progress.back().find(c.said), std::string::npos) << s->progress.back();
+    EXPECT_EQ(s->progress.back().find("heads to 0"), std::string::npos) << s->progress.back();
   }
 }
 

@@ -1,0 +1,88 @@
+#include "kolv/verdict.h"
+
+#include <cstring>
+
+namespace kolv {
+
+void SolveJudge::judge_solve(const NewtonResult&, long long& status) { status = 0; }
+
+namespace {
+
+// Where two arrays of one length first differ bit for bit; -1 when nowhere.
+int first_difference(const std::vector<double>& a, const std::vector<double>& b) {
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+std::vector<std::string> judge_blocks(Flowsheet& sheet, const NewtonResult& outcome) {
+  std::vector<std::string> faults;
+  if (!sheet.declared()) return faults;
+  sheet.clear_errors();
+  if (!sheet.post_solve(outcome.converged())) faults = sheet.errors();
+  sheet.clear_errors();
+  Storage& st = sheet.storage();
+  for (int b = 0; b < sheet.block_count(); ++b) {
+    BlockSlot& s = sheet.slot(b);
+    auto* judge = dynamic_cast<SolveJudge*>(s.impl);
+    if (!judge) continue;
+    const std::string who = Flowsheet::label(s.impl->name());
+    const std::vector<double> values = st.values, residuals = st.residuals, jacobian = st.jacobian;
+    long long status = 0;
+    judge->judge_solve(outcome, status);
+    if (status != 0) faults.push_back(who + ": judge_solve answered status " + std::to_string(status));
+    const struct {
+      const char* what;
+      const std::vector<double>& before;
+      std::vector<double>& now;
+    } arrays[] = {
+        {"value", values, st.values}, {"residual", residuals, st.residuals}, {"Jacobian value", jacobian, st.jacobian}};
+    for (const auto& a : arrays) {
+      const int at = a.now.size() == a.before.size() ? first_difference(a.before, a.now) : 0;
+      if (at < 0) continue;
+      faults.push_back(who + ": judge_solve changed the " + a.what + " at position " + std::to_string(at));
+      a.now = a.before;
+    }
+  }
+  return faults;
+}
+
+void print_variables(const Storage& st, std::FILE* out) {
+  for (std::size_t p = 1; p < st.vars.size(); ++p) {
+    const auto& v = st.vars[p];
+    std::fprintf(out, "%zu\t%s\t%.17g\t%.17g\t%.17g\t%s\t%s\n", p, v.name.c_str(), st.values[p], v.lower, v.upper,
+                 vexuom_word(v.unit), v.fixed ? "CONST" : "CALC");
+  }
+}
+
+int finish_solve(Flowsheet& sheet, const NewtonResult& r, std::FILE* out, std::FILE* err) {
+  for (const auto& e : r.errors) std::fprintf(err, "kolv: %s\n", e.c_str());
+  const bool ran = r.outcome != NewtonResult::Outcome::BadInput;
+  if (ran) {
+    std::fprintf(err,
+                 "kolv: times: residuals %.3fs (%d walks), Jacobian %.3fs (%d walks), analysis %.3fs, "
+                 "factorizations %.3fs (%d full, %d reusing the pivot order), solves %.3fs\n",
+                 r.residualSeconds, r.residualWalks, r.jacobianSeconds, r.jacobianWalks, r.analyzeSeconds,
+                 r.factorSeconds, r.factorizations, r.refactorizations, r.solveSeconds);
+    if (r.converged())
+      std::fprintf(err, "kolv: converged in %d iteration%s: scaled residual %.3e, %d unknowns\n", r.iterations,
+                   r.iterations == 1 ? "" : "s", r.scaledResidual, r.unknowns);
+    else
+      std::fprintf(err, "kolv: not converged: %s\n", r.reason.c_str());
+  } else {
+    std::fprintf(err, "kolv: %s\n", r.reason.c_str());
+  }
+  // Each block judges the outcome in its own terms and reports what it
+  // finds (a reactor: a solution far from its march, a grid too coarse).
+  // Advice only: its faults are said and the solve's outcome stands.
+  std::fflush(err);
+  for (const auto& fault : judge_blocks(sheet, r)) std::fprintf(err, "kolv: advisory fault: %s\n", fault.c_str());
+  if (!ran) return 2;
+  if (!r.converged()) return 3;
+  print_variables(sheet.storage(), out);
+  return 0;
+}
+
+}  // namespace kolv

@@ -1,0 +1,117 @@
+#include "reactor/march/stop_words.h"
+
+#include <cmath>
+#include <vector>
+
+#include "reactor/kzeorxr.h"
+#include "shell/strings.h"
+
+namespace stopwords {
+
+namespace {
+
+// The log of the constant viscosity value from which a species counts.
+constexpr double kConstantViscosityLog = 25.0;
+// The share beyond which the blended value approaches the constant: the
+// mild example's bed marches hydrogen with 1 % of a C10 paraffin by mole
+// (58 % hydrogen by mass), and no stream above some 86 %.
+constexpr double kUnmarchableShare = 0.8;
+
+}  // namespace
+
+std::string not_finite(double T, double P, double flow) {
+  struct Item {
+    const char* name;
+    double value;
+  };
+  std::vector<const char*> nan, inf;
+  for (const Item& item : {Item{"T", T}, Item{"P", P}, Item{"the total flow", flow}}) {
+    if (std::isnan(item.value)) nan.push_back(item.name);
+    if (std::isinf(item.value)) inf.push_back(item.name);
+  }
+  auto join = [](const std::vector<const char*>& names) {
+    std::string text;
+    for (std::size_t k = 0; k < names.size(); ++k)
+      text += std::string(k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+    return text;
+  };
+  std::string words;
+  if (!nan.empty()) words = join(nan) + (nan.size() == 1 ? " is not a number" : " are not numbers");
+  if (!inf.empty())
+    words += (words.empty() ? "" : ", ") + join(inf) + (inf.size() == 1 ? " is infinite" : " are infinite");
+  return words;
+}
+
+double constant_viscosity_share(const KZEORXR& b, const double* flows) {
+  const SpeciesColumns& c = b.columns;
+  double constant = 0.0, all = 0.0;
+  for (int i : b.activeSpecies) {
+    const double* row = b.speciesProps[static_cast<std::size_t>(i)].get();
+    const double mass = flows[i] * row[c.MW];
+    all += mass;
+    if (row[c.VisB] == 0.0 && row[c.VisC] == 0.0 && row[c.VisD] == 0.0 && row[c.VisA] >= kConstantViscosityLog)
+      constant += mass;
+  }
+  return all > 0.0 ? constant / all : 0.0;
+}
+
+std::string pressure_clause(const char* where, double viscosity, double share) {
+  std::string clause = formatted(
+      "; the mixture's viscosity %s is %.3g, %.3g %% of its mass being species whose viscosity is the constant "
+      "exp(25) (hydrogen, ammonia and the heaviest lumps)",
+      where, viscosity, 100.0 * share);
+  if (share > kUnmarchableShare)
+    clause +=
+        ": a stream made almost wholly of them blends to nearly that constant, ten orders of magnitude above a "
+        "hydrocarbon stream's viscosity, and its friction takes up any inlet pressure: such a stream cannot be "
+        "marched";
+  return clause;
+}
+
+namespace {
+
+// The flows of every species at point pt (state layout: by species index).
+std::vector<double> point_flows(const KZEORXR& b, const double* x, int pt) {
+  const IndexMap& m = b.indexMap;
+  std::vector<double> flows(static_cast<std::size_t>(b.speciesCount), 0.0);
+  for (int i : b.activeSpecies) flows[static_cast<std::size_t>(i)] = x[m.var_MF.row(pt)[i]] * x[m.var_MOLES[pt]];
+  return flows;
+}
+
+}  // namespace
+
+std::string not_finite_line(const KZEORXR& b, const double* x, int pt) {
+  const IndexMap& m = b.indexMap;
+  const GridPoint g = m.point(pt);
+  const double T = x[m.var_Temp[pt]], P = x[m.var_Pres[pt]], flow = x[m.var_MOLES[pt]];
+  std::string which = not_finite(T, P, flow);
+  for (int i : b.activeSpecies)
+    if (which.empty() && !std::isfinite(x[m.var_MF.row(pt)[i]]))
+      which = "the mole fraction of " + b.speciesNames[i] + " is not finite";
+  std::string line =
+      formatted("point [%d,%d] Z %.6g: the state is not finite (%s: T %.6g K, P %.6g Pa, flow %.6g kmol/s)", g.zone,
+                g.j, x[m.var_Z[pt]], which.c_str(), T, P, flow);
+  if (pt == 0) return line + "; this is the inlet point, whose state is the feed's";
+  const GridPoint before = m.point(pt - 1);
+  return line + formatted(
+                    "; the last point whose state was finite is [%d,%d] at Z %.6g (T %.6g K, P %.6g Pa, flow "
+                    "%.6g kmol/s)",
+                    before.zone, before.j, x[m.var_Z[pt - 1]], x[m.var_Temp[pt - 1]], x[m.var_Pres[pt - 1]],
+                    x[m.var_MOLES[pt - 1]]);
+}
+
+std::string no_physical_state_line(const KZEORXR& b, const double* x, int pt) {
+  const IndexMap& m = b.indexMap;
+  const GridPoint g = m.point(pt);
+  const bool pressure = !(x[m.var_Pres[pt]] > 0.0);
+  std::string line = formatted("point [%d,%d] Z %.6g: the %s falls to %.6g %s: the bed has no physical state there",
+                               g.zone, g.j, x[m.var_Z[pt]], pressure ? "pressure" : "temperature",
+                               pressure ? x[m.var_Pres[pt]] : x[m.var_Temp[pt]], pressure ? "Pa" : "K");
+  if (!pressure || pt == 0) return line;
+  const GridPoint before = m.point(pt - 1);
+  const std::string where = formatted("at point [%d,%d]", before.zone, before.j);
+  return line + pressure_clause(where.c_str(), x[m.var_viscosity[pt - 1]],
+                                constant_viscosity_share(b, point_flows(b, x, pt - 1).data()));
+}
+
+}  // namespace stopwords

@@ -1,0 +1,36 @@
+// Words for the lines that end a march: which of the state's quantities
+// are not numbers, and what a stream's viscosity says of a bed whose
+// pressure drop takes up its inlet pressure.
+#pragma once
+#include <string>
+
+class KZEORXR;
+
+namespace stopwords {
+
+// Which of T, P and the total flow are not finite ("T and the total flow
+// are not numbers", "P is infinite"); empty when all three are finite.
+std::string not_finite(double T, double P, double flow);
+
+// The mass share, over the active species' flows (state layout: by
+// species index), of the species whose viscosity row is a constant of
+// exp(25) or more (B, C and D all 0): hydrogen, ammonia, the C0 side chain
+// and the heaviest lumps.  Their blended viscosity value is that constant
+// at every temperature, some 7e10 against a few tenths for hydrocarbons.
+double constant_viscosity_share(const KZEORXR& block, const double* flows);
+
+// The clause a stop line adds where the pressure is the cause: the
+// mixture's viscosity `where` ("there", "at point [0,0]") and the mass
+// share above, with the remark that a stream made almost wholly of such
+// species cannot be marched.
+std::string pressure_clause(const char* where, double viscosity, double share);
+
+// The lines that end a march at point pt of the values x (addressed from
+// 1), whose interval was completed: its state is not finite (which of T,
+// P and the total flow are not, and the last point whose state was
+// finite); its pressure or temperature is not above 0 (for the pressure,
+// with the clause above for the point before).
+std::string not_finite_line(const KZEORXR& block, const double* x, int pt);
+std::string no_physical_state_line(const KZEORXR& block, const double* x, int pt);
+
+}  // namespace stopwords

@@ -1,0 +1,206 @@
+// After a solve, the block's verdict on its outcome, on the progress
+// channel.  It names the grid only where the grid is the likely cause:
+//   - converged: one line with the mass closure; a warning when it exceeds
+//     kMassClosureLimit, and one when the solution's temperature parts from
+//     the march of the same inputs by more than kMarchGapKelvin;
+//   - stopped at the damping floor: a warning when the march of the same
+//     inputs warms or cools the bed by more than kMarchGapKelvin, where the
+//     collocation's equations may have no solution near it;
+//   - refused because the factors would not fit in memory: which grid
+//     settings make the system that large.
+// Any other stop (the iteration cap, a singular matrix, a failed
+// analysis, rounding level) is Newton's own cause, and says nothing here.
+#include "reactor/verdict.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "reactor/config.h"
+#include "reactor/kzeorxr.h"
+#include "shell/strings.h"
+
+namespace verdict {
+
+namespace {
+
+// An element whose atoms at the first point are fewer than this share of
+// all the atoms there is a trace.
+constexpr double kTraceShare = 1e-9;
+
+}  // namespace
+
+std::uint64_t fixed_inputs_digest(const KZEORXR& b, const double* x) {
+  const IndexMap& m = b.indexMap;
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a over the bytes of each value
+  auto add = [&](int position) {
+    unsigned char bytes[sizeof(double)];
+    std::memcpy(bytes, &x[position], sizeof bytes);
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  };
+  for (int p : {m.var_INLET_Moles, m.var_INLET_Temp, m.var_INLET_Pres, m.var_REACTOR_INLET_ID, m.var_REACTOR_INLET_OD,
+                m.var_REACTOR_LENGTH, m.var_VOID_FRACTION, m.var_PARTICLE_DIAMETER, m.var_PARTICLE_DENSITY,
+                m.var_TURB_COEF, m.var_LAM_COEF, m.var_CPCorr_a, m.var_CPCorr_b})
+    add(p);
+  for (const std::vector<int>* list : {&m.var_INLET, &m.var_CAT_MOL, &m.var_lgA, &m.var_E0, &m.var_alpha,
+                                       &m.var_deltaSCoeff, &m.var_NDGV, &m.var_activity})
+    for (int p : *list)
+      if (p > 0) add(p);
+  return h;
+}
+
+MassClosure mass_closure(const KZEORXR& b, const double* x) {
+  const IndexMap& m = b.indexMap;
+  const int columns[MassClosure::kElements] = {b.columns.CarbonNum, b.columns.HydrogenNum, b.columns.TotalSulfur,
+                                               b.columns.TotalNitrogen};
+  // Mass (kg/s) and element flows (kmol/s) of one point.
+  struct Flows {
+    double mass = 0.0, element[MassClosure::kElements] = {};
+  };
+  auto flows = [&](int pt) {
+    Flows f;
+    const double total = x[m.var_MOLES[pt]];
+    const int* fraction = m.var_MF.row(pt);
+    for (int i : b.activeSpecies) {
+      const double flow = total * x[fraction[i]];
+      const double* row = b.speciesProps[static_cast<std::size_t>(i)].get();
+      f.mass += flow * row[b.columns.MW];
+      for (int e = 0; e < MassClosure::kElements; ++e)
+        if (columns[e] >= 0) f.element[e] += flow * row[columns[e]];
+    }
+    return f;
+  };
+  const Flows in = flows(0), out = flows(m.points() - 1);
+  MassClosure c;
+  c.measured = in.mass > 0.0 && std::isfinite(in.mass);
+  if (!c.measured) return c;
+  c.mass = out.mass / in.mass - 1.0;
+  // Traces are no measure: the fragment mode gives every core fragment a
+  // floor of 1e-15 kmol/s, nitrogen included where none is fed.
+  double atoms = 0.0;
+  for (double a : in.element) atoms += a;
+  for (int e = 0; e < MassClosure::kElements; ++e) {
+    c.carried[e] = in.element[e] > kTraceShare * atoms;
+    if (!c.carried[e]) continue;
+    c.element[e] = out.element[e] / in.element[e] - 1.0;
+    if (c.worst < 0 || !(std::fabs(c.element[e]) <= std::fabs(c.element[c.worst]))) c.worst = e;
+  }
+  return c;
+}
+
+}  // namespace verdict
+
+namespace {
+
+using verdict::kMarchGapKelvin;
+
+// printf's formatting into a string of any length (the verdict's lines
+// outgrow formatted()'s 255 bytes).
+std::string line_of(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string line_of(const char* format, ...) {
+  va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, again);
+  va_end(again);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return text;
+}
+
+// The grid settings that change the solution's discretisation.
+std::string grid_advice(const KZEORXR& b) {
+  return line_of(
+      "the grid of %d zones of %d points is likely too coarse for this bed: raise Spline_Order (now %d; points a "
+      "zone less one) or Spline_No (now %d; zones) in %s",
+      b.zoneCount, b.pointsPerZone, b.pointsPerZone - 1, b.zoneCount, kReactorConfigFile);
+}
+
+// The mass closure's line and, beyond kMassClosureLimit, its warning; none
+// when the first point carries no mass.
+std::vector<std::string> mass_lines(const KZEORXR& b, const double* x) {
+  using verdict::MassClosure;
+  const MassClosure c = verdict::mass_closure(b, x);
+  if (!c.measured) return {};
+  std::string elements;
+  for (int e = 0; e < MassClosure::kElements; ++e)
+    if (c.carried[e])
+      elements += formatted("%s%s %+.2e", elements.empty() ? " (" : ", ", MassClosure::kElementNames[e], c.element[e]);
+  std::vector<std::string> lines{
+      formatted("mass: outlet/inlet - 1 = %+.2e%s", c.mass, elements.empty() ? "" : (elements + ")").c_str())};
+  if (std::fabs(c.mass) <= verdict::kMassClosureLimit) return lines;
+  const std::string worst = c.worst < 0 ? std::string()
+                                        : formatted("; of the elements %s parts most, %+.2e",
+                                                    MassClosure::kElementNames[c.worst], c.element[c.worst]);
+  lines.push_back(line_of(
+      "warning: the outlet carries %.3g %% %s mass than the inlet (outlet/inlet - 1 = %+.2e, beyond %.0e%s): the "
+      "collocation's mole balances close the mass only as the grid is refined; %s",
+      std::fabs(c.mass) * 100.0, c.mass > 0.0 ? "more" : "less", c.mass, verdict::kMassClosureLimit, worst.c_str(),
+      grid_advice(b).c_str()));
+  return lines;
+}
+
+// The warning of a solution whose temperature parts from the march's by
+// more than kMarchGapKelvin at some point: the point where it parts most
+// and the two temperatures there.  Empty when none does.
+std::string march_gap_warning(const KZEORXR& b, const double* x) {
+  const IndexMap& m = b.indexMap;
+  const std::vector<double>& march = b.marchTemperatures;
+  int worst = -1, apart = 0;
+  double gap = 0.0;
+  for (int pt = 0; pt < m.points(); ++pt) {
+    const double d = std::fabs(x[m.var_Temp[pt]] - march[static_cast<std::size_t>(pt)]);
+    // A temperature that is not a number parts from the march as well.
+    if (!(d <= kMarchGapKelvin)) ++apart;
+    if (worst < 0 || d > gap) {
+      worst = pt;
+      gap = d;
+    }
+  }
+  if (apart == 0) return {};
+  const GridPoint g = m.point(worst);
+  return line_of(
+      "warning: the solution's temperature parts from the march's at point [%d,%d] (Z %.4g): %.2f K against %.2f K "
+      "(%d of %d points more than %g K apart); %s",
+      g.zone, g.j, x[m.var_Z[worst]], x[m.var_Temp[worst]], march[static_cast<std::size_t>(worst)], apart, m.points(),
+      kMarchGapKelvin, grid_advice(b).c_str());
+}
+
+}  // namespace
+
+void KZEORXR::judge_solve(const kolv::NewtonResult& outcome, long long& status) {
+  say_settings();
+  status = 0;
+  const HostLists lists = host_lists();
+  if (!lists.variables) return;
+  const double* x = vexvarlst_vec_value(lists.variables);
+  if (outcome.stop == kolv::NewtonStop::FactorsTooLarge) {
+    report(
+        "warning: the grid of %d zones of %d points makes %d unknowns, whose factors would not fit in the memory "
+        "at hand: lower Spline_Order (now %d; points a zone less one) or Spline_No (now %d; zones) in %s",
+        zoneCount, pointsPerZone, outcome.unknowns, pointsPerZone - 1, zoneCount, kReactorConfigFile);
+    return;
+  }
+  // The march of the inputs the solve had; none when they changed since.
+  const bool marched = marchTemperatures.size() == static_cast<std::size_t>(indexMap.points()) &&
+                       marchedFrom == verdict::fixed_inputs_digest(*this, x);
+  if (outcome.stop == kolv::NewtonStop::DampingFloor && marched) {
+    const auto [low, high] = std::minmax_element(marchTemperatures.begin(), marchTemperatures.end());
+    if (*high - *low > kMarchGapKelvin)
+      report(
+          "warning: no solution was found near the march, whose temperatures span %.1f to %.1f K: where the "
+          "temperature changes strongly along the bed, the collocation's equations may have none near it; %s",
+          *low, *high, grid_advice(*this).c_str());
+    return;
+  }
+  if (!outcome.converged()) return;
+  for (const std::string& line : mass_lines(*this, x)) report("%s", line.c_str());
+  const std::string apart = marched ? march_gap_warning(*this, x) : std::string();
+  if (!apart.empty()) report("%s", apart.c_str());
+}

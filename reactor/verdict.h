@@ -1,0 +1,51 @@
+// The reactor block's verdict on a solve (KZEORXR::judge_solve), and the
+// measures it reads: the digest of the fixed inputs a march started from,
+// and how well the solution's mole balances close the mass and the
+// elements between the first and the last collocation point.
+#pragma once
+#include <cstdint>
+
+class KZEORXR;
+
+namespace verdict {
+
+// How far, in K, the solution's temperature may part from the march's at a
+// point before the grid is called too coarse.  The march integrates the
+// bed's equations along its length to tight tolerances; the collocation's
+// solution differs from it by the grid's discretisation error: some 0.001 K
+// on the mild example and 0.3 K on the rich one (three zones of three
+// points), under 4 K where the rich bed's rates approach the turning point
+// of the collocation's equations, and tens of K beyond it, where the
+// solution found is another one, away from the march.  A bed whose march
+// spans no more than this is no bed the grid fails.
+constexpr double kMarchGapKelvin = 5.0;
+
+// The relative closure of the mass above which a converged solve is warned
+// of.  The balances are written on the molar flow times the mole fraction,
+// which conserves mass only as the grid is refined: on the default grid the
+// examples close to 1e-7 (mild) and 2e-5 (rich), a feed of heavier species
+// warming by 45 K in its first zone to 1e-3, a runaway to 5e-3.
+constexpr double kMassClosureLimit = 1e-4;
+
+// The digest of the bits of the block's fixed inputs that the march reads
+// (the inlet stream, the bed, the packing, the catalyst and every kinetic
+// parameter), in the values x (addressed from 1).
+std::uint64_t fixed_inputs_digest(const KZEORXR& block, const double* x);
+
+// The flows of the last collocation point against those of the first, as
+// the block carries them (after normalisation, lumping and any feed the
+// settings drop): outlet / inlet - 1 of the mass and of each element the
+// species table counts (C, H, S, N) that the first point carries beyond
+// traces.
+struct MassClosure {
+  static constexpr int kElements = 4;
+  static constexpr const char* kElementNames[kElements] = {"C", "H", "S", "N"};
+  bool measured = false;  // the first point carries mass (none of the rest is set otherwise)
+  double mass = 0.0;
+  double element[kElements] = {};
+  bool carried[kElements] = {};  // the first point carries more than a trace of the element
+  int worst = -1;                // the carried element that parts most, -1 when none
+};
+MassClosure mass_closure(const KZEORXR& block, const double* x);
+
+}  // namespace verdict

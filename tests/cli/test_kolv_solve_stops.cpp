@@ -1,0 +1,101 @@
+// What `kolv solve` says when Newton stops without a solution, on the
+// shipped examples (the default network and grid): the reason is Newton's
+// own, and the reactor adds the grid's advice only where the grid is the
+// likely cause, a stop at the damping floor on a bed whose march warms it
+// strongly (the rich example with every rate a decade faster: 644 to 927
+// K).  The iteration cap, a singular matrix and a stop at rounding level
+// name no grid.  None of them prints a listing.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "run_tool.h"
+#include "support/fresh_dir.h"
+
+namespace {
+
+// An example's case, every lgA raised by `faster` decades.
+std::string example(const std::string& name, double faster) {
+  std::ifstream in(std::string(KZ_SOURCE_DIR) + "/examples/" + (name == "mild" ? "mild" : "rich") + "/" + name +
+                   ".case");
+  std::string text, line;
+  while (std::getline(in, line)) {
+    if (faster != 0.0 && line.rfind("PAR.lgA_", 0) == 0) {
+      std::istringstream fields(line);
+      std::string variable;
+      double lgA = 0.0;
+      fields >> variable >> lgA;
+      std::ostringstream raised;
+      raised << variable << " " << lgA + faster;
+      line = raised.str();
+    }
+    text += line + "\n";
+  }
+  return text;
+}
+
+struct StopRow {
+  const char* label;
+  const char* example;
+  double faster;
+  const char* options;
+  int status;
+  const char* said;    // in the line that says why Newton stopped
+  const char* unsaid;  // nowhere on stderr
+  bool grid;           // the reactor names the grid
+};
+
+const StopRow kRows[] = {
+    {"iteration cap", "rich", 0, "--max-iterations 1", 3, "no convergence in 1 iteration: ", "Spline_Order", false},
+    {"no iteration", "mild", 0, "--max-iterations 0", 3, "no convergence in 0 iterations: ", "Spline_Order", false},
+    {"residual tolerance below rounding", "mild", 0, "--residual-tolerance 1e-300", 3,
+     "both at rounding level: the tolerances asked cannot be met", "Spline_Order", false},
+    {"singular matrix", "mild", 0, "--singular-tolerance 1e300", 3, "singular Jacobian at iteration 0", "Spline_Order",
+     false},
+    {"damping floor at rounding level", "mild", 0, "--step-tolerance 1e-300", 3,
+     "lie at rounding level: the equations are solved as far as rounding allows", "may have no solution", false},
+    {"damping floor on a bed that warms by 283 K", "rich", 1, "", 3,
+     "the damping fell below 1.000e-04 at iteration 2: the simplified Newton correction does not shrink",
+     "rounding level", true},
+};
+
+void PrintTo(const StopRow& r, std::ostream* out) { *out << r.label; }
+
+class KolvSolveStops : public FreshDirTest, public ::testing::WithParamInterface<StopRow> {};
+
+TEST_P(KolvSolveStops, NewtonsCauseAndTheGridOnlyWhereItIsTheCause) {
+  const StopRow& row = GetParam();
+  write_file("bed.case", example(row.example, row.faster));
+  const Outcome r = run_kolv(std::string(row.options) + " solve bed.case");
+  EXPECT_EQ(r.status, row.status) << r.err;
+  EXPECT_EQ(r.out, "");
+  std::string why;
+  for (const auto& line : split_lines(r.err))
+    if (line.rfind("kolv: not converged: ", 0) == 0) why = line;
+  EXPECT_NE(why.find(row.said), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(row.unsaid), std::string::npos) << r.err;
+  const std::string advice = "kolv: RXR: warning: no solution was found near the march, whose temperatures span ";
+  const std::string grid = "raise Spline_Order (now 2; points a zone less one) or Spline_No (now 3; zones)";
+  if (row.grid) {
+    const std::string last = split_lines(r.err).back();
+    EXPECT_EQ(last.rfind(advice + "644.0 to 927.0 K", 0), 0u) << last;
+    EXPECT_NE(last.find(grid), std::string::npos) << last;
+  } else {
+    EXPECT_EQ(r.err.find("Spline_"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+  }
+}
+
+std::string row_name(const ::testing::TestParamInfo<StopRow>& info) {
+  std::string name;
+  for (const char* c = info.param.label; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KolvSolveStops, ::testing::ValuesIn(kRows), row_name);
+
+}  // namespace

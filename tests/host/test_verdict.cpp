@@ -1,0 +1,146 @@
+// The end of a solve: each block that judges solves hears Newton's result,
+// and its verdict is advice.  A verdict that reports a fault, or writes a
+// value, is said on stderr and changes neither the exit status nor the
+// listing; the written value is put back.  And a system whose factors
+// would not fit in the memory allowed is refused before they are formed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kolv/flowsheet.h"
+#include "kolv/newton.h"
+#include "kolv/verdict.h"
+#include "toy/toy_blocks.h"
+
+namespace {
+
+// A block without variables whose verdict reports what it heard and
+// answers status 1; named WRITER, it also bumps the flowsheet's first
+// value.
+class Judge : public ZELEOBlockImpl, public kolv::SolveJudge {
+ public:
+  using ZELEOBlockImpl::ZELEOBlockImpl;
+  void judge_solve(const kolv::NewtonResult& outcome, long long& status) override {
+    report("heard %s", outcome.converged() ? "converged" : "stopped");
+    if (std::string(name()) == "WRITER") {
+      vxvarlst_t* v = nullptr;
+      vxattrdict_t* e = nullptr;
+      vx_jac_t* j = nullptr;
+      inq_matrix(v, e, j);
+      vexvarlst_vec_value(v)[1] += 1.0;
+    }
+    status = 1;
+  }
+
+ protected:
+  void user_dim(int& v, int& e, int& nz, long long& status) override {
+    v = e = nz = 0;
+    status = 0;
+  }
+  void user_ini(long long& status) override { status = 0; }
+  void user_init(long long& status) override { status = 0; }
+  void user_pat(vx_jac_t*, long long& status) override { status = 0; }
+  void user_res(long long& status) override { status = 0; }
+  void user_jac(long long& status) override { status = 0; }
+};
+
+class JudgeFactory : public ZELBlkFactory {
+ public:
+  void destroy_factory() override { delete this; }
+  ZELEOBlock* create_block(const char* blockName, const block_request* request) override {
+    return std::string(request->type) == "JUDGE" ? new Judge(blockName) : nullptr;
+  }
+  const char* factory_name() override { return "JUDGE"; }
+  const char* error_text() override { return ""; }
+  void* null_answer() override { return nullptr; }
+};
+
+// What a stream holds, from its start.
+std::string contents(std::FILE* f) {
+  std::string text;
+  std::rewind(f);
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  return text;
+}
+
+struct Sheet {
+  ZELFactoryLib registry;
+  kolv::Flowsheet sheet{registry};
+  explicit Sheet(const char* judge) {
+    registry.AddFactory(new toy::ToyFactory);
+    registry.AddFactory(new JudgeFactory);
+    EXPECT_TRUE(sheet.add_block("TOYCIRCLE", "C") && sheet.add_block("JUDGE", judge));
+    EXPECT_TRUE(sheet.layout() && sheet.declare() && sheet.initial_values());
+  }
+};
+
+}  // namespace
+
+TEST(SolveVerdict, AnAdvisoryFaultLeavesTheExitStatusAndTheListing) {
+  struct Run {
+    const char* judge;
+    int maxIterations;
+    int status;
+    const char* heard;
+    const char* fault;  // beside the status
+  };
+  for (const Run& run : {Run{"J", 50, 0, "J: heard converged", ""}, Run{"J", 1, 3, "J: heard stopped", ""},
+                         Run{"WRITER", 50, 0, "WRITER: heard converged",
+                             "kolv: advisory fault: WRITER: judge_solve changed the value at position 1\n"}}) {
+    SCOPED_TRACE(std::string(run.judge) + " " + std::to_string(run.maxIterations));
+    Sheet s(run.judge);
+    kolv::NewtonOptions options;
+    options.maxIterations = run.maxIterations;
+    const kolv::NewtonResult r = kolv::solve_newton(s.sheet, options);
+    std::vector<std::string> heard;
+    s.sheet.set_progress([&](const ZELEOBlockImpl& b, const std::string& line) {
+      heard.push_back(std::string(b.name()) + ": " + line);
+    });
+    // The listing a solve without a verdict would print.
+    std::FILE* expected = std::tmpfile();
+    kolv::print_variables(s.sheet.storage(), expected);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    ASSERT_TRUE(expected && out && err);
+    EXPECT_EQ(kolv::finish_solve(s.sheet, r, out, err), run.status);
+    EXPECT_EQ(heard, std::vector<std::string>{run.heard});
+    const std::string log = contents(err);
+    const std::string fault = std::string("kolv: advisory fault: ") + run.judge + ": judge_solve answered status 1\n";
+    EXPECT_NE(log.find(fault), std::string::npos) << log;
+    EXPECT_NE(log.find(run.fault), std::string::npos) << log;
+    EXPECT_EQ(contents(out), run.status == 0 ? contents(expected) : "");
+    if (run.status == 0) {
+      EXPECT_EQ(log.rfind("kolv: converged in ", log.find("kolv: advisory")), log.find("kolv: converged in ")) << log;
+    }
+    for (std::FILE* f : {expected, out, err}) std::fclose(f);
+  }
+}
+
+// The analysis estimates the factors before the first numeric
+// factorization; an estimate beyond the memory allowed ends the solve as
+// bad input, naming the estimate, the limit and the system's size.
+TEST(SolveVerdict, FactorsBeyondTheMemoryAllowedAreRefusedBeforeTheyAreFormed) {
+  Sheet s("J");
+  kolv::NewtonOptions options;
+  std::vector<long long> estimates;
+  options.onAnalysis = [&](const kolv::NewtonResult& r) { estimates.push_back(r.factorEstimate); };
+  const kolv::NewtonResult fits = kolv::solve_newton(s.sheet, options);
+  ASSERT_TRUE(fits.converged()) << fits.reason;
+  ASSERT_EQ(estimates.size(), 1u);
+  EXPECT_GE(estimates.front(), 2);  // at least the two pivots
+  EXPECT_GT(fits.factorBytes, 0.0);
+
+  Sheet tight("J");
+  options.memoryLimit = fits.factorBytes / 2;
+  const kolv::NewtonResult refused = kolv::solve_newton(tight.sheet, options);
+  EXPECT_EQ(refused.outcome, kolv::NewtonResult::Outcome::BadInput);
+  EXPECT_EQ(refused.stop, kolv::NewtonStop::FactorsTooLarge);
+  EXPECT_EQ(refused.factorizations, 0);
+  EXPECT_NE(refused.reason.find("the factors of the Jacobian would take some "), std::string::npos) << refused.reason;
+  EXPECT_NE(refused.reason.find("more than the limit set"), std::string::npos) << refused.reason;
+  EXPECT_NE(refused.reason.find(": 2 unknowns, 4 nonzeros"), std::string::npos) << refused.reason;
+}

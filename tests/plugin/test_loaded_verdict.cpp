@@ -1,0 +1,28 @@
+// The built model library as the host loads it, its exports limited to the
+// four entry points: the reactor block it makes still shows the host's
+// verdict interface, so that `kolv solve` finds it on the block; the
+// parameter block, which judges nothing, does not.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kolv/plugin.h"
+#include "kolv/verdict.h"
+#include "support/fresh_dir.h"
+
+class LoadedLibrary : public FreshDirTest {};
+
+TEST_F(LoadedLibrary, TheReactorBlockShowsTheVerdictInterfaceAcrossTheLibraryBoundary) {
+  kolv::Plugin plugin(KZ_PLUGIN_PATH);
+  ASSERT_TRUE(plugin.ok()) << plugin.error();
+  ZELFactoryLib registry;
+  ASSERT_EQ(plugin.init(nullptr, &registry), 0);
+  {
+    const std::unique_ptr<ZELEOBlock> reactor(registry.CreateBlock("KZEORXR", "R"));
+    const std::unique_ptr<ZELEOBlock> parameters(registry.CreateBlock("KZEORXRPAR", "P"));
+    ASSERT_TRUE(reactor && parameters);
+    EXPECT_NE(dynamic_cast<kolv::SolveJudge*>(reactor.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<kolv::SolveJudge*>(parameters.get()), nullptr);
+  }
+  plugin.unload(nullptr, &registry);
+}
