@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -98,25 +97,9 @@ namespace {
 
 using verdict::kMarchGapKelvin;
 
-// printf's formatting into a string of any length (the verdict's lines
-// outgrow formatted()'s 255 bytes).
-std::string line_of(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string line_of(const char* format, ...) {
-  va_list args, again;
-  va_start(args, format);
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, again);
-  va_end(again);
-  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return text;
-}
-
 // The grid settings that change the solution's discretisation.
 std::string grid_advice(const KZEORXR& b) {
-  return line_of(
+  return formatted(
       "the grid of %d zones of %d points is likely too coarse for this bed: raise Spline_Order (now %d; points a "
       "zone less one) or Spline_No (now %d; zones) in %s",
       b.zoneCount, b.pointsPerZone, b.pointsPerZone - 1, b.zoneCount, kReactorConfigFile);
@@ -138,7 +121,7 @@ std::vector<std::string> mass_lines(const KZEORXR& b, const double* x) {
   const std::string worst = c.worst < 0 ? std::string()
                                         : formatted("; of the elements %s parts most, %+.2e",
                                                     MassClosure::kElementNames[c.worst], c.element[c.worst]);
-  lines.push_back(line_of(
+  lines.push_back(formatted(
       "warning: the outlet carries %.3g %% %s mass than the inlet (outlet/inlet - 1 = %+.2e, beyond %.0e%s): the "
       "collocation's mole balances close the mass only as the grid is refined; %s",
       std::fabs(c.mass) * 100.0, c.mass > 0.0 ? "more" : "less", c.mass, verdict::kMassClosureLimit, worst.c_str(),
@@ -165,7 +148,7 @@ std::string march_gap_warning(const KZEORXR& b, const double* x) {
   }
   if (apart == 0) return {};
   const GridPoint g = m.point(worst);
-  return line_of(
+  return formatted(
       "warning: the solution's temperature parts from the march's at point [%d,%d] (Z %.4g): %.2f K against %.2f K "
       "(%d of %d points more than %g K apart); %s",
       g.zone, g.j, x[m.var_Z[worst]], x[m.var_Temp[worst]], march[static_cast<std::size_t>(worst)], apart, m.points(),

@@ -21,7 +21,7 @@ std::string& trim_right(std::string& text);
 // "...".
 std::string shown_piece(const std::string& piece);
 
-// printf's formatting into a string, cut at 255 bytes.
+// printf's formatting into a string of any length.
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The white space of the two trims.
