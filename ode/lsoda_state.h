@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+class lsodapack;
+
 namespace kz {
 
 // 2^-52 and the multiples of it that the integrator uses (all exact).
@@ -61,6 +63,9 @@ struct LsodaState {
   int allocatedNeq = 0;
   int matrixRowCount = 0;
   int historyRowCount = 0;
+  // The object for which the work arrays are kept from one of its problems
+  // to the next (lsodapack::keep_work); null when they are kept for none.
+  const lsodapack* workKeeper = nullptr;
 
   // The components that can move, when the fresh start of the problem in
   // progress was given them: their indices in increasing order at

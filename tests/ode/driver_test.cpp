@@ -332,8 +332,7 @@ TEST(DriverInput, FailedAllocationReleasesEverything) {
     EXPECT_EQ(out.err, "");
     EXPECT_EQ(ig.rhsCalls, 0);
     const kz::LsodaState& s = ode_state();
-    EXPECT_FALSE(s.nordsieckHistory || s.historyBlock || s.iterationMatrix || s.matrixBlock || s.ewt || s.savedRhs ||
-                 s.accumulatedCorrections || s.pivotIndices || s.factorRowFirst || s.factorRowLast || s.solveInput);
+    EXPECT_FALSE(holds_work_arrays(s));
     EXPECT_EQ(s.historyRowCount, 0);
     EXPECT_EQ(s.matrixRowCount, 0);
     c.istate = 1;
