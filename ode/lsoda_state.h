@@ -23,6 +23,10 @@ constexpr double kOnePlusFourRoundoff = 1.0000000000000009;
 constexpr double kOneMinusFourRoundoff = 0.9999999999999991;
 constexpr double kOnePlusHundredRoundoff = 1.0000000000000222;
 
+// The number of columns of the whole iteration matrix formed between two
+// copies into its rows.
+constexpr int kColumnsPerPanel = 16;
+
 // "The larger of a and b" and "the smaller of a and b" as the integrator
 // forms them: b is taken unless a wins the comparison, so a value that is
 // not a number in a gives b, one in b gives b.
@@ -60,6 +64,12 @@ struct LsodaState {
   // The right-hand side of a solve, kept for the rare solve that has to be
   // repeated in full (one with a result that is not finite).
   WorkArray<double> solveInput;
+  // The difference quotients of the iteration matrix as they are formed,
+  // column after column, before they are copied into its rows: for the
+  // whole matrix kColumnsPerPanel columns at a time, for the active block
+  // all of its columns, which stay there, unfactored, for the rare
+  // factorisation that has to be repeated on the whole matrix.
+  WorkArray<double> columnPanel;
   int allocatedNeq = 0;
   int matrixRowCount = 0;
   int historyRowCount = 0;
@@ -80,9 +90,6 @@ struct LsodaState {
   int activeCount = 0;
   WorkArray<double*> activeMatrix;
   WorkArray<double> activeMatrixBlock;
-  // The block before its factorisation, kept for the rare factorisation
-  // that has to be repeated on the whole matrix.
-  WorkArray<double> activeMatrixCopy;
   WorkArray<int> activePivots;
   WorkArray<int> activeRowFirst;
   WorkArray<int> activeRowLast;

@@ -46,7 +46,7 @@ void list_active_components(kz::LsodaState& s, const int* activeFlags) {
 
 // The arrays of an active block of count components: the active
 // components' indices, the block as row-pointer array into one store, its
-// unfactored copy, its pivots and row extents and a vector.
+// pivots and row extents and a vector.
 bool allocate_active_block(kz::LsodaState& s, const int* activeFlags, int count) {
   const std::size_t width = static_cast<std::size_t>(count) + 1;
   const std::size_t rows = static_cast<std::size_t>(count);
@@ -54,7 +54,6 @@ bool allocate_active_block(kz::LsodaState& s, const int* activeFlags, int count)
   ok = ok && (s.activeComponents = allocate_zeroed<int>(width));
   ok = ok && (s.activeMatrix = allocate_zeroed<double*>(width));
   ok = ok && (s.activeMatrixBlock = allocate_zeroed<double>(rows * width));
-  ok = ok && (s.activeMatrixCopy = allocate_zeroed<double>(rows * width));
   ok = ok && (s.activePivots = allocate_zeroed<int>(width));
   ok = ok && (s.activeRowFirst = allocate_zeroed<int>(width));
   ok = ok && (s.activeRowLast = allocate_zeroed<int>(width));
@@ -76,11 +75,14 @@ void full_extents(kz::LsodaState& s) {
 
 // Allocates the work arrays of a fresh start, all zero-filled: the history
 // and the iteration matrix as row-pointer arrays into one block each, the
-// vectors and, for an active block of activeCount components, its arrays.  On failure the caller releases what was had.
+// vectors, the column panel and, for an active block of activeCount
+// components, its arrays.  On failure the caller releases what was had.
 bool allocate_work(kz::LsodaState& s, const int* activeFlags, int activeCount) {
   const std::size_t width = static_cast<std::size_t>(s.allocatedNeq) + 1;
   const std::size_t historyRows = static_cast<std::size_t>(s.historyRowCount);
   const std::size_t matrixRows = static_cast<std::size_t>(s.matrixRowCount);
+  const std::size_t block = static_cast<std::size_t>(activeCount) * static_cast<std::size_t>(activeCount);
+  const std::size_t panel = static_cast<std::size_t>(kz::kColumnsPerPanel) * width;
   bool ok = true;
   ok = ok && (s.nordsieckHistory = allocate_zeroed<double*>(historyRows + 1));
   ok = ok && (historyRows <= std::numeric_limits<std::size_t>::max() / width) &&
@@ -95,6 +97,7 @@ bool allocate_work(kz::LsodaState& s, const int* activeFlags, int activeCount) {
   ok = ok && (s.factorRowFirst = allocate_zeroed<int>(width));
   ok = ok && (s.factorRowLast = allocate_zeroed<int>(width));
   ok = ok && (s.solveInput = allocate_zeroed<double>(width));
+  ok = ok && (s.columnPanel = allocate_zeroed<double>(block > panel ? block : panel));
   if (!ok) return false;
   full_extents(s);
   for (std::size_t j = 1; j <= historyRows; ++j) s.nordsieckHistory[j] = s.historyBlock.get() + (j - 1) * width;
@@ -109,8 +112,8 @@ void zero(const kz::WorkArray<T>& a, std::size_t count) {
 
 // Gives kept arrays what fresh ones hold wherever a problem may read them
 // before it writes them: every vector, the history and the pivots and
-// extents as a fresh start leaves them.  The iteration matrix and the
-// active block with its copy keep their old values: the matrix routines
+// extents as a fresh start leaves them.  The iteration matrix, the active
+// block and the column panel keep their old values: the matrix routines
 // write every entry they read, and write it first.
 void clear_kept_work(kz::LsodaState& s, const int* activeFlags) {
   const std::size_t width = static_cast<std::size_t>(s.allocatedNeq) + 1;
@@ -178,10 +181,10 @@ void lsodapack::free_work() {
   s.factorRowFirst.reset();
   s.factorRowLast.reset();
   s.solveInput.reset();
+  s.columnPanel.reset();
   s.activeComponents.reset();
   s.activeMatrix.reset();
   s.activeMatrixBlock.reset();
-  s.activeMatrixCopy.reset();
   s.activePivots.reset();
   s.activeRowFirst.reset();
   s.activeRowLast.reset();

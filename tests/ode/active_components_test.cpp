@@ -423,7 +423,7 @@ TEST(ActiveComponents, TheSetBelongsToTheNextFreshStart) {
 TEST(ActiveComponents, FailedAllocationOfTheBlockReleasesEverything) {
   const Padded p = robertson();
   const std::vector<int> flags = p.flags();
-  for (int failing = 12; failing <= 19; ++failing) {
+  for (int failing = 13; failing <= 19; ++failing) {
     SCOPED_TRACE(failing);
     TestIntegrator ig(p.rhs());
     ig.set_active_components(flags.data(), p.neq);

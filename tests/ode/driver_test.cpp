@@ -315,7 +315,7 @@ TEST(DriverInput, RepeatedFreshStartsWithToutEqualToT) {
 // array behind, reports on standard output and rejects; the next fresh
 // start allocates again.
 TEST(DriverInput, FailedAllocationReleasesEverything) {
-  const int arrays = 11;
+  const int arrays = 12;
   for (int failing = 1; failing <= arrays + 1; ++failing) {
     SCOPED_TRACE(failing);
     TestIntegrator ig(decay2);

@@ -110,6 +110,6 @@ inline const kz::LsodaState& ode_state() { return kz::lsodaState; }
 inline bool holds_work_arrays(const kz::LsodaState& s) {
   return s.nordsieckHistory || s.historyBlock || s.iterationMatrix || s.matrixBlock || s.ewt || s.savedRhs ||
          s.accumulatedCorrections || s.pivotIndices || s.factorRowFirst || s.factorRowLast || s.solveInput ||
-         s.activeComponents || s.activeMatrix || s.activeMatrixBlock || s.activeMatrixCopy || s.activePivots ||
+         s.columnPanel || s.activeComponents || s.activeMatrix || s.activeMatrixBlock || s.activePivots ||
          s.activeRowFirst || s.activeRowLast || s.activeVector;
 }

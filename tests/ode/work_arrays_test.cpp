@@ -116,11 +116,11 @@ TEST(WorkArrays, KeptArraysGiveTheResultsOfFreshOnes) {
     keeper.keep_work();
     robertson_run(keeper, withPassiveComponent, 0.3);  // other sizes first, then other values
     const double* history = s.historyBlock.get();
-    const double* matrix = s.matrixBlock.get();
+    const double* panel = s.columnPanel.get();
     keeper.keep_work();
     EXPECT_EQ(robertson_run(keeper, withPassiveComponent, 1.0), withPassiveComponent ? active : whole);
     EXPECT_EQ(s.historyBlock.get(), history);
-    EXPECT_EQ(s.matrixBlock.get(), matrix);
+    EXPECT_EQ(s.columnPanel.get(), panel);
   }
   // On request they go.
   keeper.release_work();

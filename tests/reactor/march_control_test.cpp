@@ -240,7 +240,7 @@ TEST_F(MarchControlTest, TheIntegratorsArraysStayWithTheBlock) {
   EXPECT_EQ(march(*first), reference);
   EXPECT_EQ(ode.historyBlock.get(), history);
   first.reset();
-  EXPECT_FALSE(ode.historyBlock || ode.matrixBlock || ode.activeMatrixBlock);
+  EXPECT_FALSE(ode.historyBlock || ode.matrixBlock || ode.columnPanel || ode.activeMatrixBlock);
 
   first = sheet(false);
   EXPECT_EQ(march(*first), reference);
@@ -250,7 +250,7 @@ TEST_F(MarchControlTest, TheIntegratorsArraysStayWithTheBlock) {
   ASSERT_TRUE(ode.historyBlock);
   EXPECT_EQ(march(*second), reference);
   second.reset();
-  EXPECT_FALSE(ode.historyBlock || ode.matrixBlock || ode.activeMatrixBlock);
+  EXPECT_FALSE(ode.historyBlock || ode.matrixBlock || ode.columnPanel || ode.activeMatrixBlock);
 }
 
 // Values that are not finite at a point end the march: here the feed.
