@@ -65,21 +65,29 @@ void form_columns(lsodapack& ig, const ColumnInputs& in, int count, ColumnAt col
 }
 
 // Copies the `count` columns of the column-major panel (each `rows`
-// entries long) into positions at..at+count-1 of rows 1..rows of m, tile by
-// tile, so that reads and writes each stay within a few cache lines.
+// entries long) into positions at..at+count-1 of rows 1..rows of m.
 void write_panel(double* const* m, int rows, int at, int count, const double* panel) {
-  constexpr int kTile = 8;
   const auto height = static_cast<std::size_t>(rows);
-  for (int r0 = 0; r0 < rows; r0 += kTile) {
-    const int r1 = r0 + kTile < rows ? r0 + kTile : rows;
-    for (int c0 = 0; c0 < count; c0 += kTile) {
-      const int c1 = c0 + kTile < count ? c0 + kTile : count;
-      for (int r = r0; r < r1; ++r) {
-        double* row = m[r + 1] + at;
-        for (int c = c0; c < c1; ++c)
-          row[c] = panel[static_cast<std::size_t>(c) * height + static_cast<std::size_t>(r)];
-      }
-    }
+  for (int r = 0; r < rows; ++r) {
+    double* row = m[r + 1] + at;
+    for (int c = 0; c < count; ++c) row[c] = panel[static_cast<std::size_t>(c) * height + static_cast<std::size_t>(r)];
+  }
+}
+
+// Forms the `columns` columns of -g * J (see form_columns) into rows
+// 1..rows of m, kColumnsPerPanel at a time: each group goes into the
+// matrix's rows while the panel still holds it in the cache.  With keepAll
+// each group has its own place in the panel, which then holds every
+// column; otherwise each reuses the first.
+template <typename ColumnAt, typename RowAt>
+void form_matrix(lsodapack& ig, const ColumnInputs& in, double* const* m, int rows, int columns, ColumnAt columnAt,
+                 RowAt rowAt, double* panel, bool keepAll) {
+  for (int c0 = 0; c0 < columns; c0 += kz::kColumnsPerPanel) {
+    const int count = columns - c0 < kz::kColumnsPerPanel ? columns - c0 : kz::kColumnsPerPanel;
+    double* group = keepAll ? panel + static_cast<std::size_t>(c0) * static_cast<std::size_t>(rows) : panel;
+    const auto column = [&columnAt, c0](int c) { return columnAt(c0 + c); };
+    form_columns(ig, in, count, column, rows, rowAt, group);
+    write_panel(m, rows, 1 + c0, count, group);
   }
 }
 
@@ -195,14 +203,8 @@ void lsodapack::prja(double* y, void* data) {
   if (form_active_matrix(y, data, g, base)) return;
 
   const ColumnInputs in{y, data, tcur, sqrtEta, base, g, ewt, f0, f1};
-  double* panel = s.columnPanel.get();
-  const auto row = [](int r) { return r + 1; };
-  for (int j0 = 1; j0 <= n; j0 += kz::kColumnsPerPanel) {
-    const int count = n - j0 + 1 < kz::kColumnsPerPanel ? n - j0 + 1 : kz::kColumnsPerPanel;
-    const auto column = [j0](int c) { return j0 + c; };
-    form_columns(*this, in, count, column, n, row, panel);
-    write_panel(m, n, j0, count, panel);
-  }
+  const auto component = [](int c) { return c + 1; };
+  form_matrix(*this, in, m, n, n, component, component, s.columnPanel.get(), false);
 
   s.jacobianNorm = weighted_matrix_norm(n, m, ewt) / std::fabs(g);
   for (int i = 1; i <= n; ++i) m[i][i] += 1.0;
@@ -250,11 +252,10 @@ bool lsodapack::form_active_matrix(double* y, void* data, double g, double base)
   double** a = s.activeMatrix.get();
   // The block's columns stay in the panel, unfactored, until the factors
   // are known to hold.
-  double* panel = s.columnPanel.get();
+  const double* panel = s.columnPanel.get();
   const ColumnInputs in{y, data, s.tcur, sqrtEta, base, g, ewt, f0, s.accumulatedCorrections.get()};
   const auto component = [active](int c) { return active[c + 1]; };
-  form_columns(*this, in, count, component, count, component, panel);
-  write_panel(a, count, 1, count, panel);
+  form_matrix(*this, in, a, count, count, component, component, s.columnPanel.get(), true);
   s.activeInUse = count;
 
   s.jacobianNorm = block_norm(n, a, active, count, ewt) / std::fabs(g);
