@@ -2,9 +2,6 @@
 // the stepping loop with its task rules, and every return.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <limits>
-#include <type_traits>
 
 #include "ode/lsoda_state.h"
 #include "ode/lsodapack.h"
@@ -13,83 +10,6 @@ using kz::larger;
 using kz::lsodaState;
 
 namespace {
-
-int allocationsUntilFailure = 0;  // test hook; 0 means never fail
-
-// A zero-filled array of count elements, or null when it cannot be had.
-// calloc zero-fills without writing pages that come fresh from the system,
-// so a large array that is never used (the iteration matrix of a problem
-// that stays non-stiff) costs no time.  All bits zero is 0.0 for doubles, 0
-// for ints and the null pointer for the row-pointer arrays.
-template <typename T>
-kz::WorkArray<T> allocate_zeroed(std::size_t count) {
-  static_assert(std::is_trivial<T>::value, "work arrays hold plain values");
-  if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) return nullptr;
-  if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) return nullptr;
-  return kz::WorkArray<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
-}
-
-// Allocates the arrays of the active block when activeFlags (1..neq) leave
-// some component out: the active components' indices, the block as
-// row-pointer array into one store, its unfactored copy, its pivots and
-// row extents and a vector.  A set that names every component needs none:
-// the whole matrix is then the active block.
-bool allocate_active_block(kz::LsodaState& s, const int* activeFlags) {
-  int count = 0;
-  for (int i = 1; i <= s.allocatedNeq; ++i) count += activeFlags[i];
-  if (count == s.allocatedNeq) return true;
-  const std::size_t width = static_cast<std::size_t>(count) + 1;
-  const std::size_t rows = static_cast<std::size_t>(count);
-  bool ok = true;
-  ok = ok && (s.activeComponents = allocate_zeroed<int>(width));
-  ok = ok && (s.activeMatrix = allocate_zeroed<double*>(width));
-  ok = ok && (s.activeMatrixBlock = allocate_zeroed<double>(rows * width));
-  ok = ok && (s.activeMatrixCopy = allocate_zeroed<double>(rows * width));
-  ok = ok && (s.activePivots = allocate_zeroed<int>(width));
-  ok = ok && (s.activeRowFirst = allocate_zeroed<int>(width));
-  ok = ok && (s.activeRowLast = allocate_zeroed<int>(width));
-  ok = ok && (s.activeVector = allocate_zeroed<double>(width));
-  if (!ok) return false;
-  int p = 0;
-  for (int i = 1; i <= s.allocatedNeq; ++i) {
-    if (activeFlags[i] != 0) s.activeComponents[++p] = i;
-  }
-  for (std::size_t r = 1; r <= rows; ++r) s.activeMatrix[r] = s.activeMatrixBlock.get() + (r - 1) * width;
-  s.activeCount = count;
-  return true;
-}
-
-// Allocates the work arrays of a fresh start, all zero-filled: the history
-// and the iteration matrix as row-pointer arrays into one block each, and
-// the vectors; and, when activeFlags is given, the arrays of the active
-// block.  On failure nothing stays allocated.
-bool allocate_work(kz::LsodaState& s, const int* activeFlags) {
-  const std::size_t width = static_cast<std::size_t>(s.allocatedNeq) + 1;
-  const std::size_t historyRows = static_cast<std::size_t>(s.historyRowCount);
-  const std::size_t matrixRows = static_cast<std::size_t>(s.matrixRowCount);
-  bool ok = true;
-  ok = ok && (s.nordsieckHistory = allocate_zeroed<double*>(historyRows + 1));
-  ok = ok && (historyRows <= std::numeric_limits<std::size_t>::max() / width) &&
-       (s.historyBlock = allocate_zeroed<double>(historyRows * width));
-  ok = ok && (s.iterationMatrix = allocate_zeroed<double*>(matrixRows + 1));
-  ok = ok && (matrixRows <= std::numeric_limits<std::size_t>::max() / width) &&
-       (s.matrixBlock = allocate_zeroed<double>(matrixRows * width));
-  ok = ok && (s.ewt = allocate_zeroed<double>(width));
-  ok = ok && (s.savedRhs = allocate_zeroed<double>(width));
-  ok = ok && (s.accumulatedCorrections = allocate_zeroed<double>(width));
-  ok = ok && (s.pivotIndices = allocate_zeroed<int>(width));
-  ok = ok && (s.factorRowFirst = allocate_zeroed<int>(width));
-  ok = ok && (s.factorRowLast = allocate_zeroed<int>(width));
-  ok = ok && (s.solveInput = allocate_zeroed<double>(width));
-  if (!ok) return false;
-  for (int k = 1; k <= s.allocatedNeq; ++k) {
-    s.factorRowFirst[k] = 1;
-    s.factorRowLast[k] = s.allocatedNeq;
-  }
-  for (std::size_t j = 1; j <= historyRows; ++j) s.nordsieckHistory[j] = s.historyBlock.get() + (j - 1) * width;
-  for (std::size_t i = 1; i <= matrixRows; ++i) s.iterationMatrix[i] = s.matrixBlock.get() + (i - 1) * width;
-  return activeFlags == nullptr || allocate_active_block(s, activeFlags);
-}
 
 // Checks the weights that set_error_weights left in ewt and replaces each
 // by its reciprocal.  A weight that is not greater than 0 (one that is not
@@ -129,8 +49,6 @@ void stop_short_of(kz::LsodaState& s, double tcrit) {
 
 }  // namespace
 
-void kz::fail_ode_allocation_after(int count) { allocationsUntilFailure = count > 0 ? count : 0; }
-
 void lsodapack::reject_input(int* istate) {
   if (lsodaState.illegalInputCount == 5) {
     std::fprintf(stderr, "[lsoda] repeated occurrence of illegal input. run aborted.. apparent infinite loop\n");
@@ -169,7 +87,8 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
 
   // Entry.
   if (*istate == 1) {
-    free_work();
+    // Arrays kept for this object wait for the allocation below.
+    if (s.workKeeper != this) free_work();
     s.initialised = 0;
   }
   if (*istate < 1 || *istate > 3) {
@@ -318,11 +237,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
       }
       s.sqrtEta = std::sqrt(kz::kUnitRoundoff);
       s.method = 1;
-      s.allocatedNeq = neq;
-      s.matrixRowCount = neq;
-      s.historyRowCount = 1 + (s.mxordn > s.mxords ? s.mxordn : s.mxords);
-      if (!allocate_work(s, activeFlags.get())) {
-        free_work();
+      if (!ready_work(neq, activeFlags.get())) {
         std::fprintf(stdout, "lsoda -- insufficient memory for your problem\n");
         std::fflush(stdout);
         reject_input(istate);

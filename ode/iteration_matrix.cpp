@@ -8,7 +8,6 @@
 // as they are through the factorisation.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "ode/lsoda_state.h"
 #include "ode/lsodapack.h"
@@ -28,6 +27,68 @@ ColumnStep column_step(double saved, double sqrtEta, double base, double ewt, do
   const double floor = base / ewt;
   const double increment = relative > floor ? relative : floor;
   return {increment, -(g / increment)};
+}
+
+// What every column's difference quotient takes: the point (y, tcur) and
+// the derivative f0 there, the increments' parts, g, and where ode_rhs
+// writes the derivative at each perturbed point (f1).
+struct ColumnInputs {
+  double* y;
+  void* data;
+  double tcur;
+  double sqrtEta;
+  double base;
+  double g;
+  const double* ewt;
+  const double* f0;
+  double* f1;
+};
+
+// Forms `count` columns of -g * J, one ode_rhs call each, into the
+// column-major panel: panel column c (from 0) is the difference quotient
+// in component columnAt(c), its entry r (from 0) that of component
+// rowAt(r), for r = 0..rows-1.  Writing each column in order, rather than
+// across the rows of the matrix, keeps the writes within a few pages.
+template <typename ColumnAt, typename RowAt>
+void form_columns(lsodapack& ig, const ColumnInputs& in, int count, ColumnAt columnAt, int rows, RowAt rowAt,
+                  double* panel) {
+  for (int c = 0; c < count; ++c) {
+    const int j = columnAt(c);
+    const double saved = in.y[j];
+    const ColumnStep step = column_step(saved, in.sqrtEta, in.base, in.ewt[j], in.g);
+    in.y[j] = saved + step.increment;
+    ig.ode_rhs(in.tcur, in.y + 1, in.f1 + 1, in.data);
+    double* column = panel + static_cast<std::size_t>(c) * static_cast<std::size_t>(rows);
+    for (int r = 0; r < rows; ++r) column[r] = (in.f1[rowAt(r)] - in.f0[rowAt(r)]) * step.factor;
+    in.y[j] = saved;
+  }
+}
+
+// Copies the `count` columns of the column-major panel (each `rows`
+// entries long) into positions at..at+count-1 of rows 1..rows of m.
+void write_panel(double* const* m, int rows, int at, int count, const double* panel) {
+  const auto height = static_cast<std::size_t>(rows);
+  for (int r = 0; r < rows; ++r) {
+    double* row = m[r + 1] + at;
+    for (int c = 0; c < count; ++c) row[c] = panel[static_cast<std::size_t>(c) * height + static_cast<std::size_t>(r)];
+  }
+}
+
+// Forms the `columns` columns of -g * J (see form_columns) into rows
+// 1..rows of m, kColumnsPerPanel at a time: each group goes into the
+// matrix's rows while the panel still holds it in the cache.  With keepAll
+// each group has its own place in the panel, which then holds every
+// column; otherwise each reuses the first.
+template <typename ColumnAt, typename RowAt>
+void form_matrix(lsodapack& ig, const ColumnInputs& in, double* const* m, int rows, int columns, ColumnAt columnAt,
+                 RowAt rowAt, double* panel, bool keepAll) {
+  for (int c0 = 0; c0 < columns; c0 += kz::kColumnsPerPanel) {
+    const int count = columns - c0 < kz::kColumnsPerPanel ? columns - c0 : kz::kColumnsPerPanel;
+    double* group = keepAll ? panel + static_cast<std::size_t>(c0) * static_cast<std::size_t>(rows) : panel;
+    const auto column = [&columnAt, c0](int c) { return columnAt(c0 + c); };
+    form_columns(ig, in, count, column, rows, rowAt, group);
+    write_panel(m, rows, 1 + c0, count, group);
+  }
 }
 
 // For each row k of the factors in a (rows and positions 1..n), the first
@@ -98,17 +159,16 @@ bool block_factors_hold(double* const* a, int count) {
 }
 
 // Writes the whole matrix m (rows and positions 1..n) as the active block
-// stands for it: the block's rows, held in store with the given row width,
-// at the active rows and columns, 1 on the other diagonal entries, 0
-// everywhere else.
-void write_out_block(double* const* m, int n, const double* store, std::size_t width, const int* active, int count) {
+// stands for it: the block's entries entry(p, q) at the active rows and
+// columns, 1 on the other diagonal entries, 0 everywhere else.
+template <typename Entry>
+void write_out_block(double* const* m, int n, const int* active, int count, Entry entry) {
   int p = 1;
   for (int i = 1; i <= n; ++i) {
     double* row = m[i];
     for (int j = 1; j <= n; ++j) row[j] = 0.0;
     if (p <= count && active[p] == i) {
-      const double* source = store + (p - 1) * width;
-      for (int q = 1; q <= count; ++q) row[active[q]] = source[q];
+      for (int q = 1; q <= count; ++q) row[active[q]] = entry(p, q);
       ++p;
     } else {
       row[i] = 1.0;
@@ -142,14 +202,9 @@ void lsodapack::prja(double* y, void* data) {
 
   if (form_active_matrix(y, data, g, base)) return;
 
-  for (int j = 1; j <= n; ++j) {
-    const double saved = y[j];
-    const ColumnStep step = column_step(saved, sqrtEta, base, ewt[j], g);
-    y[j] = saved + step.increment;
-    ode_rhs(tcur, y + 1, f1 + 1, data);
-    for (int i = 1; i <= n; ++i) m[i][j] = (f1[i] - f0[i]) * step.factor;
-    y[j] = saved;
-  }
+  const ColumnInputs in{y, data, tcur, sqrtEta, base, g, ewt, f0, f1};
+  const auto component = [](int c) { return c + 1; };
+  form_matrix(*this, in, m, n, n, component, component, s.columnPanel.get(), false);
 
   s.jacobianNorm = weighted_matrix_norm(n, m, ewt) / std::fabs(g);
   for (int i = 1; i <= n; ++i) m[i][i] += 1.0;
@@ -195,26 +250,16 @@ bool lsodapack::form_active_matrix(double* y, void* data, double g, double base)
   }
 
   double** a = s.activeMatrix.get();
-  double* f1 = s.accumulatedCorrections.get();
-  const double tcur = s.tcur;
-  for (int q = 1; q <= count; ++q) {
-    const int j = active[q];
-    const double saved = y[j];
-    const ColumnStep step = column_step(saved, sqrtEta, base, ewt[j], g);
-    y[j] = saved + step.increment;
-    ode_rhs(tcur, y + 1, f1 + 1, data);
-    for (int r = 1; r <= count; ++r) a[r][q] = (f1[active[r]] - f0[active[r]]) * step.factor;
-    y[j] = saved;
-  }
+  // The block's columns stay in the panel, unfactored, until the factors
+  // are known to hold.
+  const double* panel = s.columnPanel.get();
+  const ColumnInputs in{y, data, s.tcur, sqrtEta, base, g, ewt, f0, s.accumulatedCorrections.get()};
+  const auto component = [active](int c) { return active[c + 1]; };
+  form_matrix(*this, in, a, count, count, component, component, s.columnPanel.get(), true);
   s.activeInUse = count;
 
   s.jacobianNorm = block_norm(n, a, active, count, ewt) / std::fabs(g);
   for (int r = 1; r <= count; ++r) a[r][r] += 1.0;
-  const std::size_t width = static_cast<std::size_t>(s.activeCount) + 1;
-  if (count > 0) {
-    std::memcpy(s.activeMatrixCopy.get(), s.activeMatrixBlock.get(),
-                static_cast<std::size_t>(count) * width * sizeof(double));
-  }
   int info = 0;
   if (count > 0) dgefa(a, count, s.activePivots.get(), &info);
   s.factorizationCount += 1;
@@ -229,9 +274,14 @@ bool lsodapack::form_active_matrix(double* y, void* data, double g, double base)
   }
 
   // Values that are not finite, or that overflow during the elimination,
-  // would reach the zeros outside the block: factor the whole matrix.
+  // would reach the zeros outside the block: factor the whole matrix, made
+  // from the block's columns in the panel and its diagonal as it was.
   double** m = s.iterationMatrix.get();
-  write_out_block(m, n, s.activeMatrixCopy.get(), width, active, count);
+  const auto height = static_cast<std::size_t>(count);
+  write_out_block(m, n, active, count, [panel, height](int p, int q) {
+    const double v = panel[static_cast<std::size_t>(q - 1) * height + static_cast<std::size_t>(p - 1)];
+    return p == q ? v + 1.0 : v;
+  });
   info = 0;
   dgefa(m, n, s.pivotIndices.get(), &info);
   s.factorizationCount += 1;
@@ -248,8 +298,8 @@ void lsodapack::write_out_active_factors() {
   const int n = s.equationCount;
   const int count = s.activeInUse;
   const int* active = s.activeComponents.get();
-  const std::size_t width = static_cast<std::size_t>(s.activeCount) + 1;
-  write_out_block(s.iterationMatrix.get(), n, s.activeMatrixBlock.get(), width, active, count);
+  double* const* block = s.activeMatrix.get();
+  write_out_block(s.iterationMatrix.get(), n, active, count, [block](int p, int q) { return block[p][q]; });
   int* ipvt = s.pivotIndices.get();
   const int* blockPivots = s.activePivots.get();
   int p = 1;

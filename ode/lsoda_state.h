@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+class lsodapack;
+
 namespace kz {
 
 // 2^-52 and the multiples of it that the integrator uses (all exact).
@@ -20,6 +22,10 @@ constexpr double kThousandRoundoff = 2.220446049250313e-13;
 constexpr double kOnePlusFourRoundoff = 1.0000000000000009;
 constexpr double kOneMinusFourRoundoff = 0.9999999999999991;
 constexpr double kOnePlusHundredRoundoff = 1.0000000000000222;
+
+// The number of columns of the whole iteration matrix formed between two
+// copies into its rows.
+constexpr int kColumnsPerPanel = 16;
 
 // "The larger of a and b" and "the smaller of a and b" as the integrator
 // forms them: b is taken unless a wins the comparison, so a value that is
@@ -58,9 +64,18 @@ struct LsodaState {
   // The right-hand side of a solve, kept for the rare solve that has to be
   // repeated in full (one with a result that is not finite).
   WorkArray<double> solveInput;
+  // The difference quotients of the iteration matrix as they are formed,
+  // column after column, before they are copied into its rows: for the
+  // whole matrix kColumnsPerPanel columns at a time, for the active block
+  // all of its columns, which stay there, unfactored, for the rare
+  // factorisation that has to be repeated on the whole matrix.
+  WorkArray<double> columnPanel;
   int allocatedNeq = 0;
   int matrixRowCount = 0;
   int historyRowCount = 0;
+  // The object for which the work arrays are kept from one of its problems
+  // to the next (lsodapack::keep_work); null when they are kept for none.
+  const lsodapack* workKeeper = nullptr;
 
   // The components that can move, when the fresh start of the problem in
   // progress was given them: their indices in increasing order at
@@ -75,9 +90,6 @@ struct LsodaState {
   int activeCount = 0;
   WorkArray<double*> activeMatrix;
   WorkArray<double> activeMatrixBlock;
-  // The block before its factorisation, kept for the rare factorisation
-  // that has to be repeated on the whole matrix.
-  WorkArray<double> activeMatrixCopy;
   WorkArray<int> activePivots;
   WorkArray<int> activeRowFirst;
   WorkArray<int> activeRowLast;

@@ -50,8 +50,17 @@ class lsodapack {
              double tcrit, double initialStep, double hmax, double hmin, void* data);
 
   // Ends the current problem: releases the work arrays when a step of it has
-  // been accepted, and refuses continuation calls from then on.
+  // been accepted, or when they are kept for this object (keep_work), and
+  // refuses continuation calls from then on.
   void release_work();
+
+  // Ends the current problem as release_work does, but keeps the work
+  // arrays for this object: its fresh starts reuse them when they need
+  // arrays of the same sizes, and keep new ones when they need others,
+  // with the same results as fresh arrays give.  They are released by
+  // release_work through this object, by its destruction, and by a fresh
+  // start through another object.
+  void keep_work();
 
   // Names the components that can move in the problem that the next call
   // with istate 1 starts.  flags is addressed from 1, like y: flags[i] is
@@ -84,13 +93,14 @@ class lsodapack {
 
  protected:
   // Not virtual: the object holds nothing, so its destruction releases
-  // nothing; work arrays outlive it until the next fresh start or
-  // release_work.  Protected, so that no object is deleted through a
-  // pointer to this base.
+  // nothing but the work arrays kept for it (keep_work); others outlive it
+  // until the next fresh start or release_work.  Protected, so that no
+  // object is deleted through a pointer to this base.
   ~lsodapack();
 
   // Work arrays.
   void free_work();
+  bool ready_work(int neq, const int* activeFlags);
 
   // Driver.
   void reject_input(int* istate);

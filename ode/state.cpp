@@ -1,5 +1,5 @@
-// The integrator object, its process-wide working state and the release of
-// the work arrays.
+// The integrator object, its process-wide working state and the active
+// components named for the next fresh start.
 #include <new>
 
 #include "ode/lsoda_state.h"
@@ -43,39 +43,9 @@ lsodapack::lsodapack() {
   lsodaState.ixpr = 0;
 }
 
-lsodapack::~lsodapack() = default;
-
-void lsodapack::free_work() {
-  kz::LsodaState& s = lsodaState;
-  s.iterationMatrix.reset();
-  s.matrixBlock.reset();
-  s.nordsieckHistory.reset();
-  s.historyBlock.reset();
-  s.ewt.reset();
-  s.savedRhs.reset();
-  s.accumulatedCorrections.reset();
-  s.pivotIndices.reset();
-  s.factorRowFirst.reset();
-  s.factorRowLast.reset();
-  s.solveInput.reset();
-  s.activeComponents.reset();
-  s.activeMatrix.reset();
-  s.activeMatrixBlock.reset();
-  s.activeMatrixCopy.reset();
-  s.activePivots.reset();
-  s.activeRowFirst.reset();
-  s.activeRowLast.reset();
-  s.activeVector.reset();
-  s.activeCount = 0;
-  s.activeInUse = 0;
-  s.activeFactors = 0;
-  s.activeFactorsWrittenOut = 0;
-  s.historyRowCount = 0;
-  s.matrixRowCount = 0;
-}
-
-void lsodapack::release_work() {
-  if (lsodaState.initialised != 0) free_work();
+lsodapack::~lsodapack() {
+  if (lsodaState.workKeeper != this) return;
+  free_work();
   lsodaState.initialised = 0;
 }
 

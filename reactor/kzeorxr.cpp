@@ -111,7 +111,8 @@ KZEORXR::KZEORXR(const char* blockName, const BlockTypeRequest& type)
 }
 
 // Every member is a container or an owning pointer: the block releases each
-// once, and a construction that fails part-way releases what it made.
+// once, and a construction that fails part-way releases what it made.  The
+// integrator's work arrays kept for its marches go with its integrator part.
 KZEORXR::~KZEORXR() = default;
 
 void KZEORXR::define_names() {

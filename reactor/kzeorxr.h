@@ -425,7 +425,7 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // started afresh once from the state reached.  Answers the position
   // reached, tout when the interval was completed; *istate is then 2 (or 1
   // when the next interval has to start afresh), else the integrator's
-  // negative code.  release frees the integrator's work arrays afterwards.
+  // negative code.  release ends the integrator's problem; the block keeps its arrays.
   double integrate_interval(int n, double t, double tout, const double* yIn, double* yOut, void* data, int* istate,
                             bool release);
 

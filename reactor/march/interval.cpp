@@ -169,6 +169,6 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
   }
 
   for (int k = 1; k <= n; ++k) yOut[k - 1] = y[k];
-  if (release) release_work();
+  if (release) keep_work();
   return reached;
 }

@@ -67,6 +67,8 @@ int KZEORXR::march(double* x) {
   const bool rungeKutta = c.ODESolverMode == 0;
   const int subSteps = rungeKutta ? std::max(1, c.RK4Cell_No) : 1;
   int istate = 1;
+  // The integrator's arrays, kept for the block, serve all its fresh starts.
+  if (!rungeKutta) keep_work();
 
   init_geometry(x, m);
   if (lumping()) init_inlet_lumps(x, m);
@@ -120,7 +122,7 @@ int KZEORXR::march(double* x) {
                  x[m.var_Z[pt]], x[m.var_MOLES[pt]], x[m.var_Temp[pt]], x[m.var_Pres[pt]],
                  marchCounters.integratorCalls);
   }
-  if (status != 0 && !rungeKutta) release_work();
+  if (status != 0 && !rungeKutta) keep_work();
   w.constantsFrom = nullptr;
   if (status == 0)
     march_report("march done: %d points, %d integrator calls (%d continued, %d restarted), %lld right-hand sides",

@@ -423,7 +423,7 @@ TEST(ActiveComponents, TheSetBelongsToTheNextFreshStart) {
 TEST(ActiveComponents, FailedAllocationOfTheBlockReleasesEverything) {
   const Padded p = robertson();
   const std::vector<int> flags = p.flags();
-  for (int failing = 12; failing <= 19; ++failing) {
+  for (int failing = 13; failing <= 19; ++failing) {
     SCOPED_TRACE(failing);
     TestIntegrator ig(p.rhs());
     ig.set_active_components(flags.data(), p.neq);
@@ -434,8 +434,7 @@ TEST(ActiveComponents, FailedAllocationOfTheBlockReleasesEverything) {
     EXPECT_EQ(c.istate, -3);
     EXPECT_EQ(out.out, "lsoda -- insufficient memory for your problem\n");
     const kz::LsodaState& s = ode_state();
-    EXPECT_FALSE(s.matrixBlock || s.activeComponents || s.activeMatrix || s.activeMatrixBlock || s.activeMatrixCopy ||
-                 s.activePivots || s.activeRowFirst || s.activeRowLast || s.activeVector);
+    EXPECT_FALSE(holds_work_arrays(s));
     EXPECT_EQ(s.activeCount, 0);
   }
 }

@@ -315,7 +315,7 @@ TEST(DriverInput, RepeatedFreshStartsWithToutEqualToT) {
 // array behind, reports on standard output and rejects; the next fresh
 // start allocates again.
 TEST(DriverInput, FailedAllocationReleasesEverything) {
-  const int arrays = 11;
+  const int arrays = 12;
   for (int failing = 1; failing <= arrays + 1; ++failing) {
     SCOPED_TRACE(failing);
     TestIntegrator ig(decay2);
@@ -332,8 +332,7 @@ TEST(DriverInput, FailedAllocationReleasesEverything) {
     EXPECT_EQ(out.err, "");
     EXPECT_EQ(ig.rhsCalls, 0);
     const kz::LsodaState& s = ode_state();
-    EXPECT_FALSE(s.nordsieckHistory || s.historyBlock || s.iterationMatrix || s.matrixBlock || s.ewt || s.savedRhs ||
-                 s.accumulatedCorrections || s.pivotIndices || s.factorRowFirst || s.factorRowLast || s.solveInput);
+    EXPECT_FALSE(holds_work_arrays(s));
     EXPECT_EQ(s.historyRowCount, 0);
     EXPECT_EQ(s.matrixRowCount, 0);
     c.istate = 1;

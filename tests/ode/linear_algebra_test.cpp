@@ -3,6 +3,8 @@
 // operations they are built on.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -190,6 +192,124 @@ TEST(DenseLu, UnitRowsAndColumnsLeaveTheActiveBlockUntouched) {
       const bool isActive = std::find(active.begin(), active.end(), i) != active.end();
       if (!isActive) {
         EXPECT_EQ(xb[i], i) << "job " << job;
+      }
+    }
+  }
+}
+
+// The plain elimination, each row update over every position after the
+// pivot's: the factors that dgefa must give bit for bit, whatever work it
+// skips.
+void factor_with_full_updates(RowMatrix& m, std::vector<int>& ipvt, int& info) {
+  const int n = m.n;
+  info = 0;
+  for (int k = 1; k <= n - 1; ++k) {
+    double* rowK = m.rows[k];
+    int j = k;
+    for (int p = k + 1; p <= n; ++p) {
+      if (std::fabs(rowK[p]) > std::fabs(rowK[j])) j = p;
+    }
+    ipvt[k] = j;
+    if (rowK[j] == 0.0) {
+      info = k;
+      continue;
+    }
+    std::swap(rowK[j], rowK[k]);
+    const double scale = -1.0 / rowK[k];
+    for (int p = k + 1; p <= n; ++p) rowK[p] = scale * rowK[p];
+    for (int i = k + 1; i <= n; ++i) {
+      double* rowI = m.rows[i];
+      const double t = rowI[j];
+      rowI[j] = rowI[k];
+      rowI[k] = t;
+      if (t == 0.0) continue;
+      for (int p = k + 1; p <= n; ++p) rowI[p] = t * rowK[p] + rowI[p];
+    }
+  }
+  ipvt[n] = n;
+  if (m(n, n) == 0.0) info = n;
+}
+
+// dgefa updates each row only over the nonzero span of the pivot row, less
+// long runs of zeros inside it, where that changes nothing; its factors,
+// pivots and info must be those of the full updates bit for bit: with zero
+// tails of either sign (a difference Jacobian's zeros are -0, and -0 + +0
+// is +0), with nonzeros far apart, and with values that are not finite,
+// which the full update spreads over the zeros.
+TEST(DenseLu, SkippedZerosGiveTheFactorsOfTheFullUpdateBitForBit) {
+  const int n = 48;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double signalling = std::numeric_limits<double>::signaling_NaN();
+  struct Case {
+    const char* name;
+    int zeroSign;  // +1, -1, or 0 for either sign at random
+    std::function<void(RowMatrix&)> change;
+    int size = n;
+    int stride = 0;  // when not 0, row i holds nonzeros only at i + stride * q and no window
+  };
+  const std::vector<Case> cases = {
+      {"zero tails", +1, [](RowMatrix&) {}},
+      {"zero tails of -0", -1, [](RowMatrix&) {}},
+      {"zero tails of either sign", 0, [](RowMatrix&) {}},
+      {"nonzeros far apart, in more runs than are tracked", +1, [](RowMatrix&) {}, 600, 17},
+      {"nonzeros far apart, zeros of either sign", 0, [](RowMatrix&) {}, 200, 20},
+      {"an infinity", +1, [&](RowMatrix& m) { m(20, 25) = inf; }},
+      {"a value that is not a number", 0, [&](RowMatrix& m) { m(30, 33) = nan; }},
+      // Row 1's pivot stays on its diagonal, so the multiplier of a row in
+      // step 1 is its first entry.  Here step 1 reaches row 3's signalling
+      // value only through a zero of row 1, and step 2 leaves it in place.
+      {"a signalling value that is not a number", +1,
+       [&](RowMatrix& m) {
+         for (int j = 2; j <= n; ++j) m(1, j) = j == 3 ? 0.5 : 0.0;
+         m(2, 2) = 10.0;
+         m(3, 1) = 0.5;
+         m(3, 2) = signalling;
+       }},
+      {"a multiplier that is not finite", +1, [&](RowMatrix& m) { m(6, 1) = -inf; }},
+      {"a pivot whose reciprocal overflows", +1,
+       [&](RowMatrix& m) {
+         for (int j = 1; j <= n; ++j) m(1, j) = j == 1 ? 1e-310 : 0.0;
+       }},
+      {"a zero row", -1,
+       [&](RowMatrix& m) {
+         for (int j = 1; j <= n; ++j) m(12, j) = -0.0;
+       }},
+  };
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::uniform_int_distribution<int> reach(0, 6);
+  for (const Case& c : cases) {
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+      // Each row holds its nonzeros in a window about its diagonal (or at
+      // the stride from it), some of them exact zeros too; the diagonal
+      // dominates row 1.
+      const int size = c.size;
+      RowMatrix m(size);
+      for (int i = 1; i <= size; ++i) {
+        const int lo = std::max(1, i - reach(gen)), hi = std::min(size, i + reach(gen));
+        for (int j = 1; j <= size; ++j) {
+          const double zero = c.zeroSign > 0 ? 0.0 : c.zeroSign < 0 ? -0.0 : (u(gen) < 0 ? -0.0 : 0.0);
+          const bool held = c.stride != 0 ? (j - i) % c.stride == 0 : j >= lo && j <= hi;
+          m(i, j) = held && u(gen) > -0.8 ? u(gen) : zero;
+        }
+        m(i, i) += i == 1 ? 10.0 : 1.0;
+      }
+      c.change(m);
+      RowMatrix full = m;
+      TestIntegrator ig;
+      std::vector<int> pivots(size + 1, -7), fullPivots(size + 1, -7);
+      int info = -7, fullInfo = -7;
+      ig.dgefa(m.a(), size, pivots.data(), &info);
+      factor_with_full_updates(full, fullPivots, fullInfo);
+      EXPECT_EQ(info, fullInfo);
+      EXPECT_EQ(pivots, fullPivots);
+      for (int i = 1; i <= size; ++i) {
+        for (int j = 0; j <= size; ++j) {
+          ASSERT_EQ(std::memcmp(&m(i, j), &full(i, j), sizeof(double)), 0)
+              << "(" << i << ", " << j << "): " << m(i, j) << " vs " << full(i, j);
+        }
       }
     }
   }

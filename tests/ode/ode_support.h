@@ -105,3 +105,11 @@ Captured capture_streams(F&& f) {
 }
 
 inline const kz::LsodaState& ode_state() { return kz::lsodaState; }
+
+// Whether the working state holds any work array.
+inline bool holds_work_arrays(const kz::LsodaState& s) {
+  return s.nordsieckHistory || s.historyBlock || s.iterationMatrix || s.matrixBlock || s.ewt || s.savedRhs ||
+         s.accumulatedCorrections || s.pivotIndices || s.factorRowFirst || s.factorRowLast || s.solveInput ||
+         s.columnPanel || s.activeComponents || s.activeMatrix || s.activeMatrixBlock || s.activePivots ||
+         s.activeRowFirst || s.activeRowLast || s.activeVector;
+}

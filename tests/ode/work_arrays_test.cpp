@@ -2,7 +2,8 @@
 // obtained: stiff problems that form iteration matrices (the whole matrix,
 // and a block of active components) give the same bits as they always
 // have, also on a fresh start that follows a problem which filled the
-// arrays with other values.
+// arrays with other values, and on one that reuses the arrays an object
+// kept.  Kept arrays go with their object and with nothing else.
 #include <vector>
 
 #include "ode_support.h"
@@ -12,29 +13,46 @@ namespace {
 // Robertson's kinetics from y1 (the rest in y3) to t = 4e5, with a fourth
 // component that neither moves nor is read, named passive or not; the
 // results at each decade of t, four components per output time.
-std::vector<double> robertson_run(bool withPassiveComponent, double y1) {
-  TestIntegrator ig([](double, const double* y, double* d) {
-    d[0] = -0.04 * y[0] + 1e4 * y[1] * y[2];
-    d[2] = 3e7 * y[1] * y[1];
-    d[1] = -d[0] - d[2];
-    d[3] = 0.0;
-  });
-  OdeCall c({y1, 0.0, 1.0 - y1, 0.5}, 0.0, 0.4);
-  c.itol = 2;
-  c.rtol = {0.0, 1e-8};
-  c.atol = {0.0, 1e-10, 1e-14, 1e-10, 1e-10};
-  if (withPassiveComponent) {
-    const int flags[] = {0, 1, 1, 1, 0};
-    EXPECT_TRUE(ig.set_active_components(flags, 4));
+struct Robertson {
+  explicit Robertson(double y1) : c({y1, 0.0, 1.0 - y1, 0.5}, 0.0, 0.4) {
+    c.itol = 2;
+    c.rtol = {0.0, 1e-8};
+    c.atol = {0.0, 1e-10, 1e-14, 1e-10, 1e-10};
   }
+  static TestIntegrator::Rhs rhs() {
+    return [](double, const double* y, double* d) {
+      d[0] = -0.04 * y[0] + 1e4 * y[1] * y[2];
+      d[2] = 3e7 * y[1] * y[1];
+      d[1] = -d[0] - d[2];
+      d[3] = 0.0;
+    };
+  }
+  // The next `count` output times, the first one a fresh start.
+  void outputs(TestIntegrator& ig, int count, bool withPassiveComponent = false) {
+    if (out.empty() && withPassiveComponent) {
+      const int flags[] = {0, 1, 1, 1, 0};
+      EXPECT_TRUE(ig.set_active_components(flags, 4));
+    }
+    for (int k = 0; k < count; ++k) {
+      c.run(ig);
+      EXPECT_EQ(c.istate, 2) << c.tout;
+      out.insert(out.end(), c.y.begin() + 1, c.y.end());
+      c.tout *= 10.0;
+    }
+  }
+  OdeCall c;
   std::vector<double> out;
-  for (int k = 0; k < 7; ++k) {
-    c.run(ig);
-    EXPECT_EQ(c.istate, 2) << c.tout;
-    out.insert(out.end(), c.y.begin() + 1, c.y.end());
-    c.tout *= 10.0;
-  }
-  return out;
+};
+
+std::vector<double> robertson_run(TestIntegrator& ig, bool withPassiveComponent, double y1) {
+  Robertson r(y1);
+  r.outputs(ig, 7, withPassiveComponent);
+  return r.out;
+}
+
+std::vector<double> robertson_run(bool withPassiveComponent, double y1) {
+  TestIntegrator ig(Robertson::rhs());
+  return robertson_run(ig, withPassiveComponent, y1);
 }
 
 // The van der Pol oscillator with mu = 100 over two periods: the method
@@ -83,6 +101,61 @@ TEST(WorkArrays, StiffResultsKeepTheirBits) {
   EXPECT_EQ(robertson_run(true, 1.0), robertson);
   robertson_run(true, 0.3);
   EXPECT_EQ(robertson_run(false, 1.0), robertson);
+}
+
+// An object that keeps its arrays reuses them for each problem of the same
+// sizes (with the whole matrix, and with an active block) and takes new
+// ones for other sizes, with the results of fresh arrays.
+TEST(WorkArrays, KeptArraysGiveTheResultsOfFreshOnes) {
+  const std::vector<double> whole = robertson_run(false, 1.0);
+  const std::vector<double> active = robertson_run(true, 1.0);
+  const kz::LsodaState& s = ode_state();
+  TestIntegrator keeper(Robertson::rhs());
+  for (bool withPassiveComponent : {false, true}) {
+    SCOPED_TRACE(withPassiveComponent ? "active block" : "whole matrix");
+    keeper.keep_work();
+    robertson_run(keeper, withPassiveComponent, 0.3);  // other sizes first, then other values
+    const double* history = s.historyBlock.get();
+    const double* panel = s.columnPanel.get();
+    keeper.keep_work();
+    EXPECT_EQ(robertson_run(keeper, withPassiveComponent, 1.0), withPassiveComponent ? active : whole);
+    EXPECT_EQ(s.historyBlock.get(), history);
+    EXPECT_EQ(s.columnPanel.get(), panel);
+  }
+  // On request they go.
+  keeper.release_work();
+  EXPECT_FALSE(holds_work_arrays(s));
+}
+
+// Kept arrays are released with their object, and only with it: a fresh
+// start through another object releases them and takes arrays of its own,
+// which outlive the object that kept the first ones.
+TEST(WorkArrays, KeptArraysGoWithTheirObject) {
+  const std::vector<double> whole = robertson_run(false, 1.0);
+  const kz::LsodaState& s = ode_state();
+  {
+    TestIntegrator keeper(Robertson::rhs());
+    keeper.keep_work();
+    robertson_run(keeper, false, 0.3);
+    keeper.keep_work();
+    EXPECT_TRUE(holds_work_arrays(s));
+  }
+  EXPECT_FALSE(holds_work_arrays(s));
+
+  TestIntegrator other(Robertson::rhs());
+  Robertson r(1.0);
+  {
+    TestIntegrator keeper(Robertson::rhs());
+    keeper.keep_work();
+    robertson_run(keeper, false, 0.3);
+    keeper.keep_work();
+    r.outputs(other, 3);
+  }
+  ASSERT_TRUE(holds_work_arrays(s));
+  r.outputs(other, 4);
+  EXPECT_EQ(r.out, whole);
+  other.release_work();
+  EXPECT_FALSE(holds_work_arrays(s));
 }
 
 }  // namespace

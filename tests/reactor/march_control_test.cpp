@@ -201,6 +201,7 @@ TEST_F(MarchControlTest, AFailedStartIsRepeatedOnce) {
   b.rhs = oscillating(b, 0.5, 3.0);
   ASSERT_EQ(b.march(x.data()), 0);
   const std::vector<double> reference = x;
+  b.release_work();  // the march kept the integrator's arrays; the next start allocates
   kz::fail_ode_allocation_after(1);
   testing::internal::CaptureStdout();
   const int status = b.march(x.data());
@@ -209,6 +210,47 @@ TEST_F(MarchControlTest, AFailedStartIsRepeatedOnce) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(b.marchCounters.restarts, 1);
   EXPECT_EQ(x, reference);
+}
+
+// Every active flow relaxes fast towards a level of its own: the
+// integrator turns to its stiff method and forms iteration matrices.
+std::function<void(double, const double*, double*)> relaxing(const KZEORXR& b) {
+  return [&b](double, const double* y, double* ydot) {
+    for (int i = 0; i < b.speciesCount + 2; ++i)
+      ydot[i] = i < b.speciesCount && b.speciesActive[i] ? -3e4 * (y[i] - 1e-3 * weight(i)) : 0.0;
+  };
+}
+
+// The integrator's work arrays stay with the block from march to march,
+// giving the values fresh arrays give, and go with it: after the block is
+// gone none are left, and another block marches alike, also one that took
+// them over while the first was still there.
+TEST_F(MarchControlTest, TheIntegratorsArraysStayWithTheBlock) {
+  const kz::LsodaState& ode = kz::lsodaState;
+  auto march = [](ScriptedSheet& s) {
+    s.block->rhs = relaxing(*s.block);
+    EXPECT_EQ(s.block->march(s.x().data()), 0);
+    EXPECT_GT(s.block->marchCounters.jacobians, 0);
+    return s.x();
+  };
+  auto first = sheet(false);
+  const std::vector<double> reference = march(*first);
+  const double* history = ode.historyBlock.get();
+  ASSERT_NE(history, nullptr);
+  EXPECT_EQ(march(*first), reference);
+  EXPECT_EQ(ode.historyBlock.get(), history);
+  first.reset();
+  EXPECT_FALSE(ode.historyBlock || ode.matrixBlock || ode.columnPanel || ode.activeMatrixBlock);
+
+  first = sheet(false);
+  EXPECT_EQ(march(*first), reference);
+  auto second = sheet(false);
+  EXPECT_EQ(march(*second), reference);
+  first.reset();
+  ASSERT_TRUE(ode.historyBlock);
+  EXPECT_EQ(march(*second), reference);
+  second.reset();
+  EXPECT_FALSE(ode.historyBlock || ode.matrixBlock || ode.columnPanel || ode.activeMatrixBlock);
 }
 
 // Values that are not finite at a point end the march: here the feed.
