@@ -440,15 +440,13 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // Integrates the state yIn (n = speciesCount + 2 entries) from t to tout
   // with the ODE integrator and writes the state reached to yOut.  *istate
   // 1 starts afresh from (t, yIn); 2 continues the integrator's trajectory
-  // from where its last call ended (yIn and t are not read).  A call that
-  // runs out of its step budget is continued, a bounded number of times,
-  // unless it stalled at the rounding limit of the position, spent its
-  // steps on a flow far below the absolute tolerance, or crawled twice in a
-  // row (marchWork.stop says which); a call that fails otherwise is
-  // started afresh once from the state reached.  Answers the position
-  // reached, tout when the interval was completed; *istate is then 2 (or 1
-  // when the next interval has to start afresh), else the integrator's
-  // negative code.  release frees the integrator's work arrays afterwards.
+  // (yIn and t are not read).  A call that runs out of its step budget is
+  // continued within the march's budget of work (see march/interval.cpp;
+  // marchWork.stop says why not); one that fails otherwise is started
+  // afresh once.  Answers the position reached, tout when the interval was
+  // completed; *istate is then 2 (or 1 when the next interval has to start
+  // afresh), else the integrator's negative code.  release frees the
+  // integrator's work arrays afterwards.
   double integrate_interval(int n, double t, double tout, const double* yIn, double* yOut, void* data, int* istate,
                             bool release);
 

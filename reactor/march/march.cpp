@@ -56,6 +56,7 @@ int KZEORXR::march(double* x) {
   size_march_work();
   MarchWork& w = marchWork;
   marchCounters = MarchCounters{};
+  w.bestPace = 0.0;
   for (std::vector<double>* v : {&w.state, &w.slope, &w.result}) std::fill(v->begin(), v->end(), 0.0);
 
   // A negative "ODESolverMode" is the integrator's (the reader stores it as

@@ -13,17 +13,25 @@ constexpr double kRelative = 1e-9;
 constexpr double kAbsolute = 1e-8;
 }  // namespace march_tolerance
 
+// The march's budget of work, in right-hand sides: above the work of every
+// march known to complete (the most, some 2.5 million, a feed of 2e-11
+// kmol/s on the full network), with room to spare.
+namespace march_budget {
+constexpr long long kRightHandSides = 3'500'000;
+}
+
 // How the last call of an interval integration ended when the interval
 // was not completed: the integrator's step size after it, and whether it
 // stalled (used its steps at the rounding limit of the position without
-// getting on), used its steps on a total flow far below the absolute
-// tolerance, or crawled (covered a tiny share of the interval, as the call
-// before it did).
+// getting on), found the march's budget spent, or went no faster than the
+// march's best call and left more of the interval than the whole budget
+// could cover at that best pace (restNeeds right-hand sides).
 struct IntervalStop {
   double step = 0.0;
   bool stalled = false;
-  bool unresolved = false;
-  bool crawling = false;
+  bool budgetSpent = false;
+  bool outpaced = false;
+  double restNeeds = 0.0;
 };
 
 struct MarchWork {
@@ -52,6 +60,10 @@ struct MarchWork {
   std::vector<int> moving;
   // Set by every interval integration.
   IntervalStop stop;
+  // The march's budget of right-hand sides, and the most position one of
+  // its integrator calls covered per right-hand side (0 before the first).
+  long long budget = march_budget::kRightHandSides;
+  double bestPace = 0.0;
 
   bool sized() const { return !scratch.empty(); }
 };
