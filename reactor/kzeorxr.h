@@ -414,11 +414,12 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // the sum over the species MOLES counts: the active ones other than the
   // core fragments.
 
-  // Before the march: false, with the reason on the progress channel, when
-  // the inlet, the bed or the packing holds values the march cannot start
-  // from (see march/inputs.cpp); says which fed species the network drops
-  // and how a feed that does not sum to 1 is taken.
+  // Before the march, and at its first point: false, with the reason on
+  // the progress channel, for values the march cannot start from (see
+  // march/inputs.cpp); says which fed species the network drops and how a
+  // feed that does not sum to 1 is taken.
   bool march_inputs_usable(double* x);
+  bool march_start_usable(double* x);
   // The molecular species with an inlet fraction above 0 that the network
   // excludes, with their fractions, the largest first.
   std::vector<std::pair<int, double>> fed_but_not_carried(const double* x) const;
@@ -481,8 +482,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface {
   // point pt, with the state there (marchWork.result) and the code it
   // left in istate.
   void report_interval_stop(const double* x, int pt, double reached, int istate);
-  // The total flow of a plug-flow state (from 0): the sum over the species
-  // MOLES counts.
+  // The plug-flow state of point pt (from 0), and its total flow: the sum
+  // over the species MOLES counts.
+  void point_state(const double* x, int pt, double* state) const;
   double total_flow(const double* state) const;
   void point_groups(double* x, int pt, const IndexMap& m) const;
   // The explicit values from the mean molecular weight to the net

@@ -136,7 +136,7 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
     const double pace = work > 0 ? std::fabs(reached - from) / static_cast<double>(work) : 0.0;
     const bool fasterThanEver = pace > w.bestPace;
     w.bestPace = std::max(w.bestPace, pace);
-    if (*istate == 2) break;
+    if (*istate == 2 || w.capacityLoss.lost) break;
     w.stop.step = kz::lsodaState.h;
     if (*istate == -1) {
       w.stop.stalled = interval::stalled(t, tout, from, reached, w.stop.step);

@@ -48,6 +48,16 @@ struct MarchWork {
   double constantsAtT = 0.0;
   bool constantsAtTValid = false;
 
+  // ode_rhs: the mixture heat capacity C of its last call; and, since the
+  // march began, the first call whose corrected heat capacity C x CPCorr_b
+  // + CPCorr_a was not above 0 (EnergyMode 1), where the temperature's
+  // slope has no meaning: the march ends there.
+  double heatCapacity = 0.0;
+  struct CapacityLoss {
+    bool lost = false;
+    double Z = 0.0, T = 0.0, C = 0.0, corrected = 0.0;
+  } capacityLoss;
+
   // The march: state at the start of an integration call, its slope,
   // state at the end; speciesCount + 2 entries each.
   std::vector<double> state, slope, result;
