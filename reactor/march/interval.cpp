@@ -19,7 +19,9 @@
 //   - the call stalled: its step size at the rounding limit of the
 //     position and less than kStalledShare of the interval covered; the
 //     state changes faster than any step the position can resolve;
-//   - the budget is spent;
+//   - the budget is spent (a call is not cut short: the march ends at the
+//     first call that leaves its interval unfinished once it has spent its
+//     budget);
 //   - the call went no faster than the march's best call before it (the
 //     most position covered per right-hand side), and at that best pace
 //     the rest of the interval alone would take more right-hand sides than
@@ -27,14 +29,16 @@
 //     budget unless it went faster than it ever has, and it has stopped
 //     speeding up.
 // The first calls of a march are slow while the integrator's steps grow
-// from its first, tiny one, and a bed's reaction front is slow to cross:
-// a march that completes may need, at the pace of its first calls, a
-// hundred times the work it takes in all, but it goes faster from call to
-// call until it is through.  A march that does not keep speeding up cannot
-// be hoped to complete.  The rule weighs the whole budget, not what is left
-// of it: the last call of an interval often covers its rest faster than
-// any call before, and the budget itself stops a march whose budget runs
-// low.
+// from its first, tiny one, and a reaction front is slow to cross: at the
+// pace of its first call a march that completes may seem to need a
+// hundred times the work it takes in all, but then its pace improves.  Of
+// the marches measured, none that completes within the budget had a call
+// slower than its best one while that best pace left more than the budget
+// for the rest of the interval; those that had one would have needed 3.95
+// million right-hand sides and more, or never completed at all.  The rule
+// weighs the whole budget, not what is left of it: the last call of an
+// interval often covers its rest faster than any call before, and the
+// budget itself stops a march whose budget runs low.
 // An interval that still cannot be completed answers the position reached
 // and leaves the integrator's negative code in *istate; marchWork.stop
 // says how the last call ended.

@@ -13,11 +13,12 @@ constexpr double kRelative = 1e-9;
 constexpr double kAbsolute = 1e-8;
 }  // namespace march_tolerance
 
-// The march's budget of work, in right-hand sides: above the work of every
-// march known to complete (the most, some 2.5 million, a feed of 2e-11
-// kmol/s on the full network), with room to spare.
+// The march's budget of work, in right-hand sides.  The marches measured
+// that complete take at most 3.51 million (a feed of 1e-11 kmol/s on the
+// full network); those that take more, 3.95 million and up (strong kinetics
+// at small flows on small networks), end at the budget or by their pace.
 namespace march_budget {
-constexpr long long kRightHandSides = 3'500'000;
+constexpr long long kRightHandSides = 3'750'000;
 }
 
 // How the last call of an interval integration ended when the interval
