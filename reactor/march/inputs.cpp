@@ -94,14 +94,13 @@ bool KZEORXR::march_inputs_usable(double* x) {
   // Values whose meaning ends at 0 (no catalyst mass, no friction): 0 is
   // taken, a negative value would turn the reactions or the pressure drop
   // round.
-  const std::pair<const char*, int> atLeastZero[] = {{"PARTICLE_DENSITY", m.var_PARTICLE_DENSITY},
-                                                     {"TURB_COEF", m.var_TURB_COEF},
-                                                     {"LAM_COEF", m.var_LAM_COEF}};
+  const std::pair<const char*, int> atLeastZero[] = {
+      {"PARTICLE_DENSITY", m.var_PARTICLE_DENSITY}, {"TURB_COEF", m.var_TURB_COEF}, {"LAM_COEF", m.var_LAM_COEF}};
   for (const auto& [localName, at] : atLeastZero)
     if (!(x[at] >= 0.0)) refuse(localName, x[at], "is not at least 0");
   // Of a list of variables, the first below 0 (or not a number), and how
   // many more of the list are.
-  auto refuse_negative = [&](const std::vector<int>& at, auto localName, const char* others) {
+  auto refuse_negative = [&](const std::vector<int>& at, const char* prefix, const auto& names, const char* others) {
     int negative = 0;
     std::size_t first = 0;
     for (std::size_t k = 0; k < at.size(); ++k) {
@@ -111,12 +110,12 @@ bool KZEORXR::march_inputs_usable(double* x) {
     if (negative == 0) return;
     std::string why = "is not at least 0";
     if (negative > 1) why += ", nor are " + std::to_string(negative - 1) + " more " + others;
-    refuse(localName(first).c_str(), x[at[first]], why.c_str());
+    refuse((prefix + names[first]).c_str(), x[at[first]], why.c_str());
   };
-  refuse_negative(m.var_INLET, [&](std::size_t i) { return "INLET_" + speciesNames[i]; }, "inlet fractions");
-  refuse_negative(m.var_CAT_MOL, [&](std::size_t s) { return "CAT_MOL_" + siteNames[s]; }, "site amounts");
-  refuse_negative(m.var_E0, [&](std::size_t f) { return "E0_" + familyNames[f]; }, "activation energies");
-  refuse_negative(m.var_activity, [&](std::size_t a) { return activityNames[a]; }, "activities");
+  refuse_negative(m.var_INLET, "INLET_", speciesNames, "inlet fractions");
+  refuse_negative(m.var_CAT_MOL, "CAT_MOL_", siteNames, "site amounts");
+  refuse_negative(m.var_E0, "E0_", familyNames, "activation energies");
+  refuse_negative(m.var_activity, "", activityNames, "activities");
 
   const bool radial = transport::radial_bed(reactorType);
   const double ID = x[m.var_REACTOR_INLET_ID], OD = x[m.var_REACTOR_INLET_OD], L = x[m.var_REACTOR_LENGTH];
@@ -277,13 +276,15 @@ bool KZEORXR::march_start_usable(double* x) {
     which = speciesNames[first] + "'s flow " + number(slope[first]);
     if (species > 1) which += " and " + std::to_string(species - 1) + " more flows";
   }
-  const std::pair<const char*, int> others[] = {{"the temperature ", speciesCount}, {"the pressure ", speciesCount + 1}};
+  const std::pair<const char*, int> others[] = {{"the temperature ", speciesCount},
+                                                {"the pressure ", speciesCount + 1}};
   for (const auto& [what, k] : others)
     if (!std::isfinite(slope[k])) which += (which.empty() ? "" : ", ") + std::string(what) + number(slope[k]);
   if (which.empty()) return true;
-  report("cannot start: the slopes of the plug-flow state at the inlet are not finite: %s; from %s %s, %s %s and an "
-         "inlet flow of %s kmol/s",
-         which.c_str(), variable_name("INLET_Temp").c_str(), number(x[m.var_INLET_Temp]).c_str(),
-         variable_name("INLET_Pres").c_str(), number(x[m.var_INLET_Pres]).c_str(), number(x[m.var_MOLES[0]]).c_str());
+  report(
+      "cannot start: the slopes of the plug-flow state at the inlet are not finite: %s; from %s %s, %s %s and an "
+      "inlet flow of %s kmol/s",
+      which.c_str(), variable_name("INLET_Temp").c_str(), number(x[m.var_INLET_Temp]).c_str(),
+      variable_name("INLET_Pres").c_str(), number(x[m.var_INLET_Pres]).c_str(), number(x[m.var_MOLES[0]]).c_str());
   return false;
 }
