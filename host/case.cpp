@@ -131,6 +131,15 @@ bool Case::read(const std::string& path) {
   return parse(in, path);
 }
 
+std::string block_name_fault(const std::string& name) {
+  const std::string quoted = "block name '" + shown(name) + "'";
+  if (name.empty()) return quoted + " is empty";
+  if (holds_control(name)) return quoted + " holds a control character";
+  const std::size_t at = name.find_first_of(" .*");
+  if (at == std::string::npos) return "";
+  return quoted + (name[at] == ' ' ? " holds a blank" : std::string(" holds a '") + name[at] + "'");
+}
+
 bool Case::parse(std::istream& in, const std::string& file) {
   file_ = file;
   if (folder_.empty()) folder_ = folder_of(file);
@@ -155,15 +164,8 @@ bool Case::parse(std::istream& in, const std::string& file) {
       b.name = text.substr(words[1].begin, words[1].end - words[1].begin);
       b.type = trimmed(text, words[2].begin, text.size());
       b.line = line;
-      if (holds_control(b.name)) {
-        fail(line, "bad block name", "block name '" + shown(b.name) + "' holds a control character");
-        continue;
-      }
-      if (b.name.find_first_of(".*") != std::string::npos) {
-        // A '.' would end the name in the block's variables' names, and a
-        // '*' would make every value statement of the block a pattern.
-        fail(line, "bad block name",
-             "block name '" + shown(b.name) + "' holds a '" + b.name[b.name.find_first_of(".*")] + "'");
+      if (const std::string fault = block_name_fault(b.name); !fault.empty()) {
+        fail(line, "bad block name", fault);
         continue;
       }
       if (holds_control(b.type, true)) {

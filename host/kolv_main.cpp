@@ -246,7 +246,7 @@ int sheet_command(kolv::Flowsheet& sheet, const Options& o) {
     for (const auto& note : c.notes()) std::fprintf(stderr, "kolv: %s\n", note.c_str());
     if (runsInit && !c.calc_warning().empty()) std::fprintf(stderr, "kolv: %s\n", c.calc_warning().c_str());
   } else {
-    if (kolv::holds_control(o.name)) return fail("block name '" + kolv::shown(o.name) + "' holds a control character");
+    if (const std::string fault = kolv::block_name_fault(o.name); !fault.empty()) return fail(fault);
     if (!sheet.add_block(o.target, o.name)) {
       // A path that names no regular file is a case file that is not there.
       const bool path = o.target.find('/') != std::string::npos ||

@@ -391,11 +391,12 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // the sum over the species MOLES counts: the active ones other than the
   // core fragments.
 
-  // Before the march: false, with the reason on the progress channel, when
-  // the inlet, the bed or the packing holds values the march cannot start
-  // from (see march/inputs.cpp); says which fed species the network drops
-  // and how a feed that does not sum to 1 is taken.
+  // Before the march, and at its first point: false, with the reason on
+  // the progress channel, for values the march cannot start from (see
+  // march/inputs.cpp); says which fed species the network drops and how a
+  // feed that does not sum to 1 is taken.
   bool march_inputs_usable(double* x);
+  bool march_start_usable(double* x);
   // The molecular species with an inlet fraction above 0 that the network
   // excludes, with their fractions, the largest first.
   std::vector<std::pair<int, double>> fed_but_not_carried(const double* x) const;
@@ -417,15 +418,13 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // Integrates the state yIn (n = speciesCount + 2 entries) from t to tout
   // with the ODE integrator and writes the state reached to yOut.  *istate
   // 1 starts afresh from (t, yIn); 2 continues the integrator's trajectory
-  // from where its last call ended (yIn and t are not read).  A call that
-  // runs out of its step budget is continued, a bounded number of times,
-  // unless it stalled at the rounding limit of the position, spent its
-  // steps on a flow far below the absolute tolerance, or crawled twice in a
-  // row (marchWork.stop says which); a call that fails otherwise is
-  // started afresh once from the state reached.  Answers the position
-  // reached, tout when the interval was completed; *istate is then 2 (or 1
-  // when the next interval has to start afresh), else the integrator's
-  // negative code.  release ends the integrator's problem; the block keeps its arrays.
+  // (yIn and t are not read).  A call that runs out of its step budget is
+  // continued within the march's budget of work (see march/interval.cpp;
+  // marchWork.stop says why not); one that fails otherwise is started
+  // afresh once.  Answers the position reached, tout when the interval was
+  // completed; *istate is then 2 (or 1 when the next interval has to start
+  // afresh), else the integrator's negative code.  release ends the
+  // integrator's problem; the block keeps its arrays.
   double integrate_interval(int n, double t, double tout, const double* yIn, double* yOut, void* data, int* istate,
                             bool release);
 
@@ -463,8 +462,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // point pt, with the state there (marchWork.result) and the code it
   // left in istate.
   void report_interval_stop(const double* x, int pt, double reached, int istate);
-  // The total flow of a plug-flow state (from 0): the sum over the species
-  // MOLES counts.
+  // The plug-flow state of point pt (from 0), and its total flow: the sum
+  // over the species MOLES counts.
+  void point_state(const double* x, int pt, double* state) const;
   double total_flow(const double* state) const;
   void point_groups(double* x, int pt, const IndexMap& m) const;
   // The explicit values from the mean molecular weight to the net

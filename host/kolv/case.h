@@ -122,6 +122,13 @@ class KOLV_API ScopedFolder {
   bool entered_ = false;
 };
 
+// Why `name` cannot name a block, as a message ("block name 'P.Q' holds a
+// '.'"); empty when it can.  A block name heads every full name of its
+// variables ("NAME.VARIABLE") and messages: it is not empty and holds no
+// control character, no blank, no '.' and no '*' (which would make every
+// value statement of the block a pattern).
+KOLV_API std::string block_name_fault(const std::string& name);
+
 // True when `path` names an existing regular file (a case, as the driver
 // tells it from a type string).
 KOLV_API bool is_case_file(const std::string& path);

@@ -4,7 +4,13 @@
 //   - VOID_FRACTION not above 0, or above 1 (1, a bed of voids alone, is a
 //     bed that does nothing);
 //   - INLET_Moles or an inlet fraction not at least 0;
-//   - the bed's cross-section, as the geometry group forms it, not above 0;
+//   - PARTICLE_DENSITY, TURB_COEF, LAM_COEF, a site amount (CAT_MOL_%s),
+//     an activation energy (E0_%s) or an activity not at least 0: 0 is a
+//     bed without catalyst mass or friction, a value below 0 has no
+//     meaning (the reactions would run backwards, the pressure rise);
+//   - an axial bed's REACTOR_INLET_ID or REACTOR_INLET_OD below 0 (its
+//     cross-section squares them), or its cross-section, as the geometry
+//     group forms it, not above 0;
 //   - a radial bed's flow area, pi L times the diameter the gas passes, not
 //     above 0 at the inner or the outer wall (the velocity divides by it);
 //   - no inlet flow: INLET_Moles, or the carried species' fractions (in the
@@ -85,31 +91,52 @@ bool KZEORXR::march_inputs_usable(double* x) {
   if (!(voids > 0.0 && voids <= 1.0)) refuse("VOID_FRACTION", voids, "is not above 0 and at most 1");
   if (!(x[m.var_INLET_Moles] >= 0.0)) refuse("INLET_Moles", x[m.var_INLET_Moles], "is not at least 0");
 
-  int negative = 0;
-  int firstNegative = -1;
-  for (int i = 0; i < molecularCount; ++i) {
-    if (x[m.var_INLET[static_cast<std::size_t>(i)]] >= 0.0) continue;
-    if (negative++ == 0) firstNegative = i;
-  }
-  if (negative > 0) {
-    const double y = x[m.var_INLET[static_cast<std::size_t>(firstNegative)]];
-    const std::string localName = "INLET_" + speciesNames[firstNegative];
-    if (negative == 1)
-      refuse(localName.c_str(), y, "is not at least 0");
-    else
-      refuse(localName.c_str(), y,
-             ("is not at least 0, nor are " + std::to_string(negative - 1) + " more inlet fractions").c_str());
-  }
+  // Values whose meaning ends at 0 (no catalyst mass, no friction): 0 is
+  // taken, a negative value would turn the reactions or the pressure drop
+  // round.
+  const std::pair<const char*, int> atLeastZero[] = {
+      {"PARTICLE_DENSITY", m.var_PARTICLE_DENSITY}, {"TURB_COEF", m.var_TURB_COEF}, {"LAM_COEF", m.var_LAM_COEF}};
+  for (const auto& [localName, at] : atLeastZero)
+    if (!(x[at] >= 0.0)) refuse(localName, x[at], "is not at least 0");
+  // Of a list of variables, the first below 0 (or not a number), and how
+  // many more of the list are.
+  auto refuse_negative = [&](const std::vector<int>& at, const char* prefix, const auto& names, const char* others) {
+    int negative = 0;
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < at.size(); ++k) {
+      if (at[k] < 0 || x[at[k]] >= 0.0) continue;
+      if (negative++ == 0) first = k;
+    }
+    if (negative == 0) return;
+    std::string why = "is not at least 0";
+    if (negative > 1) why += ", nor are " + std::to_string(negative - 1) + " more " + others;
+    refuse((prefix + names[first]).c_str(), x[at[first]], why.c_str());
+  };
+  refuse_negative(m.var_INLET, "INLET_", speciesNames, "inlet fractions");
+  refuse_negative(m.var_CAT_MOL, "CAT_MOL_", siteNames, "site amounts");
+  refuse_negative(m.var_E0, "E0_", familyNames, "activation energies");
+  refuse_negative(m.var_activity, "", activityNames, "activities");
 
+  const bool radial = transport::radial_bed(reactorType);
   const double ID = x[m.var_REACTOR_INLET_ID], OD = x[m.var_REACTOR_INLET_OD], L = x[m.var_REACTOR_LENGTH];
+  // The axial bed's cross-section squares the diameters, so that a
+  // negative one would pass for its opposite (the radial bed's walls are
+  // checked below).
+  bool diameterRefused = false;
+  for (const auto& [localName, diameter] : {std::pair{"REACTOR_INLET_ID", ID}, std::pair{"REACTOR_INLET_OD", OD}}) {
+    if (radial || diameter >= 0.0) continue;
+    refuse(localName, diameter, "is not at least 0");
+    diameterRefused = true;
+  }
   const double area = transport::section_area(reactorType, ID, OD, L).value;
-  if (!(area > 0.0)) {
-    const std::string why = std::string("is not above 0 (") +
-                            (transport::radial_bed(reactorType) ? "radial" : "axial") + " bed, " +
+  if (diameterRefused) {
+    // The cross-section follows from the diameters refused.
+  } else if (!(area > 0.0)) {
+    const std::string why = std::string("is not above 0 (") + (radial ? "radial" : "axial") + " bed, " +
                             variable_name("REACTOR_INLET_ID") + " " + number(ID) + ", " +
                             variable_name("REACTOR_INLET_OD") + " " + number(OD) + ")";
     refuse("REACTOR_SectionArea", area, why.c_str());
-  } else if (transport::radial_bed(reactorType)) {
+  } else if (radial) {
     // The gas of a radial bed flows through the cylinder of diameter ID +
     // (OD - ID) Z, whose area shrinks towards the smaller wall: it must be
     // above 0 at both walls.
@@ -207,4 +234,57 @@ bool KZEORXR::march_inputs_usable(double* x) {
         number(moles).c_str());
   }
   return true;
+}
+
+// At the march's first point, before anything is marched: the plug-flow
+// right-hand side there, as the integrator's first call forms it (not
+// counted among the march's).  With EnergyMode 1 the temperature's slope
+// divides by the corrected heat capacity C x CPCorr_b + CPCorr_a, C the
+// mole-fraction-weighted heat capacity of the active species: one not
+// above 0 refuses the march, naming the three.  So does a slope that is
+// not finite, naming the inputs the state comes from.
+bool KZEORXR::march_start_usable(double* x) {
+  const IndexMap& m = indexMap;
+  MarchWork& w = marchWork;
+  double* state = w.state.data();
+  double* slope = w.slope.data();
+  point_state(x, 0, state);
+  const long long counted = marchCounters.rhsCalls;
+  w.heatCapacity = std::nan("");
+  ode_rhs(x[m.var_Z[0]], state, slope, x);
+  marchCounters.rhsCalls = counted;
+
+  const double a = x[m.var_CPCorr_a], b = x[m.var_CPCorr_b], C = w.heatCapacity;
+  if (energyMode == 1 && std::isfinite(C) && !(C * b + a > 0.0)) {
+    report(
+        "cannot start: the corrected heat capacity C x %s + %s is %s at the inlet, not above 0 (C %s, %s %s, %s %s): "
+        "the temperature's slope divides by it",
+        variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(), number(C * b + a).c_str(),
+        number(C).c_str(), variable_name("CPCorr_b").c_str(), number(b).c_str(), variable_name("CPCorr_a").c_str(),
+        number(a).c_str());
+    return false;
+  }
+
+  std::string which;
+  int species = 0;
+  int first = -1;
+  for (int i : activeSpecies) {
+    if (std::isfinite(slope[i])) continue;
+    if (species++ == 0) first = i;
+  }
+  if (species > 0) {
+    which = speciesNames[first] + "'s flow " + number(slope[first]);
+    if (species > 1) which += " and " + std::to_string(species - 1) + " more flows";
+  }
+  const std::pair<const char*, int> others[] = {{"the temperature ", speciesCount},
+                                                {"the pressure ", speciesCount + 1}};
+  for (const auto& [what, k] : others)
+    if (!std::isfinite(slope[k])) which += (which.empty() ? "" : ", ") + std::string(what) + number(slope[k]);
+  if (which.empty()) return true;
+  report(
+      "cannot start: the slopes of the plug-flow state at the inlet are not finite: %s; from %s %s, %s %s and an "
+      "inlet flow of %s kmol/s",
+      which.c_str(), variable_name("INLET_Temp").c_str(), number(x[m.var_INLET_Temp]).c_str(),
+      variable_name("INLET_Pres").c_str(), number(x[m.var_INLET_Pres]).c_str(), number(x[m.var_MOLES[0]]).c_str());
+  return false;
 }

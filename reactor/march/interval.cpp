@@ -8,22 +8,37 @@
 // Jacobians costs one right-hand side per moving component.
 //
 // A call that used up its step budget (state -1) is continued towards the
-// same end, up to kMaxContinuations times per interval, as long as each
-// call moves on; any other failure, and a call that used up its steps
-// without moving, starts the integrator afresh once from the state and
-// position reached.
-// Three kinds of call that used up its steps end the interval at once,
-// without continuations or a fresh start, which would each spend another
-// 500 such steps, mostly on difference Jacobians:
-//   - a stalled call: its step size at the rounding limit of the position
-//     and less than kStalledShare of the interval covered; the state
-//     changes faster than any step the position can resolve;
-//   - a call whose total flow lies below kUnresolvedShare of the absolute
-//     tolerance: the tolerance then bounds no flow, the composition is
-//     left to noise, and the steps stay small without end;
-//   - the second of two calls in a row that each covered less than
-//     kCrawlingShare of the interval: at that pace the continuations could
-//     not reach its end.
+// same end as long as it moves on; any other failure, and a call that used
+// up its steps without moving, starts the integrator afresh once from the
+// state and position reached.  The march as a whole has a budget of work,
+// counted in right-hand sides (a difference Jacobian costs one per moving
+// component, so that the count follows the time the calls take):
+// marchWork.budget, march_budget::kRightHandSides unless a caller sets
+// another.  After a call that used up its steps, the interval ends at once,
+// without a continuation or a fresh start, when
+//   - the call stalled: its step size at the rounding limit of the
+//     position and less than kStalledShare of the interval covered; the
+//     state changes faster than any step the position can resolve;
+//   - the budget is spent (a call is not cut short: the march ends at the
+//     first call that leaves its interval unfinished once it has spent its
+//     budget);
+//   - the call went no faster than the march's best call before it (the
+//     most position covered per right-hand side), and at that best pace
+//     the rest of the interval alone would take more right-hand sides than
+//     the whole budget: the march could not reach its end within the
+//     budget unless it went faster than it ever has, and it has stopped
+//     speeding up.
+// The first calls of a march are slow while the integrator's steps grow
+// from its first, tiny one, and a reaction front is slow to cross: at the
+// pace of its first call a march that completes may seem to need a
+// hundred times the work it takes in all, but then its pace improves.  Of
+// the marches measured, none that completes within the budget had a call
+// slower than its best one while that best pace left more than the budget
+// for the rest of the interval; those that had one would have needed 3.95
+// million right-hand sides and more, or never completed at all.  The rule
+// weighs the whole budget, not what is left of it: the last call of an
+// interval often covers its rest faster than any call before, and the
+// budget itself stops a march whose budget runs low.
 // An interval that still cannot be completed answers the position reached
 // and leaves the integrator's negative code in *istate; marchWork.stop
 // says how the last call ended.
@@ -35,9 +50,6 @@
 #include "reactor/kzeorxr.h"
 
 namespace interval {
-
-// At 500 steps a call, a stiff first interval may need a few thousand.
-constexpr int kMaxContinuations = 40;
 
 // A stalled call: its last step size at most this many units of roundoff
 // of the position, and its progress less than this share of the interval.
@@ -51,19 +63,6 @@ bool stalled(double t, double tout, double from, double reached, double h) {
   const double scale = std::max(std::fabs(reached), std::fabs(tout));
   return std::fabs(h) <= kRoundingLimit * scale && std::fabs(reached - from) < kStalledShare * std::fabs(tout - t);
 }
-
-// An unresolved call: its total flow below this share of the absolute
-// tolerance.  Marches at 5e-11 kmol/s still complete, on small networks
-// with continuations (their steps grow from call to call); at 1e-12
-// kmol/s and below the steps shrink, and a call covers a few thousandths
-// of the position.
-constexpr double kUnresolvedShare = 1e-3;
-
-// A crawling call: less than this share of the interval covered, after a
-// call that covered as little.  The marches that complete either cover
-// more in their first call, or, after a first call this slow, a fifth of
-// the interval and more in the next.
-constexpr double kCrawlingShare = 1e-3;
 
 // Whether t and tout are the same position for the integrator: too close
 // for a fresh start, which it refuses below twice the unit roundoff.
@@ -119,9 +118,7 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
   const bool ownFlags = static_cast<int>(w.moving.size()) - 1 == n;
 
   double reached = t;
-  int continuations = 0;
   bool restarted = false;
-  bool crawled = false;  // the call before crawled
   w.stop = IntervalStop{};
   for (;;) {
     if (*istate == 1) {
@@ -134,27 +131,27 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
     }
     ++marchCounters.integratorCalls;
     const double from = reached;
+    const long long workBefore = marchCounters.rhsCalls;
     const bool fresh = *istate == 1;
     const interval::IntegratorWork before = fresh ? interval::IntegratorWork{} : interval::integrator_work();
     lsoda(n, y, &reached, tout, 1, rtol, atol, 1, istate, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, data);
     interval::add_integrator_work(before, fresh && *istate == -3, marchCounters);
-    if (*istate == 2) break;
+    const long long work = marchCounters.rhsCalls - workBefore;
+    const double pace = work > 0 ? std::fabs(reached - from) / static_cast<double>(work) : 0.0;
+    const bool fasterThanEver = pace > w.bestPace;
+    w.bestPace = std::max(w.bestPace, pace);
+    if (*istate == 2 || w.capacityLoss.lost) break;
     w.stop.step = kz::lsodaState.h;
     if (*istate == -1) {
       w.stop.stalled = interval::stalled(t, tout, from, reached, w.stop.step);
-      w.stop.unresolved =
-          n == speciesCount + 2 && total_flow(y + 1) < interval::kUnresolvedShare * march_tolerance::kAbsolute;
-      const bool crawling = std::fabs(reached - from) < interval::kCrawlingShare * std::fabs(tout - t);
-      w.stop.crawling = crawling && crawled;
-      crawled = crawling;
-      if (w.stop.stalled || w.stop.unresolved || w.stop.crawling) break;
-    } else {
-      crawled = false;
+      w.stop.budgetSpent = marchCounters.rhsCalls >= w.budget;
+      w.stop.restNeeds = w.bestPace > 0.0 ? std::fabs(tout - reached) / w.bestPace : 0.0;
+      w.stop.outpaced = !fasterThanEver && w.bestPace > 0.0 && w.stop.restNeeds > static_cast<double>(w.budget);
+      if (w.stop.stalled || w.stop.budgetSpent || w.stop.outpaced) break;
     }
     // A call that used up its steps without moving on is stuck, not slow.
     const bool moved = reached != from;
-    if (*istate == -1 && moved && continuations < interval::kMaxContinuations) {
-      ++continuations;
+    if (*istate == -1 && moved) {
       ++marchCounters.continuations;
       *istate = 2;
       continue;

@@ -59,6 +59,8 @@ int KZEORXR::march(double* x) {
   size_march_work();
   MarchWork& w = marchWork;
   marchCounters = MarchCounters{};
+  w.capacityLoss = {};
+  w.bestPace = 0.0;
   for (std::vector<double>* v : {&w.state, &w.slope, &w.result}) std::fill(v->begin(), v->end(), 0.0);
 
   // A negative "ODESolverMode" is the integrator's (the reader stores it as
@@ -98,6 +100,10 @@ int KZEORXR::march(double* x) {
     }
     if (!point_finite(x, pt, m)) {
       march_report("%s", stopwords::not_finite_line(*this, x, pt).c_str());
+      status = 1;
+      break;
+    }
+    if (g.inlet() && !march_start_usable(x)) {
       status = 1;
       break;
     }
@@ -166,12 +172,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
   double* state = w.state.data();
   double* result = w.result.data();
 
-  const double moles = x[m.var_MOLES[pt - 1]];
-  const int* before = m.var_MF.row(pt - 1);
-  for (int i : activeSpecies) state[i] = x[before[i]] * moles;
-  state[speciesCount] = x[m.var_Temp[pt - 1]];
-  state[speciesCount + 1] = x[m.var_Pres[pt - 1]];
-
+  point_state(x, pt - 1, state);
   const double z0 = x[m.var_Z[pt - 1]];
   const double z1 = x[m.var_Z[pt]];
   if (rungeKutta) {
@@ -189,10 +190,20 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
     }
   } else {
     const double reached = integrate_interval(n, z0, z1, state, result, x, istate, pt == last);
-    if (reached != z1) {
+    if (reached != z1 && !w.capacityLoss.lost) {
       report_interval_stop(x, pt, reached, *istate);
       return false;
     }
+  }
+  if (w.capacityLoss.lost) {
+    const MarchWork::CapacityLoss& c = w.capacityLoss;
+    march_report(
+        "point [%d,%d]: the corrected heat capacity C x %s + %s falls to %.6g at Z %.9g, T %.6g K (C %.6g, %s %.6g, "
+        "%s %.6g): the temperature's slope divides by it, and the bed has no physical state there",
+        m.point(pt).zone, m.point(pt).j, variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(),
+        c.corrected, c.Z, c.T, c.C, variable_name("CPCorr_b").c_str(), x[m.var_CPCorr_b],
+        variable_name("CPCorr_a").c_str(), x[m.var_CPCorr_a]);
+    return false;
   }
 
   const double total = total_flow(result);
@@ -203,6 +214,15 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
   x[m.var_Temp[pt]] = result[speciesCount];
   x[m.var_Pres[pt]] = result[speciesCount + 1];
   return true;
+}
+
+void KZEORXR::point_state(const double* x, int pt, double* state) const {
+  const IndexMap& m = indexMap;
+  const double moles = x[m.var_MOLES[pt]];
+  const int* fractions = m.var_MF.row(pt);
+  for (int i : activeSpecies) state[i] = x[fractions[i]] * moles;
+  state[speciesCount] = x[m.var_Temp[pt]];
+  state[speciesCount + 1] = x[m.var_Pres[pt]];
 }
 
 double KZEORXR::total_flow(const double* state) const {

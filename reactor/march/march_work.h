@@ -13,17 +13,26 @@ constexpr double kRelative = 1e-9;
 constexpr double kAbsolute = 1e-8;
 }  // namespace march_tolerance
 
+// The march's budget of work, in right-hand sides.  The marches measured
+// that complete take at most 3.51 million (a feed of 1e-11 kmol/s on the
+// full network); those that take more, 3.95 million and up (strong kinetics
+// at small flows on small networks), end at the budget or by their pace.
+namespace march_budget {
+constexpr long long kRightHandSides = 3'750'000;
+}
+
 // How the last call of an interval integration ended when the interval
 // was not completed: the integrator's step size after it, and whether it
 // stalled (used its steps at the rounding limit of the position without
-// getting on), used its steps on a total flow far below the absolute
-// tolerance, or crawled (covered a tiny share of the interval, as the call
-// before it did).
+// getting on), found the march's budget spent, or went no faster than the
+// march's best call and left more of the interval than the whole budget
+// could cover at that best pace (restNeeds right-hand sides).
 struct IntervalStop {
   double step = 0.0;
   bool stalled = false;
-  bool unresolved = false;
-  bool crawling = false;
+  bool budgetSpent = false;
+  bool outpaced = false;
+  double restNeeds = 0.0;
 };
 
 struct MarchWork {
@@ -40,6 +49,16 @@ struct MarchWork {
   double constantsAtT = 0.0;
   bool constantsAtTValid = false;
 
+  // ode_rhs: the mixture heat capacity C of its last call; and, since the
+  // march began, the first call whose corrected heat capacity C x CPCorr_b
+  // + CPCorr_a was not above 0 (EnergyMode 1), where the temperature's
+  // slope has no meaning: the march ends there.
+  double heatCapacity = 0.0;
+  struct CapacityLoss {
+    bool lost = false;
+    double Z = 0.0, T = 0.0, C = 0.0, corrected = 0.0;
+  } capacityLoss;
+
   // The march: state at the start of an integration call, its slope,
   // state at the end; speciesCount + 2 entries each.
   std::vector<double> state, slope, result;
@@ -52,6 +71,10 @@ struct MarchWork {
   std::vector<int> moving;
   // Set by every interval integration.
   IntervalStop stop;
+  // The march's budget of right-hand sides, and the most position one of
+  // its integrator calls covered per right-hand side (0 before the first).
+  long long budget = march_budget::kRightHandSides;
+  double bestPace = 0.0;
 
   bool sized() const { return !scratch.empty(); }
 };

@@ -8,7 +8,10 @@
 // the radial bed), F the total flow over the species MOLES counts (the
 // active ones other than the core fragments; each mole fraction is a flow
 // times the guarded reciprocal of F), C the mixture heat capacity
-// and G the Ergun gradient (laminar and turbulent terms, Pa/m).  The
+// and G the Ergun gradient (laminar and turbulent terms, Pa/m).  A
+// corrected heat capacity C * CPCorr_b + CPCorr_a not above 0 gives the
+// temperature no slope (0 here) and is noted in marchWork.capacityLoss,
+// which ends the march; a total flow of 0 gives it none either.  The
 // point's physics comes from the point groups' explicit values: the state
 // and the global values are laid out as one point in a scratch vector
 // (localIndexMap, point 0) and the groups complete it, in the order the
@@ -150,6 +153,7 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
                                                      : species_thermo(i, T).heatCapacity / kKjPerKcal;
     C += s[mf[i]] * cp;
   }
+  w.heatCapacity = C;
 
   // Temperature.
   double dT = 0.0;
@@ -163,8 +167,13 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
       H += s[rate[k]] * dH;
     }
     const double released = axial ? -(H * A * L) : -(diameter * (H * A));
-    const double capacity = (C * s[l.var_CPCorr_b] + s[l.var_CPCorr_a]) * F;
-    dT = capacity != 0.0 ? released / capacity : 0.0;
+    const double corrected = C * s[l.var_CPCorr_b] + s[l.var_CPCorr_a];
+    if (corrected <= 0.0) {
+      if (!w.capacityLoss.lost) w.capacityLoss = {true, t, T, C, corrected};
+    } else {
+      const double capacity = corrected * F;
+      dT = capacity != 0.0 ? released / capacity : 0.0;
+    }
   }
   ydot[speciesCount] = dT;
 

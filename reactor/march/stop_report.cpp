@@ -37,7 +37,8 @@ constexpr double kHeadingShare = 0.01;
 }  // namespace
 
 // Why an interval could not be completed, in one line: the integrator's
-// code in words (and whether its last call stalled or was too slow), where
+// code in words (and whether its last call stalled, found the march's
+// budget of work spent or could not finish within it at its pace), where
 // it stopped with T, P and the total flow there, and the likely cause the
 // state shows:
 //   - a state that is not a number: which of T, P and the total flow are
@@ -66,10 +67,14 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
                 istate, vanished ? "the step size fell to 0" : integrator_state_words(istate));
   if (w.stop.stalled)
     line += formatted(": stalled, its step size down to %.3g, at the rounding limit of Z", w.stop.step);
-  else if (w.stop.unresolved)
-    line += ": its steps spent on a flow far below the absolute tolerance";
-  else if (w.stop.crawling)
-    line += ": two calls in a row covered under 0.1 % of the interval each";
+  else if (w.stop.budgetSpent)
+    line += formatted(": the march's budget of %lld right-hand sides is spent, %lld taken", w.budget,
+                      marchCounters.rhsCalls);
+  else if (w.stop.outpaced)
+    line += formatted(
+        ": the march goes no faster than its best call so far, at whose pace the rest of the interval alone would take "
+        "%.3g right-hand sides, more than the march's whole budget of %lld (%lld taken)",
+        w.stop.restNeeds, w.budget, marchCounters.rhsCalls);
   line += formatted("); there T %.6g K, P %.6g Pa, flow %.6g kmol/s", y[t], y[p], flow);
 
   // The slopes at the state reached.

@@ -70,6 +70,11 @@ TEST_F(KolvHostile, EachInputEarnsItsStatusAndACleanMessage) {
       {"a very long word", std::string(100000, 'W') + " 1\n", "vars", "", 2, "...(100000 characters)"},
       {"a control character in --name", "", "--name \"$(printf 'B\\001')\" vars", "TOYCIRCLE", 2,
        "block name 'B\\x01' holds a control character"},
+      // --name takes only what a case file's block statement takes.
+      {"a '.' in --name", "", "--name a.b vars", "TOYCIRCLE", 2, "block name 'a.b' holds a '.'"},
+      {"a '*' in --name", "", "--name '*' vars", "TOYCIRCLE", 2, "block name '*' holds a '*'"},
+      {"an empty --name", "", "--name '' vars", "TOYCIRCLE", 2, "block name '' is empty"},
+      {"a blank in --name", "", "--name 'a b' vars", "TOYCIRCLE", 2, "block name 'a b' holds a blank"},
   };
   std::filesystem::create_directories("sub");
   for (const Hostile& h : cases) {

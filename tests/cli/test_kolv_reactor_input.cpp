@@ -64,6 +64,11 @@ struct InputRow {
 
 void PrintTo(const InputRow& r, std::ostream* out) { *out << r.label; }
 
+// A row of one value that the lumping network refuses before the march.
+InputRow refused(const char* label, const char* variable, const char* value, const char* message) {
+  return {label, {{variable, value}}, lumping(), 2, message};
+}
+
 const InputRow kRows[] = {
     // The fragment selection keeps H2 even when every molecule reaches a
     // fragment limit and no side chain is short.
@@ -139,6 +144,47 @@ const InputRow kRows[] = {
      fragments(),
      2,
      "cannot start: no inlet flow (RXR.INLET_MOLES 0, carried inlet fractions summing to 1)"},
+    // Catalyst, friction and kinetics: 0 means none, below 0 nothing.
+    refused("negative particle density", "PAR.PARTICLE_DENSITY", "-1000",
+            "RXR.PARTICLE_DENSITY = -1000 is not at least 0"),
+    refused("negative turbulent friction", "PAR.TURB_COEF", "-100", "RXR.TURB_COEF = -100 is not at least 0"),
+    refused("negative laminar friction", "PAR.LAM_COEF", "-100", "RXR.LAM_COEF = -100 is not at least 0"),
+    refused("negative site amounts", "PAR.CAT_MOL_*", "-1",
+            "RXR.CAT_MOL_MET_ADS = -1 is not at least 0, nor are 3 more site amounts"),
+    refused("negative activation energies", "PAR.E0_*", "-1e6",
+            "RXR.E0_SAT6HTH = -1000000 is not at least 0, nor are 20 more activation energies"),
+    refused("a negative activity", "PAR.HDSTH_Act", "-0.5", "RXR.HDSTH_ACT = -0.5 is not at least 0"),
+    {"no catalyst and no friction",
+     {{"PAR.PARTICLE_DENSITY", "0"}, {"PAR.TURB_COEF", "0"}, {"PAR.LAM_COEF", "0"}, {"PAR.CAT_MOL_*", "0"}},
+     lumping(),
+     0,
+     "march done"},
+    // The axial bed's cross-section squares the diameters.
+    refused("a negative outer diameter", "PAR.REACTOR_OutLET_OD", "-1", "RXR.REACTOR_INLET_OD = -1 is not at least 0"),
+    refused("a negative inner diameter", "PAR.REACTOR_INLET_ID", "-0.5",
+            "RXR.REACTOR_INLET_ID = -0.5 is not at least 0"),
+    // The temperature's slope divides by the corrected heat capacity.
+    {"a heat capacity of 0",
+     {{"RXR.CPCorr_a", "0"}, {"RXR.CPCorr_b", "0"}},
+     lumping(),
+     2,
+     "cannot start: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A is 0 at the inlet, not above 0 (C "},
+    refused("a negative heat capacity", "RXR.CPCorr_b", "-1", ", RXR.CPCORR_B -1, RXR.CPCORR_A 1e-09)"),
+    {"no heat capacity in an isothermal bed",
+     {{"RXR.CPCorr_a", "0"}, {"RXR.CPCorr_b", "0"}},
+     lumping("EnergyMode 0\n"),
+     0,
+     "march done"},
+    // The heat capacity grows with T past CPCorr_a as the bed warms.
+    {"a heat capacity that falls to 0 in the bed",
+     {{"RXR.CPCorr_a", "0.014"}, {"RXR.CPCorr_b", "-1"}, {"PAR.lgA_*", "-3"}},
+     lumping("TempDepartureFunctionMode 1\n"),
+     2,
+     "point [0,1]: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A falls to -",
+     Settings::CaseFolder,
+     false},
+    refused("slopes that are not finite at the inlet", "RXR.INLET_Temp", "1e308",
+            "cannot start: the slopes of the plug-flow state at the inlet are not finite: "),
     // Hydrogen alone: the blend of its viscosity data drops more pressure
     // than the bed has; the march stops where the pressure goes.
     {"a pressure drop beyond the inlet pressure",
@@ -153,11 +199,11 @@ const InputRow kRows[] = {
      Settings::CaseFolder,
      false},
     {"a radial bed without an inlet",
-     {{"PAR.REACTOR_INLET_ID", "0"}},
+     {{"PAR.REACTOR_INLET_ID", "-1"}},
      lumping("ReactorType 1\n"),
      2,
-     "RXR.REACTOR_INLET_ID = 0 is not above 0 (radial bed: the gas enters through a flow area of REACTOR_INLET_ID x "
-     "pi x RXR.REACTOR_LENGTH 3 = 0 m2)"},
+     "RXR.REACTOR_INLET_ID = -1 is not above 0 (radial bed: the gas enters through a flow area of REACTOR_INLET_ID x "
+     "pi x RXR.REACTOR_LENGTH 3 = -9.42477795 m2)"},
     {"a radial bed of no thickness",
      {{"PAR.REACTOR_INLET_ID", "1"}},
      lumping("ReactorType 1\n"),
@@ -209,13 +255,8 @@ const InputRow kRows[] = {
      "the bed's pressure drop takes up its inlet pressure",
      Settings::CaseFolder,
      false},
-    {"an inlet flow of 1e-12 kmol/s",
-     {{"RXR.INLET_Moles", "1e-12"}},
-     lumping(),
-     2,
-     "the total flow lies below the integrator's absolute tolerance of 1e-08 kmol/s",
-     Settings::CaseFolder,
-     false},
+    {"an inlet flow of 1e-12 kmol/s", every_family_at("-2", {{"RXR.INLET_Moles", "1e-12"}}), lumping(), 2,
+     "the total flow lies below the integrator's absolute tolerance of 1e-08 kmol/s", Settings::CaseFolder, false},
     {"an inlet flow of 1e-20 kmol/s",
      {{"RXR.INLET_Moles", "1e-20"}},
      lumping(),
@@ -224,8 +265,9 @@ const InputRow kRows[] = {
      Settings::CaseFolder,
      false},
     {"strong kinetics at a small flow", every_family_at("0", {{"RXR.INLET_Moles", "5e-11"}}), lumping(), 2,
-     "(state -1, too many steps: two calls in a row covered under 0.1 % of the interval each)", Settings::CaseFolder,
-     false},
+     "(state -1, too many steps: the march goes no faster than its best call so far, at whose pace the rest of the "
+     "interval ",
+     Settings::CaseFolder, false},
     {"an inlet flow of 1e-155 kmol/s",
      {{"RXR.INLET_Moles", "1e-155"}},
      lumping(),

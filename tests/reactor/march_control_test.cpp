@@ -12,17 +12,23 @@
 #include <memory>
 
 #include "kolv/flowsheet.h"
+#include "march_support.h"
 #include "ode/lsoda_state.h"
 #include "reactor_sheet.h"
 
 namespace {
 
-// A reactor block whose right-hand side the test supplies.
+// A reactor block whose right-hand side the test supplies (the block's own
+// when it supplies none), and which notes the right-hand sides the march
+// had taken when each integrator call began (as its first one is made).
 class ScriptedReactor : public KZEORXR {
  public:
   ScriptedReactor(const char* name) : KZEORXR(name, 19, 4, 1, 40, 800, 18) {}
   std::function<void(double, const double*, double*)> rhs;
+  std::vector<long long> workAtCall;
   void ode_rhs(double t, double* y, double* ydot, void* data) override {
+    while (static_cast<int>(workAtCall.size()) < marchCounters.integratorCalls)
+      workAtCall.push_back(marchCounters.rhsCalls);
     if (!rhs) return KZEORXR::ode_rhs(t, y, ydot, data);
     ++marchCounters.rhsCalls;
     rhs(t, y, ydot);
@@ -281,14 +287,16 @@ TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
   struct Case {
     const char* label;
     const char* extra;
-    double from;  // where the slopes turn into no number
+    double from;  // where the slopes turn into no number; below 0: after the first call
     const char* said;
   };
+  // The integrator's row turns after the first right-hand side, which the
+  // march's check before it starts finds finite.
   const Case cases[] = {
       {"Runge-Kutta", "ODESolverMode 0\n", 0.45,
        ": the state is not finite (the total flow is not a number: T 1 K, P 1 Pa, flow nan kmol/s); the last point "
        "whose state was finite is [1,0] at Z 0.333333 (T 1 K, P 1 Pa, flow "},
-      {"integrator", "", 0.0,
+      {"integrator", "", -1.0,
        ": the state is not finite there (the total flow is not a number); the last point whose state was finite is "
        "[0,0] at Z 1e-10 (T 1 K, P 1 Pa, flow 0.8 kmol/s)"},
   };
@@ -299,9 +307,11 @@ TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
     std::vector<double>& x = s->x();
     feed(b, x);
     const auto growth = oscillating(b, 0.5, 3.0);
+    int calls = 0;
     b.rhs = [&](double t, const double* y, double* ydot) {
       growth(t, y, ydot);
-      if (t >= c.from)
+      const bool turned = c.from < 0.0 ? ++calls > 1 : t >= c.from;
+      if (turned)
         for (int i : b.activeSpecies) ydot[i] = std::numeric_limits<double>::quiet_NaN();
     };
     testing::internal::CaptureStderr();
@@ -354,6 +364,75 @@ TEST_F(MarchControlTest, AnySolverModeButZeroTakesTheIntegrator) {
     EXPECT_EQ(b.marchCounters.integratorCalls, m.zoneCount * (m.pointsPerZone - 1));
     if (reference.empty()) reference = x;
     EXPECT_EQ(x, reference);
+  }
+}
+
+// How marches of strong kinetics at small flows end, with the work they
+// may take: the mild example's feed on the lumping network of the driver's
+// tests.  At 5e-11 kmol/s, every family at lgA 0, the march stops speeding
+// up within a few calls, at a pace that leaves the rest of its interval far
+// beyond its whole budget: it ends there.  At 5e-10 kmol/s it covers a few
+// ten-thousandths of an interval in each of several calls, and then the
+// rest: it completes.  A
+// budget that lasts until the march's last call lets it complete; one spent
+// by then stops it there, with the budget line.
+TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
+  enum class Budget { Default, UntilTheLastCall, SpentBeforeTheLastCall };
+  struct Case {
+    const char* label;
+    double lgA, flow;
+    Budget budget;
+    bool completes;
+    int mostCalls;
+    long long mostRightHandSides;
+    const char* why;  // in the last line, when the march stops
+  };
+  const Case cases[] = {
+      {"strong kinetics at 5e-11 kmol/s", 0, 5e-11, Budget::Default, false, 4, 80000,
+       "(state -1, too many steps: the march goes no faster than its best call so far, at whose pace the rest of the "
+       "interval "},
+      {"strong kinetics at 5e-10 kmol/s", 0, 5e-10, Budget::Default, true, 32, 700000, ""},
+      {"a budget that lasts until the last call", -2, 2e-10, Budget::UntilTheLastCall, true, 16, 230000, ""},
+      {"a budget spent before the last call", -2, 2e-10, Budget::SpentBeforeTheLastCall, false, 16, 230000,
+       "(state -1, too many steps: the march's budget of "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto s = sheet(false, "MinLumpCarbon 19\n");
+    ScriptedReactor& b = *s->block;
+    const IndexMap& m = b.indexMap;
+    std::vector<double>& x = s->x();
+    marchtest::set_mild(b, x, c.lgA);
+    for (int i = 0; i < b.molecularCount; ++i) x[m.var_INLET[i]] = 0.0;
+    const std::pair<const char*, double> feed[] = {
+        {"H2", 0.9}, {"A6_1_C7", 0.03}, {"NP_C10", 0.03}, {"A6_1_C10", 0.02}, {"ET1_C5", 0.02}};
+    for (const auto& [name, fraction] : feed) x[m.var_INLET[b.species_index_of(name)]] = fraction;
+    x[m.var_INLET_Moles] = c.flow;
+    const std::vector<double> inlet = x;
+    std::vector<double> reference;
+    testing::internal::CaptureStderr();
+    if (c.budget != Budget::Default) {
+      // The march with its own budget first: the work before its last call.
+      ASSERT_TRUE(s->sheet.initial_values());
+      reference = x;
+      x = inlet;
+      b.marchWork.budget = b.workAtCall.back() + (c.budget == Budget::UntilTheLastCall ? 1 : 0);
+      s->progress.clear();
+    }
+    b.workAtCall.clear();
+    EXPECT_EQ(s->sheet.initial_values(), c.completes);
+    testing::internal::GetCapturedStderr();
+    EXPECT_LE(b.marchCounters.integratorCalls, c.mostCalls);
+    EXPECT_LE(b.marchCounters.rhsCalls, c.mostRightHandSides);
+    ASSERT_FALSE(s->progress.empty());
+    if (c.completes) {
+      EXPECT_TRUE(s->said("march done"));
+      if (!reference.empty()) {
+        EXPECT_EQ(x, reference);
+      }
+    } else {
+      EXPECT_NE(s->progress.back().find(c.why), std::string::npos) << s->progress.back();
+    }
   }
 }
 

@@ -235,21 +235,24 @@ TEST_P(MarchTest, IdleBedStaysAtRest) {
   EXPECT_LT(w.relative, fragments() ? 1e-10 : 1e-14) << w.name;
 }
 
-// A bed the integrator cannot get through fails after one call of 500
-// steps, not after continuations and a fresh start of 500 steps each:
-// at 1 Pa the pressure drop takes up the inlet pressure within 1e-6 of
-// the bed and the steps shrink to the rounding limit of the position; at
-// 1e-12 kmol/s the flows lie far below the absolute tolerance.  The last
-// line says where and why.
-TEST_P(MarchTest, ABedWithoutProgressFailsAfterOneCall) {
+// A bed the integrator cannot get through fails soon, not after a long
+// run of continuations and a fresh start of 500 steps each: at 1 Pa the
+// pressure drop takes up the inlet pressure within 1e-6 of the bed, and
+// the first call's steps shrink to the rounding limit of the position; at
+// 1e-12 kmol/s the flows lie far below the absolute tolerance, and once the
+// march stops speeding up the rest of its first interval alone would take
+// more than its whole budget.  The last line says where and why.
+TEST_P(MarchTest, ABedWithoutProgressFailsSoon) {
   struct Case {
     const char* label;
     double pressure, flow;
+    int mostCalls;
     const char* why;
   };
   const Case cases[] = {
-      {"1 Pa", 1.0, 1e-3, "stalled, its step size down to "},
-      {"1e-12 kmol/s", 1e7, 1e-12, "its steps spent on a flow far below the absolute tolerance"},
+      {"1 Pa", 1.0, 1e-3, 1, "stalled, its step size down to "},
+      {"1e-12 kmol/s", 1e7, 1e-12, 30,
+       "the march goes no faster than its best call so far, at whose pace the rest of the interval "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -265,10 +268,9 @@ TEST_P(MarchTest, ABedWithoutProgressFailsAfterOneCall) {
     EXPECT_FALSE(s->sheet.initial_values());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(b.marchCounters.points, 1);
-    EXPECT_EQ(b.marchCounters.integratorCalls, 1);
-    EXPECT_EQ(b.marchCounters.continuations, 0);
+    EXPECT_LE(b.marchCounters.integratorCalls, c.mostCalls);
     EXPECT_EQ(b.marchCounters.restarts, 0);
-    EXPECT_EQ(kz::lsodaState.nst, 500);
+    EXPECT_EQ(kz::lsodaState.nst, 500 * b.marchCounters.integratorCalls);  // each call used its steps
     ASSERT_FALSE(progress.empty());
     const std::string& last = progress.back();
     EXPECT_EQ(last.rfind("point [0,1]: the integrator stopped at Z ", 0), 0u) << last;

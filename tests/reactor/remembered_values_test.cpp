@@ -145,6 +145,15 @@ TEST_P(RememberedValuesTest, KeptValuesNeverGoStale) {
        [&](KZEORXR&, std::vector<double>& at) {
          for (int pt = 0; pt < m.points(); ++pt) at[static_cast<std::size_t>(m.var_Temp[pt])] += 3.0;
        }},
+      // A key that rounds the temperature (to a float, say) takes these for
+      // the temperatures before.
+      {"temperatures one double up",
+       [&](KZEORXR&, std::vector<double>& at) {
+         for (int pt = 0; pt < m.points(); ++pt) {
+           double& T = at[static_cast<std::size_t>(m.var_Temp[pt])];
+           T = std::nextafter(T, HUGE_VAL);
+         }
+       }},
       {"partial pressures", scale_rows(m.var_P, 1.25)},
       {"equilibrium constants", scale_rows(m.var_keq, 2.0)},
       {"site terms and adsorption constants", scale_rows(m.var_param, 0.75)},
