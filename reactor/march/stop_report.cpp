@@ -31,9 +31,6 @@ const char* integrator_state_words(int istate) {
   }
 }
 
-// A temperature or pressure below this share of the inlet's heads to 0.
-constexpr double kHeadingShare = 0.01;
-
 }  // namespace
 
 // Why an interval could not be completed, in one line: the integrator's
@@ -43,10 +40,9 @@ constexpr double kHeadingShare = 0.01;
 // state shows:
 //   - a state that is not a number: which of T, P and the total flow are
 //     not, and the last point whose state was finite;
-//   - the pressure (or the temperature) heads to 0: below 1 % of the
-//     inlet's, or falling at a slope that takes it to 0 before the
-//     interval ends (for the pressure, with the mixture's viscosity and
-//     the share of the species whose viscosity is a large constant);
+//   - the pressure (or the temperature) heads to 0 (stopwords::heads_to_zero;
+//     for the pressure, with the mixture's viscosity and the share of the
+//     species whose viscosity is a large constant);
 //   - a total flow below the integrator's absolute tolerance, which then
 //     leaves the composition uncontrolled;
 //   - else the quantity that changes fastest against its tolerance.
@@ -81,9 +77,6 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
   double* slope = w.slope.data();
   ode_rhs(reached, y, slope, const_cast<double*>(x));
   const double rest = z1 - reached;
-  auto heads_to_zero = [&](int k, double inlet) {
-    return !(y[k] > kHeadingShare * inlet) || y[k] + slope[k] * rest <= 0.0;
-  };
   auto heading = [&](const char* what, int k, double inlet, const char* unit) {
     return formatted(": the %s heads to 0 (%.3g %s against %.6g %s at the inlet, changing by %.3g %s per unit of Z)",
                      what, y[k], unit, inlet, unit, slope[k], unit);
@@ -99,11 +92,11 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
         "%.6g K, P %.6g Pa, flow %.6g kmol/s)",
         notFinite.c_str(), before.zone, before.j, x[m.var_Z[pt - 1]], x[m.var_Temp[pt - 1]], x[m.var_Pres[pt - 1]],
         x[m.var_MOLES[pt - 1]]);
-  } else if (heads_to_zero(p, inletP)) {
+  } else if (stopwords::heads_to_zero(stopwords::Heading::Pressure, y[p], inletP, slope[p], rest)) {
     line += heading("pressure", p, inletP, "Pa") + ": the bed's pressure drop takes up its inlet pressure" +
             stopwords::pressure_clause("there", w.scratch[static_cast<std::size_t>(localIndexMap.var_viscosity[0])],
                                        stopwords::constant_viscosity_share(*this, y));
-  } else if (heads_to_zero(t, inletT)) {
+  } else if (stopwords::heads_to_zero(stopwords::Heading::Temperature, y[t], inletT, slope[t], rest)) {
     line += heading("temperature", t, inletT, "K");
   } else if (flow < march_tolerance::kAbsolute) {
     line += formatted(

@@ -17,7 +17,16 @@ constexpr double kConstantViscosityLog = 25.0;
 // (58 % hydrogen by mass), and no stream above some 86 %.
 constexpr double kUnmarchableShare = 0.8;
 
+// A temperature or pressure below this share of the inlet's heads to 0.
+constexpr double kHeadingShare = 0.01;
+
 }  // namespace
+
+bool heads_to_zero(Heading what, double value, double inlet, double slope, double rest) {
+  if (!(value > kHeadingShare * inlet)) return true;
+  if (what == Heading::Temperature && !(value < inlet)) return false;
+  return value + slope * rest <= 0.0;
+}
 
 std::string not_finite(double T, double P, double flow) {
   struct Item {

@@ -12,6 +12,15 @@ namespace stopwords {
 // are not numbers", "P is infinite"); empty when all three are finite.
 std::string not_finite(double T, double P, double flow);
 
+// Whether a pressure or temperature at a stop heads to 0: below 1 % of its
+// inlet value, or falling at a slope that takes it to 0 within the rest of
+// the interval.  The temperature rises and falls with the reactions: its
+// slope counts only once it lies below the inlet's, so that a bed whose
+// flow is too small to resolve, swinging by 1e5 K per unit of Z at 770 K,
+// is not said to cool to 0.
+enum class Heading { Pressure, Temperature };
+bool heads_to_zero(Heading what, double value, double inlet, double slope, double rest);
+
 // The mass share, over the active species' flows (state layout: by
 // species index), of the species whose viscosity row is a constant of
 // exp(25) or more (B, C and D all 0): hydrogen, ammonia, the C0 side chain
