@@ -183,18 +183,6 @@ std::string range_text(const IntegerKey& key) {
   return "outside " + std::to_string(key.low) + " .. " + std::to_string(key.high);
 }
 
-// How much of an integer piece its value stands for.
-enum class IntegerRead { Whole, Start, NotANumber };
-IntegerRead integer_read(const std::string& piece) {
-  std::size_t i = 0;
-  while (i < piece.size() && is_blank_byte(piece[i])) ++i;
-  if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) ++i;
-  const std::size_t digits = i;
-  while (i < piece.size() && is_digit(piece[i])) ++i;
-  if (i == digits) return IntegerRead::NotANumber;
-  return i == piece.size() ? IntegerRead::Whole : IntegerRead::Start;
-}
-
 // Integers follow the grammar of the type strings' integers: white space,
 // a sign, digits up to the first other byte, 0 without digits, and a value
 // beyond 32 bits counts as not given.  Answers the note on what was

@@ -22,25 +22,22 @@ bool read_type_integer(const std::string& piece, int& value) {
   return true;
 }
 
-namespace {
-
-// The lowest value of each integer the factory takes; a lower one leaves
-// the default in its place.
-constexpr int kLowest[6] = {1, 1, 0, 0, 0, 0};
-
-// How much of a piece its integer stands for: all of it (trailing white
-// space aside), its start only ("30x", "2.5"), or nothing (no digits).
-enum class Read { Whole, Start, NotANumber };
-Read how_read(const std::string& piece) {
+IntegerRead integer_read(const std::string& piece) {
   std::size_t i = 0;
   while (i < piece.size() && is_blank_byte(piece[i])) ++i;
   if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) ++i;
   const std::size_t digits = i;
   while (i < piece.size() && piece[i] >= '0' && piece[i] <= '9') ++i;
-  if (i == digits) return Read::NotANumber;
+  if (i == digits) return IntegerRead::NotANumber;
   while (i < piece.size() && is_blank_byte(piece[i])) ++i;
-  return i == piece.size() ? Read::Whole : Read::Start;
+  return i == piece.size() ? IntegerRead::Whole : IntegerRead::Start;
 }
+
+namespace {
+
+// The lowest value of each integer the factory takes; a lower one leaves
+// the default in its place.
+constexpr int kLowest[6] = {1, 1, 0, 0, 0, 0};
 
 // Keeps the first kMaxTypeNotes notes, then one that counts the rest.
 void cap(std::vector<std::string>& notes) {
@@ -94,9 +91,9 @@ BlockTypeRequest parse_block_type(const char* type, int requestKind) {
       *fields[k] = value;
       // The value stands, but a piece it does not stand for whole may not
       // mean what was meant.
-      const Read read = how_read(piece);
-      if (read == Read::NotANumber) notes.push_back(what + " read as 0: not a number");
-      if (read == Read::Start) notes.push_back(what + " read as " + std::to_string(value));
+      const IntegerRead read = integer_read(piece);
+      if (read == IntegerRead::NotANumber) notes.push_back(what + " read as 0: not a number");
+      if (read == IntegerRead::Start) notes.push_back(what + " read as " + std::to_string(value));
     }
   }
   return request;

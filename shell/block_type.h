@@ -48,3 +48,9 @@ BlockTypeRequest parse_block_type(const char* type, int requestKind);
 // with a number).  A value outside the 32-bit range counts as not given:
 // the answer is false and value is untouched.
 bool read_type_integer(const std::string& piece, int& value);
+
+// How much of a piece the integer read_type_integer reads stands for: all
+// of it (white space around it aside), its start only ("30x", "2.5"), or
+// nothing (no digits: it reads 0).
+enum class IntegerRead { Whole, Start, NotANumber };
+IntegerRead integer_read(const std::string& piece);

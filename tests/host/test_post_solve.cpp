@@ -14,20 +14,11 @@ namespace {
 
 // A block without variables whose hook after a solve reports the flag it
 // was handed and, named WRITER, bumps the flowsheet's first value.
-class Probe : public ZELEOBlockImpl {
+class Probe : public toy::EmptyBlock {
  public:
-  using ZELEOBlockImpl::ZELEOBlockImpl;
+  using toy::EmptyBlock::EmptyBlock;
 
  protected:
-  void user_dim(int& v, int& e, int& nz, long long& status) override {
-    v = e = nz = 0;
-    status = 0;
-  }
-  void user_ini(long long& status) override { status = 0; }
-  void user_init(long long& status) override { status = 0; }
-  void user_pat(vx_jac_t*, long long& status) override { status = 0; }
-  void user_res(long long& status) override { status = 0; }
-  void user_jac(long long& status) override { status = 0; }
   void user_post_solve(int converged, long long& status) override {
     report("converged %d", converged);
     if (std::string(name()) == "WRITER") {
@@ -39,17 +30,6 @@ class Probe : public ZELEOBlockImpl {
     }
     status = 0;
   }
-};
-
-class ProbeFactory : public ZELBlkFactory {
- public:
-  void destroy_factory() override { delete this; }
-  ZELEOBlock* create_block(const char* blockName, const block_request* request) override {
-    return std::string(request->type) == "PROBE" ? new Probe(blockName) : nullptr;
-  }
-  const char* factory_name() override { return "PROBE"; }
-  const char* error_text() override { return ""; }
-  void* null_answer() override { return nullptr; }
 };
 
 }  // namespace
@@ -67,7 +47,7 @@ TEST(PostSolve, EveryBlockHearsTheOutcomeAndMayWriteNothing) {
         Run{"WRITER", true, false, "WRITER: converged 1", "WRITER: user_post_solve changed the value at position 1"}}) {
     ZELFactoryLib registry;
     registry.AddFactory(new toy::ToyFactory);
-    registry.AddFactory(new ProbeFactory);
+    registry.AddFactory(new toy::OneBlockFactory<Probe>("PROBE"));
     kolv::Flowsheet sheet(registry);
     ASSERT_TRUE(sheet.add_block("TOYCIRCLE", "C") && sheet.add_block("PROBE", run.probe));
     ASSERT_TRUE(sheet.layout() && sheet.declare() && sheet.initial_values());

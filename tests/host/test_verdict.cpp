@@ -19,9 +19,9 @@ namespace {
 // A block without variables whose verdict reports what it heard and
 // answers status 1; named WRITER, it also bumps the flowsheet's first
 // value.
-class Judge : public ZELEOBlockImpl, public kolv::SolveJudge {
+class Judge : public toy::EmptyBlock, public kolv::SolveJudge {
  public:
-  using ZELEOBlockImpl::ZELEOBlockImpl;
+  using toy::EmptyBlock::EmptyBlock;
   void judge_solve(const kolv::NewtonResult& outcome, long long& status) override {
     report("heard %s", outcome.converged() ? "converged" : "stopped");
     if (std::string(name()) == "WRITER") {
@@ -33,28 +33,6 @@ class Judge : public ZELEOBlockImpl, public kolv::SolveJudge {
     }
     status = 1;
   }
-
- protected:
-  void user_dim(int& v, int& e, int& nz, long long& status) override {
-    v = e = nz = 0;
-    status = 0;
-  }
-  void user_ini(long long& status) override { status = 0; }
-  void user_init(long long& status) override { status = 0; }
-  void user_pat(vx_jac_t*, long long& status) override { status = 0; }
-  void user_res(long long& status) override { status = 0; }
-  void user_jac(long long& status) override { status = 0; }
-};
-
-class JudgeFactory : public ZELBlkFactory {
- public:
-  void destroy_factory() override { delete this; }
-  ZELEOBlock* create_block(const char* blockName, const block_request* request) override {
-    return std::string(request->type) == "JUDGE" ? new Judge(blockName) : nullptr;
-  }
-  const char* factory_name() override { return "JUDGE"; }
-  const char* error_text() override { return ""; }
-  void* null_answer() override { return nullptr; }
 };
 
 // What a stream holds, from its start.
@@ -72,7 +50,7 @@ struct Sheet {
   kolv::Flowsheet sheet{registry};
   explicit Sheet(const char* judge) {
     registry.AddFactory(new toy::ToyFactory);
-    registry.AddFactory(new JudgeFactory);
+    registry.AddFactory(new toy::OneBlockFactory<Judge>("JUDGE"));
     EXPECT_TRUE(sheet.add_block("TOYCIRCLE", "C") && sheet.add_block("JUDGE", judge));
     EXPECT_TRUE(sheet.layout() && sheet.declare() && sheet.initial_values());
   }

@@ -37,9 +37,46 @@
 //                 of 6e-6 but beyond one of 6e-7.  The first step's
 //                 differences are 1e6 too large in X and 0.1 in Y.
 #pragma once
+#include <string>
+
 #include "kolv/zel.h"
 
 namespace toy {
+
+// A block without variables or equations whose hooks all answer 0: the
+// base of probe blocks that only listen to what the host tells them.
+class EmptyBlock : public ZELEOBlockImpl {
+ public:
+  using ZELEOBlockImpl::ZELEOBlockImpl;
+
+ protected:
+  void user_dim(int& v, int& e, int& nz, long long& status) override {
+    v = e = nz = 0;
+    status = 0;
+  }
+  void user_ini(long long& status) override { status = 0; }
+  void user_init(long long& status) override { status = 0; }
+  void user_pat(vx_jac_t*, long long& status) override { status = 0; }
+  void user_res(long long& status) override { status = 0; }
+  void user_jac(long long& status) override { status = 0; }
+};
+
+// Makes a Block for the one type string it is named by.
+template <class Block>
+class OneBlockFactory : public ZELBlkFactory {
+ public:
+  explicit OneBlockFactory(std::string type) : type_(std::move(type)) {}
+  void destroy_factory() override { delete this; }
+  ZELEOBlock* create_block(const char* blockName, const block_request* request) override {
+    return type_ == request->type ? new Block(blockName) : nullptr;
+  }
+  const char* factory_name() override { return type_.c_str(); }
+  const char* error_text() override { return ""; }
+  void* null_answer() override { return nullptr; }
+
+ private:
+  std::string type_;
+};
 
 class ToyFactory : public ZELBlkFactory {
  public:
