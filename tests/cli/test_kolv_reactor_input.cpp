@@ -2,31 +2,24 @@
 // mild case with one value or one setting changed, run by `kolv init` in a
 // fresh folder on a small network.  Each row gives the exit status and a
 // piece of the line that says why; a refused input is refused before the
-// march starts.  And what the solve's summary makes of species the
-// network drops.
+// march starts.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "reactor/config_search.h"
-#include "reactor/reactor_sheet.h"
-#include "run_tool.h"
-#include "support/fresh_dir.h"
+#include "reactor_input.h"
 
 namespace {
 
-// The small networks of the reactor tests; the lumping one without
-// thinning, so that every species of the mild feed is carried (a thinned
-// core whose carried species are all unfed would drop its feed).
-std::string lumping(const std::string& extra = "") { return rxtest::small_config(false, "MinLumpCarbon 19\n" + extra); }
-std::string fragments(const std::string& extra = "") { return rxtest::small_config(true, extra); }
+using rxinput::fragments;
+using rxinput::InputRow;
+using rxinput::lumping;
+using rxinput::ReactorInput;
+using rxinput::Settings;
 
 // A settings file that says MaxCarbon 10 after more than 1 MiB of
 // comment lines: the reader never gets there.
@@ -47,22 +40,6 @@ std::vector<std::pair<std::string, std::string>> every_family_at(
     values.emplace_back(std::string("PAR.lgA_") + family, lgA);
   return values;
 }
-
-// Where a row's settings file lies.
-enum class Settings { CaseFolder, TempFolder, None };
-
-struct InputRow {
-  const char* label;
-  std::vector<std::pair<std::string, std::string>> values;  // case variable, its value
-  std::string config;                                       // KZRXRCfg.dat
-  int status;                                               // of kolv init
-  const char* message;                                      // held by a line on stderr
-  Settings where = Settings::CaseFolder;
-  bool refusedBeforeTheMarch = true;  // of a row that fails
-  const char* unsaid = "";            // held by no line on stderr
-};
-
-void PrintTo(const InputRow& r, std::ostream* out) { *out << r.label; }
 
 // A row of one value that the lumping network refuses before the march.
 InputRow refused(const char* label, const char* variable, const char* value, const char* message) {
@@ -374,49 +351,6 @@ const InputRow kRows[] = {
      "cannot be marched"},
 };
 
-class ReactorInput : public FreshDirTest {
- protected:
-  // The mild example with the values given set (a variable the example
-  // sets is set again in place, any other one added).
-  static std::string mild_case(const std::vector<std::pair<std::string, std::string>>& values) {
-    std::ifstream in(std::string(KZ_SOURCE_DIR) + "/examples/mild/mild.case");
-    std::string text, line;
-    std::vector<bool> used(values.size(), false);
-    while (std::getline(in, line)) {
-      for (std::size_t k = 0; k < values.size(); ++k) {
-        if (line.rfind(values[k].first + " ", 0) != 0) continue;
-        line = values[k].first + " " + values[k].second;
-        used[k] = true;
-      }
-      text += line + "\n";
-    }
-    for (std::size_t k = 0; k < values.size(); ++k)
-      if (!used[k]) text += values[k].first + " " + values[k].second + "\n";
-    return text;
-  }
-
-  // Writes case/mild.case (and the settings file where the row puts it)
-  // and runs kolv on the case from the test's folder.
-  Outcome kolv(const std::string& command, const InputRow& r) {
-    std::filesystem::create_directories("case");
-    write_file("case/mild.case", mild_case(r.values));
-    if (r.where == Settings::CaseFolder) write_file("case/KZRXRCfg.dat", r.config);
-    if (r.where == Settings::TempFolder) {
-      const std::string path = tempDir + "/KZRXRCfg.dat";
-      write_file(path, r.config);
-      chmod(path.c_str(), 0600);
-    }
-    return run_kolv(command + " case/mild.case");
-  }
-
-  // The solve summary of a solve's listing and log.
-  Outcome summary_of(const Outcome& solved) {
-    write_file("listing.tsv", solved.out);
-    write_file("solve.log", solved.err);
-    return run_command(std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR +
-                       "/tools/solve_summary.py listing.tsv --log solve.log");
-  }
-};
 
 class ReactorInputRows : public ReactorInput, public ::testing::WithParamInterface<InputRow> {};
 
@@ -448,55 +382,5 @@ std::string row_name(const ::testing::TestParamInfo<InputRow>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReactorInputRows, ::testing::ValuesIn(kRows), row_name);
-
-// The solve's summary: a fed species the settings exclude is not carried,
-// not converted, in both modes.
-TEST_F(ReactorInput, SummaryCallsDroppedSpeciesNotCarried) {
-  const InputRow runs[] = {
-      {"lumping", {}, "MaxCarbon 8\n", 0, ""},
-      // The carried species still sum to 1, with 5 % more fed besides.
-      {"fragments", {{"RXR.INLET_H2", "0.95"}}, fragments("MaxCarbon 8\n"), 0, ""},
-  };
-  for (const InputRow& r : runs) {
-    SCOPED_TRACE(r.label);
-    const Outcome solved = kolv("solve", r);
-    ASSERT_EQ(solved.status, 0) << solved.err;
-    const Outcome summary = summary_of(solved);
-    ASSERT_EQ(summary.status, 0) << summary.err;
-    std::istringstream lines(summary.out);
-    std::string line;
-    int notCarried = 0, converted = 0;
-    while (std::getline(lines, line)) {
-      const std::string species = line.substr(0, line.find(' '));
-      const bool dropped = species == "NP_C10" || species == "A6_1_C10";
-      const bool fed = dropped || species == "H2" || species == "A6_1_C7" || species == "ET1_C5";
-      if (!fed) continue;
-      const bool saysNotCarried = line.size() > 11 && line.compare(line.size() - 11, 11, "not carried") == 0;
-      EXPECT_EQ(saysNotCarried, dropped) << line;
-      (dropped ? notCarried : converted) += 1;
-    }
-    EXPECT_EQ(notCarried, 2) << summary.out;
-    EXPECT_EQ(converted, 3) << summary.out;
-  }
-}
-
-// A core whose carried species are all unfed drops its feed: the summary
-// says so rather than calling it converted.
-TEST_F(ReactorInput, SummaryCallsUnhandedFeedDropped) {
-  const InputRow thinned{"thinned lumping", {}, rxtest::small_config(false), 0, ""};
-  const Outcome solved = kolv("solve", thinned);
-  ASSERT_EQ(solved.status, 0) << solved.err;
-  const Outcome summary = summary_of(solved);
-  ASSERT_EQ(summary.status, 0) << summary.err;
-  std::istringstream lines(summary.out);
-  std::string line;
-  int dropped = 0;
-  while (std::getline(lines, line)) {
-    const bool saysDropped = line.size() > 7 && line.compare(line.size() - 7, 7, "dropped") == 0;
-    EXPECT_EQ(saysDropped, line.rfind("ET1_C5 ", 0) == 0) << line;
-    dropped += saysDropped ? 1 : 0;
-  }
-  EXPECT_EQ(dropped, 1) << summary.out;
-}
 
 }  // namespace
