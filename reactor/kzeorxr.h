@@ -471,8 +471,6 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // generations, the constants and partial pressures being set.
   void flow_and_rate_groups(double* x, int pt, const IndexMap& m) const;
   bool point_finite(const double* x, int pt, const IndexMap& m) const;
-  // One progress line to the host.
-  void march_report(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
  protected:
   void user_dim(int& variables, int& equations, int& nonzeros, long long& status) override;

@@ -19,8 +19,6 @@
 // the reason on the progress channel.
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
 #include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
@@ -41,17 +39,6 @@ void KZEORXR::user_init(long long& status) {
   if (status != 0) return;
   for (int pt = 0; pt < indexMap.points(); ++pt) marchTemperatures.push_back(x[indexMap.var_Temp[pt]]);
   marchedFrom = verdict::fixed_inputs_digest(*this, x);
-}
-
-// The march's lines go to the host's progress channel; the host decides
-// whether anyone sees them.
-void KZEORXR::march_report(const char* format, ...) const {
-  char line[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  report("%s", line);
 }
 
 int KZEORXR::march(double* x) {
@@ -99,7 +86,7 @@ int KZEORXR::march(double* x) {
       break;
     }
     if (!point_finite(x, pt, m)) {
-      march_report("%s", stopwords::not_finite_line(*this, x, pt).c_str());
+      report("%s", stopwords::not_finite_line(*this, x, pt).c_str());
       status = 1;
       break;
     }
@@ -110,7 +97,7 @@ int KZEORXR::march(double* x) {
     // A bed whose pressure drop exceeds its inlet pressure, or that cools
     // below 0 K, has no physical state past this point.
     if (!(x[m.var_Pres[pt]] > 0.0) || !(x[m.var_Temp[pt]] > 0.0)) {
-      march_report("%s", stopwords::no_physical_state_line(*this, x, pt).c_str());
+      report("%s", stopwords::no_physical_state_line(*this, x, pt).c_str());
       status = 1;
       break;
     }
@@ -124,14 +111,14 @@ int KZEORXR::march(double* x) {
     }
     point_groups(x, pt, m);
     ++marchCounters.points;
-    march_report("point [%d,%d] Z %.6g: flow %.6g kmol/s, T %.6g K, P %.6g Pa; %d integrator calls", g.zone, g.j,
+    report("point [%d,%d] Z %.6g: flow %.6g kmol/s, T %.6g K, P %.6g Pa; %d integrator calls", g.zone, g.j,
                  x[m.var_Z[pt]], x[m.var_MOLES[pt]], x[m.var_Temp[pt]], x[m.var_Pres[pt]],
                  marchCounters.integratorCalls);
   }
   if (status != 0 && !rungeKutta) keep_work();
   w.constantsFrom = nullptr;
   if (status == 0)
-    march_report("march done: %d points, %d integrator calls (%d continued, %d restarted), %lld right-hand sides",
+    report("march done: %d points, %d integrator calls (%d continued, %d restarted), %lld right-hand sides",
                  marchCounters.points, marchCounters.integratorCalls, marchCounters.continuations,
                  marchCounters.restarts, marchCounters.rhsCalls);
   return status;
@@ -197,7 +184,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
   }
   if (w.capacityLoss.lost) {
     const MarchWork::CapacityLoss& c = w.capacityLoss;
-    march_report(
+    report(
         "point [%d,%d]: the corrected heat capacity C x %s + %s falls to %.6g at Z %.9g, T %.6g K (C %.6g, %s %.6g, "
         "%s %.6g): the temperature's slope divides by it, and the bed has no physical state there",
         m.point(pt).zone, m.point(pt).j, variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(),
