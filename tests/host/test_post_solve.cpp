@@ -21,13 +21,7 @@ class Probe : public toy::EmptyBlock {
  protected:
   void user_post_solve(int converged, long long& status) override {
     report("converged %d", converged);
-    if (std::string(name()) == "WRITER") {
-      vxvarlst_t* v = nullptr;
-      vxattrdict_t* e = nullptr;
-      vx_jac_t* j = nullptr;
-      inq_matrix(v, e, j);
-      vexvarlst_vec_value(v)[1] += 1.0;
-    }
+    if (std::string(name()) == "WRITER") bump_first_value();
     status = 0;
   }
 };

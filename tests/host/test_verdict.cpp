@@ -24,13 +24,7 @@ class Judge : public toy::EmptyBlock, public kolv::SolveJudge {
   using toy::EmptyBlock::EmptyBlock;
   void judge_solve(const kolv::NewtonResult& outcome, long long& status) override {
     report("heard %s", outcome.converged() ? "converged" : "stopped");
-    if (std::string(name()) == "WRITER") {
-      vxvarlst_t* v = nullptr;
-      vxattrdict_t* e = nullptr;
-      vx_jac_t* j = nullptr;
-      inq_matrix(v, e, j);
-      vexvarlst_vec_value(v)[1] += 1.0;
-    }
+    if (std::string(name()) == "WRITER") bump_first_value();
     status = 1;
   }
 };

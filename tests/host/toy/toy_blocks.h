@@ -59,6 +59,15 @@ class EmptyBlock : public ZELEOBlockImpl {
   void user_pat(vx_jac_t*, long long& status) override { status = 0; }
   void user_res(long long& status) override { status = 0; }
   void user_jac(long long& status) override { status = 0; }
+
+  // Adds 1 to the flowsheet's first value: a write a hook must not make.
+  void bump_first_value() {
+    vxvarlst_t* v = nullptr;
+    vxattrdict_t* e = nullptr;
+    vx_jac_t* j = nullptr;
+    inq_matrix(v, e, j);
+    vexvarlst_vec_value(v)[1] += 1.0;
+  }
 };
 
 // Makes a Block for the one type string it is named by.
