@@ -73,12 +73,17 @@ class ReactorInput : public FreshDirTest {
     return run_kolv(command + " case/mild.case");
   }
 
-  // The solve summary of a solve's listing and log.
-  Outcome summary_of(const Outcome& solved) {
+  // tools/solve_summary.py on the listing and log of `kolv solve` of the
+  // row; both must succeed.
+  Outcome solved_summary(const InputRow& r) {
+    const Outcome solved = kolv("solve", r);
+    EXPECT_EQ(solved.status, 0) << solved.err;
     write_file("listing.tsv", solved.out);
     write_file("solve.log", solved.err);
-    return run_command(std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR +
-                       "/tools/solve_summary.py listing.tsv --log solve.log");
+    const Outcome summary = run_command(std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR +
+                                        "/tools/solve_summary.py listing.tsv --log solve.log");
+    EXPECT_EQ(summary.status, 0) << summary.err;
+    return summary;
   }
 };
 

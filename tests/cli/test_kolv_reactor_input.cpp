@@ -41,6 +41,15 @@ std::vector<std::pair<std::string, std::string>> every_family_at(
   return values;
 }
 
+// The mild feed turned into hydrogen alone.
+std::vector<std::pair<std::string, std::string>> hydrogen_alone() {
+  return {{"RXR.INLET_H2", "1"},
+          {"RXR.INLET_A6_1_C7", "0"},
+          {"RXR.INLET_NP_C10", "0"},
+          {"RXR.INLET_A6_1_C10", "0"},
+          {"RXR.INLET_ET1_C5", "0"}};
+}
+
 // A row of one value that the lumping network refuses before the march.
 InputRow refused(const char* label, const char* variable, const char* value, const char* message) {
   return {label, {{variable, value}}, lumping(), 2, message};
@@ -165,11 +174,7 @@ const InputRow kRows[] = {
     // Hydrogen alone: the blend of its viscosity data drops more pressure
     // than the bed has; the march stops where the pressure goes.
     {"a pressure drop beyond the inlet pressure",
-     {{"RXR.INLET_H2", "1"},
-      {"RXR.INLET_A6_1_C7", "0"},
-      {"RXR.INLET_NP_C10", "0"},
-      {"RXR.INLET_A6_1_C10", "0"},
-      {"RXR.INLET_ET1_C5", "0"}},
+     hydrogen_alone(),
      lumping(),
      2,
      "point [0,1] Z 0.166667: the pressure falls to -",
@@ -319,11 +324,7 @@ const InputRow kRows[] = {
     // settings drop; with 1 % of a paraffin by mole (58 % hydrogen by mass)
     // the bed marches.
     {"a feed of hydrogen alone",
-     {{"RXR.INLET_H2", "1"},
-      {"RXR.INLET_A6_1_C7", "0"},
-      {"RXR.INLET_NP_C10", "0"},
-      {"RXR.INLET_A6_1_C10", "0"},
-      {"RXR.INLET_ET1_C5", "0"}},
+     hydrogen_alone(),
      lumping(),
      2,
      "the pressure falls to -1.93286e+10 Pa: the bed has no physical state there; the mixture's viscosity at point "

@@ -24,10 +24,8 @@ TEST_F(ReactorInput, SummaryCallsDroppedSpeciesNotCarried) {
   };
   for (const InputRow& r : runs) {
     SCOPED_TRACE(r.label);
-    const Outcome solved = kolv("solve", r);
-    ASSERT_EQ(solved.status, 0) << solved.err;
-    const Outcome summary = summary_of(solved);
-    ASSERT_EQ(summary.status, 0) << summary.err;
+    const Outcome summary = solved_summary(r);
+    if (HasFailure()) return;
     std::istringstream lines(summary.out);
     std::string line;
     int notCarried = 0, converted = 0;
@@ -49,10 +47,8 @@ TEST_F(ReactorInput, SummaryCallsDroppedSpeciesNotCarried) {
 // says so rather than calling it converted.
 TEST_F(ReactorInput, SummaryCallsUnhandedFeedDropped) {
   const InputRow thinned{"thinned lumping", {}, rxtest::small_config(false), 0, ""};
-  const Outcome solved = kolv("solve", thinned);
-  ASSERT_EQ(solved.status, 0) << solved.err;
-  const Outcome summary = summary_of(solved);
-  ASSERT_EQ(summary.status, 0) << summary.err;
+  const Outcome summary = solved_summary(thinned);
+  if (HasFailure()) return;
   std::istringstream lines(summary.out);
   std::string line;
   int dropped = 0;
