@@ -146,6 +146,9 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
                 : stop == NewtonStop::BadInput || stop == NewtonStop::FactorsTooLarge ? Outcome::BadInput
                                                                                       : Outcome::NotConverged;
     r.reason = std::move(reason);
+    // A refusal, a failed analysis or a failed walk lies in no equation.
+    if (stop == NewtonStop::BadInput || stop == NewtonStop::AnalysisFailed || stop == NewtonStop::FactorsTooLarge)
+      r.stopEquation = r.stopVariable = 0;
     for (const auto& e : sheet.errors()) r.errors.push_back(e);
     sheet.clear_errors();
     return r;
@@ -248,6 +251,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
   NewtonIteration it = first;
   for (int k = 0;; ++k) {
     it.iteration = k;
+    r.stopVariable = 0;
     {
       const auto t = Clock::now();
       const bool ok = sheet.jacobian(false);
@@ -257,19 +261,28 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       if (!ok) return finish(NewtonStop::BadInput, "the Jacobian walk failed");
     }
     // Row scales: the largest term of each row.
-    if (const int p = matrix.row_scales(st, w))
+    if (const int p = matrix.row_scales(st, w)) {
+      r.stopEquation = st.nzEquation[static_cast<std::size_t>(p)];
+      r.stopVariable = st.nzVariable[static_cast<std::size_t>(p)];
       return finish(NewtonStop::NotFinite, "the Jacobian entry (" +
                                                eqn_name(st.nzEquation[static_cast<std::size_t>(p)] - 1) + ", " +
                                                var_name(st.nzVariable[static_cast<std::size_t>(p)]) +
                                                ") is not finite at iteration " + std::to_string(k));
-    double norm = 0.0;
+    }
+    double norm = -1.0;
     for (int i = 0; i < ne; ++i) {
       const double g = w[static_cast<std::size_t>(i)] * f[static_cast<std::size_t>(i)];
-      if (!std::isfinite(g))
+      if (!std::isfinite(g)) {
+        r.stopEquation = i + 1;
         return finish(NewtonStop::NotFinite,
                       "the residual of " + eqn_name(i) + " is not finite at iteration " + std::to_string(k));
-      norm = std::max(norm, std::fabs(g));
+      }
+      if (std::fabs(g) > norm) {
+        norm = std::fabs(g);
+        r.stopEquation = i + 1;
+      }
     }
+    norm = std::max(norm, 0.0);
     it.scaledResidual = norm;
     r.scaledResidual = norm;
     for (int c = 0; c < n; ++c) scaleX[static_cast<std::size_t>(c)] = magnitude(x[static_cast<std::size_t>(c)]);
@@ -288,6 +301,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       if (!factored.ok()) {
         record(it);
         const int sc = factored.singularColumn;
+        if (sc >= 0) r.stopVariable = position[sc];
         if (factored.kind == SparseLu::Outcome::Kind::Singular && sc >= 0)
           return finish(NewtonStop::Singular, "singular Jacobian at iteration " + std::to_string(k) +
                                                   ": no pivot in the column of " + var_name(position[sc]));
@@ -318,6 +332,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       }
     }
 
+    r.stopVariable = position[largest_at(dx, &judged)];
     if (norm <= options.residualTolerance && it.step <= options.stepTolerance) {
       it.damping = 0.0;
       record(it);
@@ -468,7 +483,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
                           ": the simplified Newton correction does not shrink along the Newton step (scaled "
                           "residual " +
                           number(norm) + ", relative step " + number(it.step) + "; the largest correction is to " +
-                          var_name(position[largest_at(dx, &judged)]) +
+                          var_name(r.stopVariable) +
                           "): the equations may have no solution near the start, which a smaller damping does "
                           "not change");
       }

@@ -3,8 +3,9 @@
 // own, and the reactor adds the grid's advice only where the grid is the
 // likely cause, a stop at the damping floor on a bed whose march warms it
 // strongly (the rich example with every rate a decade faster: 644 to 927
-// K).  The iteration cap, a singular matrix and a stop at rounding level
-// name no grid.  None of them prints a listing.
+// K), and only in the block where the stop lies.  The iteration cap, a
+// singular matrix and a stop at rounding level name no grid.  None of them
+// prints a listing.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -97,5 +98,60 @@ std::string row_name(const ::testing::TestParamInfo<StopRow>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KolvSolveStops, ::testing::ValuesIn(kRows), row_name);
+
+// A case's text with its blocks PAR and RXR renamed PAR2 and RXR2: every
+// word PAR or RXR, alone or before the dot of a variable's name.
+std::string renamed(const std::string& text) {
+  auto in_word = [&](std::size_t i) {
+    return i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_');
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const bool name = (text.compare(i, 3, "PAR") == 0 || text.compare(i, 3, "RXR") == 0) &&
+                      (i == 0 || !in_word(i - 1)) && !in_word(i + 3);
+    if (name) {
+      out += text.substr(i, 3) + "2";
+      i += 3;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+// Two beds in one case: the runaway with every rate 0.2 decades faster,
+// which alone stops at the damping floor, and the mild example renamed,
+// which alone solves in one iteration.  Newton stops at the floor in the
+// runaway's variables, and only the runaway's block names the grid, in
+// either order of the two; the mild one says nothing of it.
+class KolvSolveTwoBeds : public FreshDirTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KolvSolveTwoBeds, OnlyTheBlockWhereTheStopLiesNamesTheGrid) {
+  const bool runawayFirst = GetParam();
+  const std::string runaway = example("runaway", 0.2), mild = renamed(example("mild", 0));
+  write_file("beds.case", runawayFirst ? runaway + mild : mild + runaway);
+  const Outcome r = run_kolv("solve beds.case");
+  EXPECT_EQ(r.status, 3) << r.err;
+  int advice = 0;
+  std::string why;
+  for (const auto& line : split_lines(r.err)) {
+    if (line.rfind("kolv: not converged: ", 0) == 0) why = line;
+    if (line.rfind("kolv: RXR2: ", 0) == 0) {
+      EXPECT_EQ(line.find("Spline_"), std::string::npos) << line;
+      EXPECT_EQ(line.find("warning"), std::string::npos) << line;
+    }
+    if (line.rfind("kolv: RXR: warning: no solution was found near the march, whose temperatures span 644.0 to ", 0) ==
+        0)
+      ++advice;
+  }
+  EXPECT_EQ(why.rfind("kolv: not converged: the damping fell below ", 0), 0u) << why;
+  EXPECT_NE(why.find("; the largest correction is to RXR."), std::string::npos) << why;
+  EXPECT_EQ(advice, 1) << r.err;
+  EXPECT_NE(split_lines(r.err).back().find("Newton stopped in this block"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, KolvSolveTwoBeds, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "RunawayFirst" : "MildFirst");
+});
 
 }  // namespace
