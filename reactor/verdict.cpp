@@ -1,8 +1,10 @@
 // After a solve, the block's verdict on its outcome, on the progress
 // channel.  It names the grid only where the grid is the likely cause:
-//   - converged: one line with the mass closure; a warning when it exceeds
-//     kMassClosureLimit, and one when the solution's temperature parts from
-//     the march of the same inputs by more than kMarchGapKelvin;
+//   - solved (converged, or stopped with the scaled residual at rounding
+//     level, the tolerances asked out of reach): one line with the mass
+//     closure; a warning when it exceeds kMassClosureLimit, and one when
+//     the solution's temperature parts from the march of the same inputs by
+//     more than kMarchGapKelvin;
 //   - stopped at the damping floor in this block's variables (its own holds
 //     the largest correction there): a warning when the march of the same
 //     inputs warms or cools the bed by more than kMarchGapKelvin, where the
@@ -10,8 +12,8 @@
 //   - refused because the factors would not fit in memory: which grid
 //     settings make the system that large.
 // Any other stop (the iteration cap, a singular matrix, a failed analysis,
-// rounding level, the damping floor in another block's variables) is
-// Newton's own cause, or another block's, and says nothing here.
+// the damping floor in another block's variables) is Newton's own cause,
+// or another block's, and says nothing here.
 #include "reactor/verdict.h"
 
 #include <algorithm>
@@ -188,7 +190,7 @@ void KZEORXR::judge_solve(const kolv::SolveOutcome& outcome, long long& status) 
           *low, *high, grid_advice(*this).c_str());
     return;
   }
-  if (!outcome.converged()) return;
+  if (!outcome.solved()) return;
   for (const std::string& line : mass_lines(*this, x)) report("%s", line.c_str());
   const std::string apart = marched ? march_gap_warning(*this, x) : std::string();
   if (!apart.empty()) report("%s", apart.c_str());

@@ -30,10 +30,11 @@
 // errors along any step.  When the damping falls below its floor, no step
 // along the Newton direction shrinks the error: the equations may have no
 // solution near the start (a turning point lies between), and a lower
-// floor only takes smaller steps to the same place.  A stop at the floor
-// where the scaled residual and the relative step are already within a few
-// units of the machine epsilon is a solution as good as rounding allows:
-// the tolerances asked cannot be met there.
+// floor only takes smaller steps to the same place.  Where the scaled
+// residual lies at rounding level, the equations are solved as far as
+// rounding allows, and steps go on only while they shrink what falls short
+// of the tolerances asked.  When Newton stops, and what the stop is
+// called, is judged from the iterates' measures in kolv/newton_stop.h.
 //
 // The test leaves out the explicit tail: variables that equations of their
 // own define from the rest and that no equation outside the tail uses

@@ -26,7 +26,7 @@ enum class NewtonStop {
   Converged,
   IterationCap,     // maxIterations steps taken without convergence
   DampingFloor,     // no damped step along the Newton direction shrank the error
-  RoundingLevel,    // the damping floor, the scaled residual and the relative step at rounding level
+  RoundingLevel,    // the scaled residual at rounding level, the tolerances asked out of reach
   Singular,         // a singular matrix, or a factorization that failed otherwise
   AnalysisFailed,   // the sparse analysis failed
   NotFinite,        // a Jacobian entry, a residual or the Newton step not finite
@@ -51,6 +51,9 @@ struct SolveOutcome {
   int variable = 0;
 
   bool converged() const { return stop == NewtonStop::Converged; }
+  // The equations hold as far as can be told: converged, or stopped with
+  // the scaled residual at rounding level.
+  bool solved() const { return converged() || stop == NewtonStop::RoundingLevel; }
 };
 
 class KOLV_API SolveJudge {

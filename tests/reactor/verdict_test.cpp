@@ -117,7 +117,8 @@ TEST_F(Verdict, FactorsTooLargeForTheMemoryNameTheGridSettings) {
 // (the reactor's first equation always holds the largest scaled residual)
 // and how strongly the march warms the bed.  Only a damping-floor stop in
 // the reactor's own variables, on a bed its march warms by more than
-// kMarchGapKelvin, names the grid.
+// kMarchGapKelvin, names the grid; a stop at rounding level is judged as a
+// solution.
 struct JudgedStop {
   const char* label;
   double lgA;
@@ -132,6 +133,7 @@ const JudgedStop kJudgedStops[] = {
     {"damping floor in another block", -1, kolv::NewtonStop::DampingFloor, "PAR", ""},
     {"damping floor in the reactor, a bed warmed by 4.4 K", -3.5, kolv::NewtonStop::DampingFloor, "RXR", ""},
     {"iteration cap in the reactor", -1, kolv::NewtonStop::IterationCap, "RXR", ""},
+    {"rounding level", -1, kolv::NewtonStop::RoundingLevel, "RXR", "mass: outlet/inlet - 1 = "},
 };
 
 class JudgedStops : public Verdict, public ::testing::WithParamInterface<JudgedStop> {};
