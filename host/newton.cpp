@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 
 #include "kolv/memory.h"
 #include "kolv/newton_matrix.h"
+#include "kolv/newton_stop.h"
 #include "kolv/sparse_lu.h"
 
 namespace kolv {
@@ -20,16 +20,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-std::string number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3e", v);
-  return text;
-}
-
-// Scaled residuals and relative steps this small are rounding noise: a few
-// units of the machine epsilon.
-constexpr double kRoundingLevel = 8.0 * std::numeric_limits<double>::epsilon();
 
 // The largest entry's size of a vector (NaN when an entry is), and the
 // largest size and the root mean square of its entries where `on` is set.
@@ -47,13 +37,13 @@ double largest(const std::vector<double>& v, const std::vector<char>& on) {
     if (on[i]) m = std::max(m, std::fabs(v[i]));
   return m;
 }
-// Where the largest entry's size is (among the entries where `on` is set,
-// when given; 0 when none is).
-int largest_at(const std::vector<double>& v, const std::vector<char>* on) {
+// Where the largest entry's size is among the entries where `on` is set
+// (0 when none is).
+int largest_at(const std::vector<double>& v, const std::vector<char>& on) {
   int at = 0;
   double m = -1.0;
   for (std::size_t i = 0; i < v.size(); ++i)
-    if ((!on || (*on)[i]) && std::fabs(v[i]) > m) {
+    if (on[i] && std::fabs(v[i]) > m) {
       m = std::fabs(v[i]);
       at = static_cast<int>(i);
     }
@@ -146,6 +136,9 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
                 : stop == NewtonStop::BadInput || stop == NewtonStop::FactorsTooLarge ? Outcome::BadInput
                                                                                       : Outcome::NotConverged;
     r.reason = std::move(reason);
+    // A refusal, a failed analysis or a failed walk lies in no equation.
+    if (stop == NewtonStop::BadInput || stop == NewtonStop::AnalysisFailed || stop == NewtonStop::FactorsTooLarge)
+      r.stopEquation = r.stopVariable = 0;
     for (const auto& e : sheet.errors()) r.errors.push_back(e);
     sheet.clear_errors();
     return r;
@@ -248,6 +241,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
   NewtonIteration it = first;
   for (int k = 0;; ++k) {
     it.iteration = k;
+    r.stopVariable = 0;
     {
       const auto t = Clock::now();
       const bool ok = sheet.jacobian(false);
@@ -257,19 +251,28 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       if (!ok) return finish(NewtonStop::BadInput, "the Jacobian walk failed");
     }
     // Row scales: the largest term of each row.
-    if (const int p = matrix.row_scales(st, w))
+    if (const int p = matrix.row_scales(st, w)) {
+      r.stopEquation = st.nzEquation[static_cast<std::size_t>(p)];
+      r.stopVariable = st.nzVariable[static_cast<std::size_t>(p)];
       return finish(NewtonStop::NotFinite, "the Jacobian entry (" +
                                                eqn_name(st.nzEquation[static_cast<std::size_t>(p)] - 1) + ", " +
                                                var_name(st.nzVariable[static_cast<std::size_t>(p)]) +
                                                ") is not finite at iteration " + std::to_string(k));
-    double norm = 0.0;
+    }
+    double norm = -1.0;
     for (int i = 0; i < ne; ++i) {
       const double g = w[static_cast<std::size_t>(i)] * f[static_cast<std::size_t>(i)];
-      if (!std::isfinite(g))
+      if (!std::isfinite(g)) {
+        r.stopEquation = i + 1;
         return finish(NewtonStop::NotFinite,
                       "the residual of " + eqn_name(i) + " is not finite at iteration " + std::to_string(k));
-      norm = std::max(norm, std::fabs(g));
+      }
+      if (std::fabs(g) > norm) {
+        norm = std::fabs(g);
+        r.stopEquation = i + 1;
+      }
     }
+    norm = std::max(norm, 0.0);
     it.scaledResidual = norm;
     r.scaledResidual = norm;
     for (int c = 0; c < n; ++c) scaleX[static_cast<std::size_t>(c)] = magnitude(x[static_cast<std::size_t>(c)]);
@@ -288,6 +291,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       if (!factored.ok()) {
         record(it);
         const int sc = factored.singularColumn;
+        if (sc >= 0) r.stopVariable = position[sc];
         if (factored.kind == SparseLu::Outcome::Kind::Singular && sc >= 0)
           return finish(NewtonStop::Singular, "singular Jacobian at iteration " + std::to_string(k) +
                                                   ": no pivot in the column of " + var_name(position[sc]));
@@ -318,23 +322,21 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       }
     }
 
-    if (norm <= options.residualTolerance && it.step <= options.stepTolerance) {
+    r.stopVariable = position[largest_at(dx, judged)];
+    // Whether Newton stops at this iterate (converged, at rounding level,
+    // at the iteration cap or, once the damping has failed, at its floor),
+    // judged from the iterates' measures.  The iterate stays as it is.
+    auto stop_at = [&](bool dampingFailed) -> std::optional<NewtonResult> {
+      const std::optional<NewtonStop> stop = judge_iterate(r.log, it, options, dampingFailed);
+      if (!stop) return std::nullopt;
       it.damping = 0.0;
+      const std::string reason = *stop == NewtonStop::Converged
+                                     ? std::string()
+                                     : stop_reason(*stop, r.log, it, options, dampingFailed, var_name(r.stopVariable));
       record(it);
-      return finish(NewtonStop::Converged, "");
-    }
-    if (k >= options.maxIterations) {
-      it.damping = 0.0;
-      record(it);
-      return finish(NewtonStop::IterationCap, "no convergence in " + std::to_string(options.maxIterations) +
-                                                  (options.maxIterations == 1 ? " iteration" : " iterations") +
-                                                  ": scaled residual " + number(norm) + ", relative step " +
-                                                  number(it.step) + " (the largest correction is to " +
-                                                  var_name(position[largest_at(dx, nullptr)]) + ")" +
-                                                  (norm <= kRoundingLevel && it.step <= kRoundingLevel
-                                                       ? ", both at rounding level: the tolerances asked cannot be met"
-                                                       : ""));
-    }
+      return finish(*stop, reason);
+    };
+    if (auto stopped = stop_at(false)) return *stopped;
 
     // The damping predicted from the last step: the simplified correction
     // at x (last iteration's factors) against the Newton correction at x
@@ -442,35 +444,16 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       }
       lambda = std::max(std::min(t.estimate, 0.5 * lambda), 0.1 * lambda);
       if (lambda < options.minDamping) {
-        put(x);
-        sheet.residuals(false);
-        it.damping = 0.0;
-        it.residualWalks += walks.residualWalks;
-        it.residualSeconds += walks.residualSeconds;
-        record(it);
         // No damped step shrinks the correction: the Newton model holds
         // nowhere along the step, as near a turning point of the equations
-        // or where they have no solution close by.  A lower floor only
-        // takes smaller steps into the same place.
-        // At rounding level the equations are solved as far as the
-        // arithmetic allows: no step can shrink noise.
-        if (norm <= kRoundingLevel && it.step <= kRoundingLevel)
-          return finish(NewtonStop::RoundingLevel,
-                        "the damping fell below " + number(options.minDamping) + " at iteration " + std::to_string(k) +
-                            ", where the scaled residual " + number(norm) + " and the relative step " +
-                            number(it.step) +
-                            " lie at rounding level: the equations are solved as far as rounding allows, and "
-                            "the tolerances asked (scaled residual " +
-                            number(options.residualTolerance) + ", relative step " + number(options.stepTolerance) +
-                            ") cannot be met there");
-        return finish(NewtonStop::DampingFloor,
-                      "the damping fell below " + number(options.minDamping) + " at iteration " + std::to_string(k) +
-                          ": the simplified Newton correction does not shrink along the Newton step (scaled "
-                          "residual " +
-                          number(norm) + ", relative step " + number(it.step) + "; the largest correction is to " +
-                          var_name(position[largest_at(dx, &judged)]) +
-                          "): the equations may have no solution near the start, which a smaller damping does "
-                          "not change");
+        // or where they have no solution close by (a lower floor only
+        // takes smaller steps into the same place), or the correction is
+        // rounding noise, which no step shrinks.  The iterate stays.
+        put(x);
+        sheet.residuals(false);
+        it.residualWalks += walks.residualWalks;
+        it.residualSeconds += walks.residualSeconds;
+        return *stop_at(true);
       }
     }
     // The point taken, as its trial left it.

@@ -4,7 +4,7 @@
 
 namespace kolv {
 
-void SolveJudge::judge_solve(const NewtonResult&, long long& status) { status = 0; }
+void SolveJudge::judge_solve(const SolveOutcome&, long long& status) { status = 0; }
 
 namespace {
 
@@ -16,6 +16,21 @@ int first_difference(const std::vector<double>& a, const std::vector<double>& b)
 }
 
 }  // namespace
+
+SolveOutcome outcome_for_block(const Flowsheet& sheet, int block, const NewtonResult& r) {
+  const BlockSlot& s = sheet.slot(block);
+  auto own = [](int position, int first, int count) {
+    return position >= first && position < first + count ? position : 0;
+  };
+  SolveOutcome o;
+  o.stop = r.stop;
+  o.iterations = r.iterations;
+  o.scaledResidual = r.scaledResidual;
+  o.unknowns = r.unknowns;
+  o.equation = own(r.stopEquation, s.estart, s.neqn);
+  o.variable = own(r.stopVariable, s.vstart, s.nvar);
+  return o;
+}
 
 std::vector<std::string> judge_blocks(Flowsheet& sheet, const NewtonResult& outcome) {
   std::vector<std::string> faults;
@@ -31,7 +46,7 @@ std::vector<std::string> judge_blocks(Flowsheet& sheet, const NewtonResult& outc
     const std::string who = Flowsheet::label(s.impl->name());
     const std::vector<double> values = st.values, residuals = st.residuals, jacobian = st.jacobian;
     long long status = 0;
-    judge->judge_solve(outcome, status);
+    judge->judge_solve(outcome_for_block(sheet, b, outcome), status);
     if (status != 0) faults.push_back(who + ": judge_solve answered status " + std::to_string(status));
     const struct {
       const char* what;

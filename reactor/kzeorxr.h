@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "kolv/verdict.h"
+#include "kolv/solve_judge.h"
 #include "model/kz_model.h"
 #include "model/site_types.h"
 #include "ode/lsodapack.h"
@@ -447,7 +447,7 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // is judged against.  After a solve: the verdict (reactor/verdict.cpp).
   std::vector<double> marchTemperatures;
   std::uint64_t marchedFrom = 0;
-  void judge_solve(const kolv::NewtonResult& outcome, long long& status) override;
+  void judge_solve(const kolv::SolveOutcome& outcome, long long& status) override;
 
  private:
   // Sizes marchWork once for the block's network.

@@ -1,15 +1,19 @@
 // After a solve, the block's verdict on its outcome, on the progress
 // channel.  It names the grid only where the grid is the likely cause:
-//   - converged: one line with the mass closure; a warning when it exceeds
-//     kMassClosureLimit, and one when the solution's temperature parts from
-//     the march of the same inputs by more than kMarchGapKelvin;
-//   - stopped at the damping floor: a warning when the march of the same
+//   - solved (converged, or stopped with the scaled residual at rounding
+//     level, the tolerances asked out of reach): one line with the mass
+//     closure; a warning when it exceeds kMassClosureLimit, and one when
+//     the solution's temperature parts from the march of the same inputs by
+//     more than kMarchGapKelvin;
+//   - stopped at the damping floor in this block's variables (its own holds
+//     the largest correction there): a warning when the march of the same
 //     inputs warms or cools the bed by more than kMarchGapKelvin, where the
 //     collocation's equations may have no solution near it;
 //   - refused because the factors would not fit in memory: which grid
 //     settings make the system that large.
-// Any other stop (the iteration cap, a singular matrix, a failed
-// analysis, rounding level) is Newton's own cause, and says nothing here.
+// Any other stop (the iteration cap, a singular matrix, a failed analysis,
+// the damping floor in another block's variables) is Newton's own cause,
+// or another block's, and says nothing here.
 #include "reactor/verdict.h"
 
 #include <algorithm>
@@ -157,7 +161,7 @@ std::string march_gap_warning(const KZEORXR& b, const double* x) {
 
 }  // namespace
 
-void KZEORXR::judge_solve(const kolv::NewtonResult& outcome, long long& status) {
+void KZEORXR::judge_solve(const kolv::SolveOutcome& outcome, long long& status) {
   say_settings();
   status = 0;
   const HostLists lists = host_lists();
@@ -173,16 +177,20 @@ void KZEORXR::judge_solve(const kolv::NewtonResult& outcome, long long& status) 
   // The march of the inputs the solve had; none when they changed since.
   const bool marched = marchTemperatures.size() == static_cast<std::size_t>(indexMap.points()) &&
                        marchedFrom == verdict::fixed_inputs_digest(*this, x);
-  if (outcome.stop == kolv::NewtonStop::DampingFloor && marched) {
+  if (outcome.stop == kolv::NewtonStop::DampingFloor) {
+    // Newton stopped in this block's variables (the largest correction
+    // lies among them) on a bed whose march warms or cools it strongly.
+    if (!marched || outcome.variable <= 0) return;
     const auto [low, high] = std::minmax_element(marchTemperatures.begin(), marchTemperatures.end());
     if (*high - *low > kMarchGapKelvin)
       report(
-          "warning: no solution was found near the march, whose temperatures span %.1f to %.1f K: where the "
-          "temperature changes strongly along the bed, the collocation's equations may have none near it; %s",
+          "warning: no solution was found near the march, whose temperatures span %.1f to %.1f K, and Newton "
+          "stopped in this block (the largest correction is to one of its variables): where the temperature "
+          "changes strongly along the bed, the collocation's equations may have none near it; %s",
           *low, *high, grid_advice(*this).c_str());
     return;
   }
-  if (!outcome.converged()) return;
+  if (!outcome.solved()) return;
   for (const std::string& line : mass_lines(*this, x)) report("%s", line.c_str());
   const std::string apart = marched ? march_gap_warning(*this, x) : std::string();
   if (!apart.empty()) report("%s", apart.c_str());

@@ -30,10 +30,11 @@
 // errors along any step.  When the damping falls below its floor, no step
 // along the Newton direction shrinks the error: the equations may have no
 // solution near the start (a turning point lies between), and a lower
-// floor only takes smaller steps to the same place.  A stop at the floor
-// where the scaled residual and the relative step are already within a few
-// units of the machine epsilon is a solution as good as rounding allows:
-// the tolerances asked cannot be met there.
+// floor only takes smaller steps to the same place.  Where the scaled
+// residual lies at rounding level, the equations are solved as far as
+// rounding allows, and steps go on only while they shrink what falls short
+// of the tolerances asked.  When Newton stops, and what the stop is
+// called, is judged from the iterates' measures in kolv/newton_stop.h.
 //
 // The test leaves out the explicit tail: variables that equations of their
 // own define from the rest and that no equation outside the tail uses
@@ -47,24 +48,12 @@
 #include <vector>
 
 #include "kolv/flowsheet.h"
+#include "kolv/solve_judge.h"
 #include "kolv/sparse_lu.h"
 
 namespace kolv {
 
 struct NewtonResult;
-
-// How a solve ended.
-enum class NewtonStop {
-  Converged,
-  IterationCap,     // maxIterations steps taken without convergence
-  DampingFloor,     // no damped step along the Newton direction shrank the error
-  RoundingLevel,    // the damping floor, the scaled residual and the relative step at rounding level
-  Singular,         // a singular matrix, or a factorization that failed otherwise
-  AnalysisFailed,   // the sparse analysis failed
-  NotFinite,        // a Jacobian entry, a residual or the Newton step not finite
-  FactorsTooLarge,  // the factors' estimate exceeds the memory the process may take
-  BadInput,         // the flowsheet could not be walked (not declared, a walk failed, not square)
-};
 
 struct NewtonOptions {
   int maxIterations = 50;
@@ -100,6 +89,12 @@ struct NewtonResult {
   std::string reason;  // one line, empty when converged
   int iterations = 0;  // Newton steps taken
   double scaledResidual = 0.0;
+  // Where the stop lies, as positions in the flowsheet's lists (0 where
+  // the solve measured none): the equation of the largest scaled residual
+  // at the last iterate, and the variable of the largest correction there
+  // among the columns the damping judges (for a singular matrix the column
+  // without a pivot, for a Jacobian entry not finite its row and column).
+  int stopEquation = 0, stopVariable = 0;
   int unknowns = 0;        // free variables = equations
   long long nonzeros = 0;  // of the matrix, duplicates summed, fixed columns dropped
   // The analysis's estimate of the factors (entries of L + U, and bytes),

@@ -1,14 +1,6 @@
-// The end of a solve: every block's verdict on the outcome, and what the
-// driver prints once Newton's method has stopped.
-//
-// A block that judges a solve in its own terms (a reactor whose solution
-// parts from its march, say) derives from SolveJudge beside the host's
-// block class.  After every solve the driver looks for that interface on
-// each block and hands it Newton's result, the last iterate in the values.
-// The block says what it finds through its report() lines, a warning
-// beginning "warning: ", and writes no value, residual or Jacobian entry.
-// A verdict is advice: a fault in it (a status other than 0, a write) is
-// printed and changes neither the exit status nor the listing.
+// The end of a solve, the driver's side: every block's verdict on the
+// outcome, and what the driver prints once Newton's method has stopped.
+// What a block needs to judge is kolv/solve_judge.h.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -16,20 +8,13 @@
 
 #include "kolv/flowsheet.h"
 #include "kolv/newton.h"
+#include "kolv/solve_judge.h"
 
 namespace kolv {
 
-class KOLV_API SolveJudge {
- public:
-  // The host's body says nothing and answers 0.
-  virtual void judge_solve(const NewtonResult& outcome, long long& status);
-
- protected:
-  SolveJudge() = default;
-  SolveJudge(const SolveJudge&) = default;
-  SolveJudge& operator=(const SolveJudge&) = default;
-  ~SolveJudge() = default;
-};
+// The outcome of a solve as the block of slot `block` hears it: where the
+// stop lies given in its own positions only.
+KOLV_API SolveOutcome outcome_for_block(const Flowsheet& sheet, int block, const NewtonResult& outcome);
 
 // Runs the host's hook after a solve (user_post_solve) of every block, then
 // the verdict of every block that has one, each watched for writes (a

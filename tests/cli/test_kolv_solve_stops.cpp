@@ -1,10 +1,12 @@
-// What `kolv solve` says when Newton stops without a solution, on the
-// shipped examples (the default network and grid): the reason is Newton's
-// own, and the reactor adds the grid's advice only where the grid is the
-// likely cause, a stop at the damping floor on a bed whose march warms it
-// strongly (the rich example with every rate a decade faster: 644 to 927
-// K).  The iteration cap, a singular matrix and a stop at rounding level
-// name no grid.  None of them prints a listing.
+// What `kolv solve` says when Newton stops without meeting the tolerances
+// asked, on the shipped examples (the default network and grid): the
+// reason is Newton's own, and the reactor adds the grid's advice only
+// where the grid is the likely cause, a stop at the damping floor on a bed
+// whose march warms it strongly (the rich example with every rate a decade
+// faster: 644 to 927 K), and only in the block where the stop lies.  The
+// iteration cap and a singular matrix name no grid.  A stop at rounding
+// level is judged as a solution: the mass line, and the solution against
+// the march.  None of them prints a listing.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -44,23 +46,31 @@ struct StopRow {
   double faster;
   const char* options;
   int status;
-  const char* said;    // in the line that says why Newton stopped
-  const char* unsaid;  // nowhere on stderr
-  bool grid;           // the reactor names the grid
+  int iterations;    // Newton's iterations at most (the stopping one counted)
+  bool rounding;     // a stop at rounding level, judged as a solution
+  const char* said;  // in the line that says why Newton stopped
+  const char* last;  // the start of stderr's last line where the reactor warns; "" where it says nothing of the grid
 };
 
 const StopRow kRows[] = {
-    {"iteration cap", "rich", 0, "--max-iterations 1", 3, "no convergence in 1 iteration: ", "Spline_Order", false},
-    {"no iteration", "mild", 0, "--max-iterations 0", 3, "no convergence in 0 iterations: ", "Spline_Order", false},
-    {"residual tolerance below rounding", "mild", 0, "--residual-tolerance 1e-300", 3,
-     "both at rounding level: the tolerances asked cannot be met", "Spline_Order", false},
-    {"singular matrix", "mild", 0, "--singular-tolerance 1e300", 3, "singular Jacobian at iteration 0", "Spline_Order",
-     false},
-    {"damping floor at rounding level", "mild", 0, "--step-tolerance 1e-300", 3,
-     "lie at rounding level: the equations are solved as far as rounding allows", "may have no solution", false},
-    {"damping floor on a bed that warms by 283 K", "rich", 1, "", 3,
+    {"iteration cap", "rich", 0, "--max-iterations 1", 3, 2, false, "no convergence in 1 iteration: ", ""},
+    {"no iteration", "mild", 0, "--max-iterations 0", 3, 1, false, "no convergence in 0 iterations: ", ""},
+    {"residual tolerance below rounding", "mild", 0, "--residual-tolerance 1e-17", 3, 6, true,
+     "lies at rounding level at iterations 4 and 5 (", ""},
+    {"singular matrix", "mild", 0, "--singular-tolerance 1e300", 3, 1, false, "singular Jacobian at iteration 0", ""},
+    {"step tolerance below rounding", "mild", 0, "--step-tolerance 1e-300", 3, 4, true,
+     "lies at rounding level at iterations 2 and 3 (", ""},
+    // The runaway reaches rounding level at iteration 15; its damped steps
+    // shrink the step to 6.9e-15, within a tolerance of 1e-14, and no
+    // further.  Its solution is the one far from the march.
+    {"runaway at a step tolerance below the step's rounding noise", "runaway", 0, "--step-tolerance 1e-15", 3, 19, true,
+     "the damping fell below 1.000e-04 at iteration 18, where the scaled residual 2.000e-16 lies at rounding level",
+     "kolv: RXR: warning: the solution's temperature parts from the march's at point [2,2] (Z 1): 858.49 K against "
+     "782.26 K"},
+    {"damping floor on a bed that warms by 283 K", "rich", 1, "", 3, 3, false,
      "the damping fell below 1.000e-04 at iteration 2: the simplified Newton correction does not shrink",
-     "rounding level", true},
+     "kolv: RXR: warning: no solution was found near the march, whose temperatures span 644.0 to 927.0 K, and Newton "
+     "stopped in this block"},
 };
 
 void PrintTo(const StopRow& r, std::ostream* out) { *out << r.label; }
@@ -74,15 +84,28 @@ TEST_P(KolvSolveStops, NewtonsCauseAndTheGridOnlyWhereItIsTheCause) {
   EXPECT_EQ(r.status, row.status) << r.err;
   EXPECT_EQ(r.out, "");
   std::string why;
-  for (const auto& line : split_lines(r.err))
+  int iterations = 0;
+  for (const auto& line : split_lines(r.err)) {
     if (line.rfind("kolv: not converged: ", 0) == 0) why = line;
+    if (line.rfind("newton\t", 0) == 0 && line.find("\titeration\t") == std::string::npos) ++iterations;
+  }
   EXPECT_NE(why.find(row.said), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find(row.unsaid), std::string::npos) << r.err;
-  const std::string advice = "kolv: RXR: warning: no solution was found near the march, whose temperatures span ";
+  EXPECT_LE(iterations, row.iterations) << r.err;
+  // A stop at rounding level is a solution as far as rounding allows, never
+  // one without a solution near the start or the march.
+  if (row.rounding) {
+    EXPECT_NE(why.find("the equations are solved as far as rounding allows, and the tolerances asked"),
+              std::string::npos)
+        << why;
+    for (const char* words : {"may have no solution", "no solution was found near the march"})
+      EXPECT_EQ(r.err.find(words), std::string::npos) << words << "\n" << r.err;
+  } else {
+    EXPECT_EQ(r.err.find("rounding level"), std::string::npos) << r.err;
+  }
   const std::string grid = "raise Spline_Order (now 2; points a zone less one) or Spline_No (now 3; zones)";
-  if (row.grid) {
+  if (*row.last != '\0') {
     const std::string last = split_lines(r.err).back();
-    EXPECT_EQ(last.rfind(advice + "644.0 to 927.0 K", 0), 0u) << last;
+    EXPECT_EQ(last.rfind(row.last, 0), 0u) << last;
     EXPECT_NE(last.find(grid), std::string::npos) << last;
   } else {
     EXPECT_EQ(r.err.find("Spline_"), std::string::npos) << r.err;
@@ -97,5 +120,60 @@ std::string row_name(const ::testing::TestParamInfo<StopRow>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KolvSolveStops, ::testing::ValuesIn(kRows), row_name);
+
+// A case's text with its blocks PAR and RXR renamed PAR2 and RXR2: every
+// word PAR or RXR, alone or before the dot of a variable's name.
+std::string renamed(const std::string& text) {
+  auto in_word = [&](std::size_t i) {
+    return i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_');
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const bool name = (text.compare(i, 3, "PAR") == 0 || text.compare(i, 3, "RXR") == 0) &&
+                      (i == 0 || !in_word(i - 1)) && !in_word(i + 3);
+    if (name) {
+      out += text.substr(i, 3) + "2";
+      i += 3;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+// Two beds in one case: the runaway with every rate 0.2 decades faster,
+// which alone stops at the damping floor, and the mild example renamed,
+// which alone solves in one iteration.  Newton stops at the floor in the
+// runaway's variables, and only the runaway's block names the grid, in
+// either order of the two; the mild one says nothing of it.
+class KolvSolveTwoBeds : public FreshDirTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KolvSolveTwoBeds, OnlyTheBlockWhereTheStopLiesNamesTheGrid) {
+  const bool runawayFirst = GetParam();
+  const std::string runaway = example("runaway", 0.2), mild = renamed(example("mild", 0));
+  write_file("beds.case", runawayFirst ? runaway + mild : mild + runaway);
+  const Outcome r = run_kolv("solve beds.case");
+  EXPECT_EQ(r.status, 3) << r.err;
+  int advice = 0;
+  std::string why;
+  for (const auto& line : split_lines(r.err)) {
+    if (line.rfind("kolv: not converged: ", 0) == 0) why = line;
+    if (line.rfind("kolv: RXR2: ", 0) == 0) {
+      EXPECT_EQ(line.find("Spline_"), std::string::npos) << line;
+      EXPECT_EQ(line.find("warning"), std::string::npos) << line;
+    }
+    if (line.rfind("kolv: RXR: warning: no solution was found near the march, whose temperatures span 644.0 to ", 0) ==
+        0)
+      ++advice;
+  }
+  EXPECT_EQ(why.rfind("kolv: not converged: the damping fell below ", 0), 0u) << why;
+  EXPECT_NE(why.find("; the largest correction is to RXR."), std::string::npos) << why;
+  EXPECT_EQ(advice, 1) << r.err;
+  EXPECT_NE(split_lines(r.err).back().find("Newton stopped in this block"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, KolvSolveTwoBeds, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "RunawayFirst" : "MildFirst");
+});
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The end of a solve: each block that judges solves hears Newton's result,
 // and its verdict is advice.  A verdict that reports a fault, or writes a
 // value, is said on stderr and changes neither the exit status nor the
-// listing; the written value is put back.  And a system whose factors
-// would not fit in the memory allowed is refused before they are formed.
+// listing; the written value is put back.  Each block hears where the
+// stop lies only in its own equations and variables.  And a system whose
+// factors would not fit in the memory allowed is refused before they are
+// formed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "kolv/newton.h"
 #include "kolv/verdict.h"
 #include "toy/toy_blocks.h"
+#include "toy_sheet.h"
 
 namespace {
 
@@ -22,7 +26,7 @@ namespace {
 class Judge : public toy::EmptyBlock, public kolv::SolveJudge {
  public:
   using toy::EmptyBlock::EmptyBlock;
-  void judge_solve(const kolv::NewtonResult& outcome, long long& status) override {
+  void judge_solve(const kolv::SolveOutcome& outcome, long long& status) override {
     report("heard %s", outcome.converged() ? "converged" : "stopped");
     if (std::string(name()) == "WRITER") bump_first_value();
     status = 1;
@@ -89,6 +93,33 @@ TEST(SolveVerdict, AnAdvisoryFaultLeavesTheExitStatusAndTheListing) {
       EXPECT_EQ(log.rfind("kolv: converged in ", log.find("kolv: advisory")), log.find("kolv: converged in ")) << log;
     }
     for (std::FILE* f : {expected, out, err}) std::fclose(f);
+  }
+}
+
+// X^2 + 1 = 0 has no root: from X = 0.3 Newton stops at its damping floor
+// with the largest scaled residual and the largest correction in N's one
+// equation and variable.  N hears the stop there, in its own numbering; C,
+// a circle solved beside it, hears that it lies elsewhere, whichever block
+// comes first.
+TEST(SolveVerdict, EachBlockHearsWhereTheStopLiesInItsOwnPositionsOnly) {
+  for (const char* text :
+       {"block C TOYCIRCLE,JUDGE\nblock N TOYNOROOT,JUDGE\n", "block N TOYNOROOT,JUDGE\nblock C TOYCIRCLE,JUDGE\n"}) {
+    SCOPED_TRACE(text);
+    ToySheet s(text);
+    ASSERT_TRUE(s.built) << s.errors();
+    ASSERT_TRUE(s.sheet.set_value(s.sheet.find_variable(s.sheet.find_block("N"), "N.X"), 0.3));
+    const kolv::NewtonResult r = kolv::solve_newton(s.sheet);
+    ASSERT_EQ(r.stop, kolv::NewtonStop::DampingFloor) << r.reason;
+    EXPECT_NE(r.reason.find("the largest correction is to N.X)"), std::string::npos) << r.reason;
+    std::vector<std::string> heard;
+    s.sheet.set_progress([&](const ZELEOBlockImpl& b, const std::string& line) {
+      heard.push_back(std::string(b.name()) + ": " + line);
+    });
+    EXPECT_TRUE(kolv::judge_blocks(s.sheet, r).empty());
+    std::sort(heard.begin(), heard.end());
+    const std::string floor = std::to_string(static_cast<int>(kolv::NewtonStop::DampingFloor));
+    EXPECT_EQ(heard, (std::vector<std::string>{"C: stop " + floor + ", equation -, variable -",
+                                               "N: stop " + floor + ", equation 0, variable 0"}));
   }
 }
 

@@ -1,13 +1,14 @@
 // The built model library as the host loads it, its exports limited to the
 // four entry points: the reactor block it makes still shows the host's
-// verdict interface, so that `kolv solve` finds it on the block; the
-// parameter block, which judges nothing, does not.
+// verdict interface (whose type information the host's library holds), so
+// that `kolv solve` finds it on the block and hands it the outcome's
+// record; the parameter block, which judges nothing, does not.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "kolv/plugin.h"
-#include "kolv/verdict.h"
+#include "kolv/solve_judge.h"
 #include "support/fresh_dir.h"
 
 class LoadedLibrary : public FreshDirTest {};
@@ -21,7 +22,12 @@ TEST_F(LoadedLibrary, TheReactorBlockShowsTheVerdictInterfaceAcrossTheLibraryBou
     const std::unique_ptr<ZELEOBlock> reactor(registry.CreateBlock("KZEORXR", "R"));
     const std::unique_ptr<ZELEOBlock> parameters(registry.CreateBlock("KZEORXRPAR", "P"));
     ASSERT_TRUE(reactor && parameters);
-    EXPECT_NE(dynamic_cast<kolv::SolveJudge*>(reactor.get()), nullptr);
+    auto* judge = dynamic_cast<kolv::SolveJudge*>(reactor.get());
+    ASSERT_NE(judge, nullptr);
+    // A block not laid out judges nothing, and answers 0.
+    long long status = 1;
+    judge->judge_solve(kolv::SolveOutcome{}, status);
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(dynamic_cast<kolv::SolveJudge*>(parameters.get()), nullptr);
   }
   plugin.unload(nullptr, &registry);

@@ -1,29 +1,37 @@
 // The reactor block's verdict on a solve, driven through the host's
 // flowsheet as a host that keeps its blocks between solves drives it: the
 // comparison with the march holds only for the inputs that march started
-// from, and a system refused for its size names the grid settings.
+// from, a system refused for its size names the grid settings, and the
+// grid is named after a damping-floor stop only where the stop lies in the
+// block's own variables and its march warms the bed strongly.
+#include "kolv/verdict.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "kolv/case.h"
 #include "kolv/newton.h"
-#include "kolv/verdict.h"
+#include "reactor/kzeorxr.h"
 #include "reactor_sheet.h"
 
 namespace {
 
 // The mild example on the small lumping network with a feed of 30 %
-// hydrocarbons and every family at lgA -1: it ignites in the first zone,
-// and the default grid's solution parts from the march by tens of K.
-std::string runaway_case() {
+// hydrocarbons and every family at lgA `lgA`.  At -1 it ignites in the
+// first zone, and the default grid's solution parts from the march by tens
+// of K; at -3.5 its march warms it by 4.4 K.
+std::string bed_case(double lgA = -1.0) {
   std::ifstream in(std::string(KZ_SOURCE_DIR) + "/examples/mild/mild.case");
   std::string text, line;
   while (std::getline(in, line)) {
     const std::string name = line.substr(0, line.find(' '));
-    if (name.rfind("PAR.lgA_", 0) == 0) line = name + " -1";
+    if (name.rfind("PAR.lgA_", 0) == 0) line = name + " " + std::to_string(lgA);
     if (name == "RXR.INLET_H2") line = name + " 0.7";
     if (name == "RXR.INLET_A6_1_C7" || name == "RXR.INLET_NP_C10") line = name + " 0.09";
     if (name == "RXR.INLET_A6_1_C10" || name == "RXR.INLET_ET1_C5") line = name + " 0.06";
@@ -41,8 +49,11 @@ class Verdict : public FreshDirTest {
   void SetUp() override {
     FreshDirTest::SetUp();
     write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\n"));
-    write_file("bed.case", runaway_case());
     registry.AddFactory(new TestFactory);
+  }
+  // The flowsheet of the case text, each block's progress heard.
+  void build(const std::string& text) {
+    write_file("bed.case", text);
     kolv::Case c;
     ASSERT_TRUE(c.read("bed.case"));
     ASSERT_TRUE(c.build(sheet));
@@ -68,6 +79,7 @@ const char* const kApart = "warning: the solution's temperature parts from the m
 // other inputs than the march: no comparison with it, until a march of the
 // new inputs.  The mass closure needs no march and is said every time.
 TEST_F(Verdict, ASolveAfterAnInputChangedComparesWithTheMarchOfTheSameInputsOnly) {
+  build(bed_case());
   ASSERT_TRUE(sheet.initial_values());
   ASSERT_TRUE(solve().converged());
   EXPECT_TRUE(heard_of(kApart));
@@ -88,6 +100,7 @@ TEST_F(Verdict, ASolveAfterAnInputChangedComparesWithTheMarchOfTheSameInputsOnly
 // Factors too large for the memory allowed: the host refuses the system,
 // and the block names its grid and the settings that size it.
 TEST_F(Verdict, FactorsTooLargeForTheMemoryNameTheGridSettings) {
+  build(bed_case());
   ASSERT_TRUE(sheet.initial_values());
   kolv::NewtonOptions options;
   options.memoryLimit = 1000.0;
@@ -98,5 +111,71 @@ TEST_F(Verdict, FactorsTooLargeForTheMemoryNameTheGridSettings) {
                                " unknowns, whose factors would not fit in the memory at hand: lower Spline_Order (now "
                                "2; points a zone less one) or Spline_No (now 3; zones) in KZRXRCfg.dat");
 }
+
+// How a stop is judged, from a result made up at the march's values: the
+// kind of stop, the block whose variable holds the largest correction
+// (the reactor's first equation always holds the largest scaled residual)
+// and how strongly the march warms the bed.  Only a damping-floor stop in
+// the reactor's own variables, on a bed its march warms by more than
+// kMarchGapKelvin, names the grid; a stop at rounding level is judged as a
+// solution.
+struct JudgedStop {
+  const char* label;
+  double lgA;
+  kolv::NewtonStop stop;
+  const char* lies;   // the block holding the largest correction
+  const char* heard;  // the start of the one line the reactor says; "" for none
+};
+
+const JudgedStop kJudgedStops[] = {
+    {"damping floor in the reactor, a bed that ignites", -1, kolv::NewtonStop::DampingFloor, "RXR",
+     "warning: no solution was found near the march, whose temperatures span 644.0 to "},
+    {"damping floor in another block", -1, kolv::NewtonStop::DampingFloor, "PAR", ""},
+    {"damping floor in the reactor, a bed warmed by 4.4 K", -3.5, kolv::NewtonStop::DampingFloor, "RXR", ""},
+    {"iteration cap in the reactor", -1, kolv::NewtonStop::IterationCap, "RXR", ""},
+    {"rounding level", -1, kolv::NewtonStop::RoundingLevel, "RXR", "mass: outlet/inlet - 1 = "},
+};
+
+class JudgedStops : public Verdict, public ::testing::WithParamInterface<JudgedStop> {};
+
+void PrintTo(const JudgedStop& row, std::ostream* out) { *out << row.label; }
+
+TEST_P(JudgedStops, NameTheGridOnlyForAFloorInTheBlockOnABedTheMarchWarmsStrongly) {
+  const JudgedStop& row = GetParam();
+  build(bed_case(row.lgA));
+  ASSERT_TRUE(sheet.initial_values());
+  const int reactor = sheet.find_block("RXR");
+  const auto* block = dynamic_cast<const KZEORXR*>(sheet.slot(reactor).impl);
+  ASSERT_NE(block, nullptr);
+  const auto [low, high] = std::minmax_element(block->marchTemperatures.begin(), block->marchTemperatures.end());
+  ASSERT_NE(low, block->marchTemperatures.end());
+  // The beds the rows are meant for: one the march warms by far more than
+  // kMarchGapKelvin, one by a little less.
+  const double span = *high - *low;
+  EXPECT_TRUE(row.lgA == -1 ? span > 100.0 : span > 4.0 && span < 5.0) << span << " K";
+
+  kolv::NewtonResult r;
+  r.stop = row.stop;
+  r.outcome = kolv::NewtonResult::Outcome::NotConverged;
+  r.unknowns = static_cast<int>(sheet.storage().vars.size()) - 1;
+  r.stopEquation = sheet.slot(reactor).estart;
+  r.stopVariable = sheet.slot(sheet.find_block(row.lies)).vstart;
+  heard.clear();
+  EXPECT_TRUE(kolv::judge_blocks(sheet, r).empty());
+  if (*row.heard == '\0') {
+    EXPECT_TRUE(heard.empty()) << heard.front();
+  } else {
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard.front().rfind(row.heard, 0), 0u) << heard.front();
+  }
+}
+
+std::string judged_stop_name(const ::testing::TestParamInfo<JudgedStop>& info) {
+  std::string name;
+  for (const char* c = info.param.label; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, JudgedStops, ::testing::ValuesIn(kJudgedStops), judged_stop_name);
 
 }  // namespace

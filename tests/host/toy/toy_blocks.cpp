@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kolv/records.h"
+#include "kolv/solve_judge.h"
 
 namespace toy {
 
@@ -327,6 +328,22 @@ class ToyBlock : public ZELEOBlockImpl {
   int portDirection_ = 1;
 };
 
+// A toy block that judges solves: it reports the stop it heard by number
+// and where it lies in its own equations and variables, counted from 0
+// ("-" where it lies elsewhere).
+class JudgingToyBlock final : public ToyBlock, public kolv::SolveJudge {
+ public:
+  using ToyBlock::ToyBlock;
+  void judge_solve(const kolv::SolveOutcome& outcome, long long& status) override {
+    auto own = [](int position, int first) {
+      return position > 0 ? std::to_string(position - first) : std::string("-");
+    };
+    report("stop %d, equation %s, variable %s", static_cast<int>(outcome.stop), own(outcome.equation, estart()).c_str(),
+           own(outcome.variable, vstart()).c_str());
+    status = 0;
+  }
+};
+
 }  // namespace
 
 void ToyFactory::destroy_factory() { delete this; }
@@ -356,6 +373,7 @@ ZELEOBlock* ToyFactory::create_block(const char* blockName, const block_request*
                {"SCALED", Flaw::Scaled}};
   for (const auto& k : kinds) {
     if (strcasecmp(k.name, type.c_str()) != 0) continue;
+    if (strcasecmp(suffix.c_str(), "JUDGE") == 0) return new JudgingToyBlock(blockName, k.kind, Flaw::None);
     for (const auto& f : flaws)
       if (strcasecmp(f.name, suffix.c_str()) == 0) return new ToyBlock(blockName, k.kind, f.flaw);
   }

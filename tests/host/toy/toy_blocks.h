@@ -15,6 +15,10 @@
 //                 ",MISSING" F2 also reads A, outside its pattern
 //                 ",TWICE"   one pattern position registered twice
 //                 ",SCALED"  F1 times 1e10, F2 times 1e-3
+//                 Every type also takes ",JUDGE": the block judges solves
+//                 and reports the stop it heard by number and where it
+//                 lies in its own equations and variables, from 0 ("-"
+//                 elsewhere): "stop 2, equation 0, variable -".
 //   TOYSINGULAR   X + Y - 1 = 0 and 2X + 2Y - 2 = 0
 //   TOYNOROOT     X^2 + 1 = 0
 //   TOYCALCPORT   port PARAMS holds a CALC variable
