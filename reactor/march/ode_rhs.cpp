@@ -17,7 +17,8 @@
 // (localIndexMap, point 0) and the groups complete it, in the order the
 // march uses at a point.  Inactive species have derivative 0 and are read
 // by nothing, which is what the integrator's set of moving components
-// needs.  Nothing here allocates once the block's work is sized.
+// needs.  Nothing here allocates after the first calls, which size the
+// block's work and its kept values.
 //
 // The scratch vector lives as long as the block, and one shortcut rests on
 // what it keeps from the call before without changing a value: during a
@@ -142,17 +143,21 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   const bool axial = reactorType == 0;
   const double diameter = (OD - ID) * t + ID;  // radial bed: the diameter at t
 
-  // Species, and the mixture heat capacity on the way.
-  std::fill(ydot, ydot + speciesCount, 0.0);
+  // Species, and the mixture heat capacity on the way; the inactive
+  // species between them get 0.
   const int* ngen = l.var_ngen.row(pt);
   double C = 0.0;
+  int unwritten = 0;  // the first species whose derivative is not yet written
   for (int i : activeSpecies) {
+    std::fill(ydot + unwritten, ydot + i, 0.0);
+    unwritten = i + 1;
     const double g = s[ngen[i]];
     ydot[i] = axial ? g * A * L : diameter * g * A;
     const double cp = tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(i)]
                                                      : species_thermo(i, T).heatCapacity / kKjPerKcal;
     C += s[mf[i]] * cp;
   }
+  std::fill(ydot + unwritten, ydot + speciesCount, 0.0);
   w.heatCapacity = C;
 
   // Temperature.
