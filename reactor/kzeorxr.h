@@ -337,11 +337,16 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   void walk_rate(Sink& out, const double* x, int pt, const IndexMap& m) const;
   void init_rate(double* x, int pt, const IndexMap& m) const;
   KZ_POINT_GROUP_FORMS(rate)
+  // init_rate at the march's one point (localIndexMap, point 0), through
+  // the positions and activity products marchWork holds for it.
+  void march_rates(double* x) const;
 
   template <class Sink>
   void walk_ngen(Sink& out, const double* x, int pt, const IndexMap& m) const;
   void init_ngen(double* x, int pt, const IndexMap& m) const;
   KZ_POINT_GROUP_FORMS(ngen)
+  // init_ngen at the march's one point, through the terms marchWork holds.
+  void march_net_generations(double* x) const;
 
   template <class Sink>
   void walk_mole_balance(Sink& out, const double* x, int pt, const IndexMap& m) const;
@@ -455,8 +460,14 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
  private:
   // Sizes marchWork once for the block's network.
   void size_march_work();
-  // Copies the global values ode_rhs reads from x into its scratch vector.
+  // Copies the global values ode_rhs reads from x into its scratch vector,
+  // with the activity products they give.
   void load_rhs_constants(const double* x);
+  // What march_rates and march_net_generations read at the march's point:
+  // the positions (once), the activity products (from scratch x).
+  void resolve_march_rates();
+  void resolve_march_net_generations();
+  void march_activity_products(const double* x);
   // The march's own steps.
   void lumping_inlet(double* x, const IndexMap& m) const;
   void lumping_zone_start(double* x, int pt, const IndexMap& m) const;

@@ -108,6 +108,22 @@ double rate_driving_force(const RateLawShape& s, const double* in, const RateLaw
   return forward - in[s.backward_factor()] * p.site * B * in[0] * p.inverseKeq * PK;
 }
 
+// The inputs that enter as they are: k, the adsorption constants and the
+// custom factors; the same products in the same order as above.
+double held_driving_force(const RateLawShape& s, const double* x, const int* at, const int* e, const PowerMemo& memo) {
+  const double k = x[at[0]];
+  const double E = memo.held(e[s.site()]);
+  double PK = 1.0;
+  for (int j = 0; j < s.kads; ++j) PK *= x[at[s.adsorption(j)]];
+  double F = 1.0;
+  for (int i = 0; i < s.reactants; ++i) F *= memo.held(e[s.reactant(i)]);
+  const double forward = x[at[s.forward_factor()]] * k * E * PK * F;
+  if (!s.reversible) return forward;
+  double B = 1.0;
+  for (int i = 0; i < s.products; ++i) B *= memo.held(e[s.product(i)]);
+  return forward - x[at[s.backward_factor()]] * E * B * k * memo.held(e[s.equilibrium()]) * PK;
+}
+
 double rate_driving_force(const RateLawShape& s, const double* in) {
   RateLawPowers p;
   form_powers(s, in, false, p);
@@ -289,4 +305,45 @@ void KZEORXR::init_rate(double* x, int pt, const IndexMap& m) const {
     const double c = x[m.var_CAT_MOL[static_cast<std::size_t>(familySiteSlot[static_cast<std::size_t>(r.familyCode)])]];
     x[rate[k]] = rate::activity_product(r, x, m, -1) * D * rho * (1.0 - eps) * c;
   }
+}
+
+// The same rates at the march's one point, read through the positions
+// resolved there (marchWork): every power is brought to the point once,
+// before the reactions read it, and each reaction's activity product is
+// the one formed for the global values the scratch vector holds.
+void KZEORXR::march_rates(double* x) const {
+  const MarchWork& w = marchWork;
+  const ratelaw::RateInputTable& table = remembered.rateInputs;
+  remembered.ratePowers.update(w.rateInputs.entryBase.data(), x);
+  const double rho = x[localIndexMap.var_PARTICLE_DENSITY];
+  const double eps = x[localIndexMap.var_VOID_FRACTION];
+  for (int k = 0; k < activeReactionCount; ++k) {
+    const std::size_t r = static_cast<std::size_t>(k);
+    const ratelaw::RateInputTable::Reaction& reaction = table.reactions[r];
+    const double D = ratelaw::held_driving_force(reaction.shape, x, w.rateInputs.input.data() + reaction.first,
+                                                 table.power.data() + reaction.first, remembered.ratePowers);
+    x[w.rate[r]] = w.activityProducts[r] * D * rho * (1.0 - eps) * x[w.catalyst[r]];
+  }
+}
+
+void KZEORXR::resolve_march_rates() {
+  MarchWork& w = marchWork;
+  const IndexMap& l = localIndexMap;
+  const int pt = 0;
+  w.rateInputs = remembered.rateInputs.at_point(l, pt, remembered.ratePowers.size());
+  w.rate.clear();
+  w.catalyst.clear();
+  for (int k = 0; k < activeReactionCount; ++k) {
+    const ReactionRecord& r = *activeReactions[static_cast<std::size_t>(k)];
+    w.rate.push_back(l.var_rate.row(pt)[k]);
+    w.catalyst.push_back(
+        l.var_CAT_MOL[static_cast<std::size_t>(familySiteSlot[static_cast<std::size_t>(r.familyCode)])]);
+  }
+  w.activityProducts.assign(static_cast<std::size_t>(activeReactionCount), 0.0);
+}
+
+void KZEORXR::march_activity_products(const double* x) {
+  for (int k = 0; k < activeReactionCount; ++k)
+    marchWork.activityProducts[static_cast<std::size_t>(k)] =
+        rate::activity_product(*activeReactions[static_cast<std::size_t>(k)], x, localIndexMap, -1);
 }

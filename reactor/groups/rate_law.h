@@ -91,6 +91,12 @@ double rate_driving_force(const RateLawShape& s, const double* in);
 // The same from powers already formed (slopes not read).
 double rate_driving_force(const RateLawShape& s, const double* in, const RateLawPowers& p);
 
+class PowerMemo;
+// The same at a point whose input positions are resolved (at, in the order
+// of the list) and whose powers a PowerMemo holds (entries e, brought to
+// the point): the inputs that enter as they are read from x.
+double held_driving_force(const RateLawShape& s, const double* x, const int* at, const int* e, const PowerMemo& memo);
+
 // Writes d[0 .. L-1], the partial derivative of the driving force by each
 // input, and returns the driving force itself (the value rate_driving_force
 // gives for the same inputs).  The derivative by an adsorption constant is
@@ -126,6 +132,14 @@ class PowerMemo {
   void forget() {
     for (Entry& e : entries_) e.state = kEmpty;
   }
+  // Brings every entry to its base in x, at position base[e] of entry e,
+  // so that held() answers for those bases.
+  void update(const int* base, const double* x) {
+    for (std::size_t e = 0; e < entries_.size(); ++e)
+      if (base[e] >= 0) value(static_cast<int>(e), x[base[e]]);
+  }
+  // The power entry e holds: base^order of the last base it was asked for.
+  double held(int e) const { return entries_[static_cast<std::size_t>(e)].value; }
 
   // base^order of entry e.
   double value(int e, double base) {
@@ -202,6 +216,25 @@ struct RateInputTable {
     const unsigned char* rw = row.data() + r.first;
     const int* col = column.data() + r.first;
     for (int n = 0; n < L; ++n) in[n] = x[rows.row[rw[n]][col[n]]];
+  }
+  // The table at one point of one map, for a caller that evaluates that
+  // point again and again: the position of every input (in the order of
+  // row and column) and of every memo entry's base, so that neither the
+  // point's rows nor a reaction's list are walked to find them.
+  struct AtPoint {
+    std::vector<int> input;
+    std::vector<int> entryBase;
+  };
+  AtPoint at_point(const IndexMap& m, int pt, int memoEntries) const {
+    const Rows rows = rows_at(m, pt);
+    AtPoint at;
+    at.input.resize(row.size());
+    at.entryBase.assign(static_cast<std::size_t>(memoEntries), -1);
+    for (std::size_t n = 0; n < row.size(); ++n) {
+      at.input[n] = rows.row[row[n]][column[n]];
+      if (power[n] >= 0) at.entryBase[static_cast<std::size_t>(power[n])] = at.input[n];
+    }
+    return at;
   }
   // The powers of reaction k from its L input values, through the memo.
   void powers(int k, const double* in, bool slopes, PowerMemo& memo, RateLawPowers& p) const {

@@ -15,8 +15,10 @@
 // point's physics comes from the point groups' explicit values: the state
 // and the global values are laid out as one point in a scratch vector
 // (localIndexMap, point 0) and the groups complete it, in the order the
-// march uses at a point.  Inactive species have derivative 0 and are read
-// by nothing, which is what the integrator's set of moving components
+// march uses at a point, the rates and net generations through positions
+// resolved for the scratch vector once (march_rates,
+// march_net_generations).  Inactive species have derivative 0 and are
+// read by nothing, which is what the integrator's set of moving components
 // needs.  Nothing here allocates after the first calls, which size the
 // block's work and its kept values.
 //
@@ -25,7 +27,8 @@
 // march (the global values fixed) the forward rate and equilibrium
 // constants, which depend on the temperature alone, are formed again only
 // when the temperature differs from the last call's; the integrator's
-// difference quotients move one species at a time.
+// difference quotients move one species at a time.  Each reaction's
+// activity product is formed when the global values are copied.
 #include <algorithm>
 
 #include "catalogue/positions.h"
@@ -58,6 +61,8 @@ void KZEORXR::size_march_work() {
   w.moving[n - 1] = 1;
   w.moving[n] = 1;
   w.scratch.assign(static_cast<std::size_t>(std::max(localIndexMap.nvar, 1)), 0.0);
+  resolve_march_rates();
+  resolve_march_net_generations();
 }
 
 void KZEORXR::load_rhs_constants(const double* x) {
@@ -90,6 +95,7 @@ void KZEORXR::load_rhs_constants(const double* x) {
   copy_all(g.var_deltaSCoeff, l.var_deltaSCoeff);
   copy_all(g.var_NDGV, l.var_NDGV);
   copy_all(g.var_activity, l.var_activity);
+  march_activity_products(s);
 }
 
 void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
@@ -134,7 +140,15 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
     w.constantsAtT = T;
     w.constantsAtTValid = w.constantsFrom == x;
   }
-  flow_and_rate_groups(s, pt, l);
+  // The point groups after the constants, as flow_and_rate_groups runs
+  // them, the rates and net generations through the positions resolved for
+  // the scratch vector.
+  init_amw(s, pt, l);
+  init_flow(s, pt, l);
+  init_viscosity(s, pt, l);
+  init_adsorption(s, pt, l);
+  march_rates(s);
+  march_net_generations(s);
 
   const double A = s[l.var_REACTOR_SectionArea];
   const double L = s[l.var_REACTOR_LENGTH];
