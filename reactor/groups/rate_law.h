@@ -53,15 +53,20 @@ struct RateLawShape {
   const double* productOrders = nullptr;
 
   // Places in the input list.
-  int site() const { return 1; }
-  int adsorption(int j) const { return 2 + j; }
-  int forward_factor() const { return kads + 2; }
-  int reactant(int i) const { return kads + 3 + i; }
-  int backward_factor() const { return kads + reactants + 3; }
-  int product(int i) const { return kads + reactants + 4 + i; }
-  int equilibrium() const { return length() - 1; }
+  constexpr int site() const { return 1; }
+  constexpr int adsorption(int j) const { return 2 + j; }
+  constexpr int forward_factor() const { return kads + 2; }
+  constexpr int reactant(int i) const { return kads + 3 + i; }
+  constexpr int backward_factor() const { return kads + reactants + 3; }
+  constexpr int product(int i) const { return kads + reactants + 4 + i; }
+  constexpr int equilibrium() const { return length() - 1; }
   // L: reactants + adsorption constants + 3, plus products + 2 when reversible.
-  int length() const { return reactants + kads + 3 + (reversible ? products + 2 : 0); }
+  constexpr int length() const { return reactants + kads + 3 + (reversible ? products + 2 : 0); }
+  // The same counts (the orders and the site power aside).
+  constexpr bool counts_as(const RateLawShape& o) const {
+    return reactants == o.reactants && kads == o.kads && reversible == o.reversible &&
+           (!reversible || products == o.products);
+  }
 };
 
 // The longest input list a reaction can have: two reactants with their
@@ -90,12 +95,6 @@ void form_powers(const RateLawShape& s, const double* in, bool slopes, RateLawPo
 double rate_driving_force(const RateLawShape& s, const double* in);
 // The same from powers already formed (slopes not read).
 double rate_driving_force(const RateLawShape& s, const double* in, const RateLawPowers& p);
-
-class PowerMemo;
-// The same at a point whose input positions are resolved (at, in the order
-// of the list) and whose powers a PowerMemo holds (entries e, brought to
-// the point): the inputs that enter as they are read from x.
-double held_driving_force(const RateLawShape& s, const double* x, const int* at, const int* e, const PowerMemo& memo);
 
 // Writes d[0 .. L-1], the partial derivative of the driving force by each
 // input, and returns the driving force itself (the value rate_driving_force

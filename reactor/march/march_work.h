@@ -60,6 +60,11 @@ struct MarchWork {
   // holds, formed when they are copied.
   ratelaw::RateInputTable::AtPoint rateInputs;
   std::vector<int> rate, catalyst;
+  // The active reactions grouped by the shape of their law, each group in
+  // ordinal order, and where each group ends (one group per shape whose
+  // counts the rates take as constants, then the others).
+  std::vector<int> rateOrder;
+  std::vector<int> rateGroupEnd;
   std::vector<double> activityProducts;
   std::vector<int> ngenFirst;  // of each active species' terms, and one past the last
   std::vector<int> ngenRate;
