@@ -70,6 +70,8 @@ struct MarchWork {
   std::vector<int> ngenRate;
   std::vector<double> ngenCoef;
   std::vector<int> ngen;
+  // The heat of each active reaction at the reference temperature, kcal/mol.
+  std::vector<double> reactionHeat;
 
   // ode_rhs: the mixture heat capacity C of its last call; and, since the
   // march began, the first call whose corrected heat capacity C x CPCorr_b

@@ -63,6 +63,9 @@ void KZEORXR::size_march_work() {
   w.scratch.assign(static_cast<std::size_t>(std::max(localIndexMap.nvar, 1)), 0.0);
   resolve_march_rates();
   resolve_march_net_generations();
+  w.reactionHeat.clear();
+  for (const ReactionThermoTerms& r : reactionThermo.reactionTerms)
+    w.reactionHeat.push_back(r.enthalpyOverR * kGasConstantKcal);
 }
 
 void KZEORXR::load_rhs_constants(const double* x) {
@@ -120,13 +123,20 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   // active species would count it twice and thin every mole fraction by the
   // core fragments' share, which on a fragment feed takes the march a fifth
   // away from the solved state (under 1 % this way).
+  //
+  // The mixture heat capacity C is summed on the way, its additions a
+  // chain of their own beside the fractions' work.
   double F = 0.0;
   for (int i : sourceSpecies) F += y[i];
   const double perFlow = guarded::per_total(F);
+  double C = 0.0;
   for (int i : activeSpecies) {
     const double fraction = y[i] * perFlow;
     s[mf[i]] = fraction;
     s[pp[i]] = chemistry::partial_pressure(P, fraction);
+    const double cp = tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(i)]
+                                                     : species_thermo(i, T).heatCapacity / kKjPerKcal;
+    C += fraction * cp;
   }
   s[l.var_Z[pt]] = t;
   s[l.var_MOLES[pt]] = F;
@@ -157,19 +167,14 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   const bool axial = reactorType == 0;
   const double diameter = (OD - ID) * t + ID;  // radial bed: the diameter at t
 
-  // Species, and the mixture heat capacity on the way; the inactive
-  // species between them get 0.
+  // Species; the inactive species between them get 0.
   const int* ngen = l.var_ngen.row(pt);
-  double C = 0.0;
   int unwritten = 0;  // the first species whose derivative is not yet written
   for (int i : activeSpecies) {
     std::fill(ydot + unwritten, ydot + i, 0.0);
     unwritten = i + 1;
     const double g = s[ngen[i]];
     ydot[i] = axial ? g * A * L : diameter * g * A;
-    const double cp = tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(i)]
-                                                     : species_thermo(i, T).heatCapacity / kKjPerKcal;
-    C += s[mf[i]] * cp;
   }
   std::fill(ydot + unwritten, ydot + speciesCount, 0.0);
   w.heatCapacity = C;
@@ -180,9 +185,8 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
     const int* rate = l.var_rate.row(pt);
     double H = 0.0;
     for (int k = 0; k < activeReactionCount; ++k) {
-      const double dH = tempDepartureFunctionMode == 0
-                            ? reactionThermo.reactionTerms[static_cast<std::size_t>(k)].enthalpyOverR * kGasConstantKcal
-                            : reaction_thermo_at(k, T).dH;
+      const double dH =
+          tempDepartureFunctionMode == 0 ? w.reactionHeat[static_cast<std::size_t>(k)] : reaction_thermo_at(k, T).dH;
       H += s[rate[k]] * dH;
     }
     const double released = axial ? -(H * A * L) : -(diameter * (H * A));
