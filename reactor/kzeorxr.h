@@ -236,7 +236,7 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // groups rely on (H2 not carried, a reaction on an unknown site type,
   // side-chain fragments without lengths of their own).
   void check_network() const;
-  // activeSpecies and sourceSpecies from speciesActive; sizes remembered's blending numbers.
+  // activeSpecies and sourceSpecies from speciesActive.
   void list_species();
   // nnz, neqn and nvar of indexMap, in this order.
   void set_counts();
@@ -313,18 +313,21 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   void init_viscosity(double* x, int pt, const IndexMap& m) const;
   KZ_POINT_GROUP_FORMS(viscosity)
   // The blending number of each active species (in activeSpecies order) at
-  // T, which the group's walks and explicit values read; each is kept with
-  // the temperature and correlation it was formed from, so that a call at
-  // the temperature of the call before forms none again (in remembered).
+  // T, which the group's walks and explicit values read; kept for the last
+  // two temperatures with the correlations they were formed from (in
+  // remembered), so that a call at either forms none again.
   const transport::BlendingNumber* blending_numbers_at(double T) const;
 
   template <class Sink>
   void walk_adsorption(Sink& out, const double* x, int pt, const IndexMap& m) const;
   void init_adsorption(double* x, int pt, const IndexMap& m) const;
   KZ_POINT_GROUP_FORMS(adsorption)
-  // The adsorption constant exp(E / R / T + C) of parameter `param`, each
-  // remembered with the E, C and T it was formed from (in remembered).
-  double adsorption_constant_of(int param, double E, double C, double T) const;
+  // The adsorption constants exp(E / R / T + C) at point pt of x, one for
+  // each species on each site where it counts (site by site, siteSpecies
+  // order), which the group's walks and explicit values read; kept for the
+  // last two temperatures with the NDGV values and ring counts they were
+  // formed from (in remembered), so that a call at either forms none again.
+  const double* adsorption_constants_at(const double* x, int pt, const IndexMap& m) const;
   // Construction: clears paramActive of the adsorption constants of species
   // that do not count on their site, and answers the group's entries per
   // point.
@@ -334,11 +337,16 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   void walk_rate(Sink& out, const double* x, int pt, const IndexMap& m) const;
   void init_rate(double* x, int pt, const IndexMap& m) const;
   KZ_POINT_GROUP_FORMS(rate)
+  // init_rate at the march's one point (localIndexMap, point 0), through
+  // the positions and activity products marchWork holds for it.
+  void march_rates(double* x) const;
 
   template <class Sink>
   void walk_ngen(Sink& out, const double* x, int pt, const IndexMap& m) const;
   void init_ngen(double* x, int pt, const IndexMap& m) const;
   KZ_POINT_GROUP_FORMS(ngen)
+  // init_ngen at the march's one point, through the terms marchWork holds.
+  void march_net_generations(double* x) const;
 
   template <class Sink>
   void walk_mole_balance(Sink& out, const double* x, int pt, const IndexMap& m) const;
@@ -452,8 +460,14 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
  private:
   // Sizes marchWork once for the block's network.
   void size_march_work();
-  // Copies the global values ode_rhs reads from x into its scratch vector.
+  // Copies the global values ode_rhs reads from x into its scratch vector,
+  // with the activity products they give.
   void load_rhs_constants(const double* x);
+  // What march_rates and march_net_generations read at the march's point:
+  // the positions (once), the activity products (from scratch x).
+  void resolve_march_rates();
+  void resolve_march_net_generations();
+  void march_activity_products(const double* x);
   // The march's own steps.
   void lumping_inlet(double* x, const IndexMap& m) const;
   void lumping_zone_start(double* x, int pt, const IndexMap& m) const;

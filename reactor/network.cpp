@@ -62,7 +62,6 @@ void KZEORXR::setup_network() {
       throw std::length_error("reactor block: a reaction with more species than the rate law takes");
   stoichMatrix = build_stoich_matrix(activeReactions, speciesCount);
   remembered.rateInputs = ratelaw::build_rate_input_table(activeReactions, remembered.ratePowers);
-  remembered.size_adsorption(static_cast<std::size_t>(paramCount));
 
   indexMap = new_index_map(index_map_shape(zoneCount, pointsPerZone));
 
@@ -138,7 +137,6 @@ void KZEORXR::list_species() {
     const int cls = whole(speciesProps[static_cast<std::size_t>(i)][columns.SPCAtt]);
     if (cls != kBareCoreFragment && cls != kCoreFragment) sourceSpecies.push_back(i);
   }
-  remembered.size_blending(activeSpecies.size());
 }
 
 void KZEORXR::set_counts() {

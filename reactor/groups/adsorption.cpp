@@ -18,6 +18,7 @@
 //   - the forward hydrogen factor of each family, P_H2 raised to the
 //     family's hydrogen order, and the backward factor equal to it.
 // Partial pressures in atm, temperatures in K, R in kcal/(mol K).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -78,27 +79,67 @@ double adsorption_constant(double E, double C, double T) { return std::exp(E / k
 }  // namespace adsorption
 
 using adsorption::adsorption_heat;
-
-// Adsorption constant `param` at (E, C, T), remembered for the arguments
-// (bit for bit) of the call before: within the march the temperature and
-// the NDGV values stay put over a difference Jacobian's columns.
-double KZEORXR::adsorption_constant_of(int param, double E, double C, double T) const {
-  std::vector<RememberedValues::AdsorptionConstant>& constants = remembered.adsorptionConstants;
-  if (constants.size() != static_cast<std::size_t>(paramCount))
-    remembered.size_adsorption(static_cast<std::size_t>(paramCount));
-  RememberedValues::AdsorptionConstant& c = constants[static_cast<std::size_t>(param)];
-  const std::uint64_t e = value_bits(E), k = value_bits(C), t = value_bits(T);
-  if (!c.valid || c.E != e || c.C != k || c.T != t) {
-    c.value = adsorption::adsorption_constant(E, C, T);
-    c.E = e;
-    c.C = k;
-    c.T = t;
-    c.valid = true;
-  }
-  return c.value;
-}
 using adsorption::adsorption_terms;
 using adsorption::AdsorptionTerms;
+
+// The adsorption constants at the point's temperature, one for each species
+// on each site where it counts, in the order of the walks.  Their other
+// inputs are checked first, once a call: the species of each site, every
+// NDGV value and the ring counts of the species from 3 on; a change forms
+// every heat and constant anew.  Then T picks one of the two temperatures
+// kept, or the constants are formed at T.
+const double* KZEORXR::adsorption_constants_at(const double* x, int pt, const IndexMap& m) const {
+  RememberedValues::AdsorptionTable& table = remembered.adsorption;
+  bool moved = false;
+  if (table.sites != siteSpecies) {
+    table.sites = siteSpecies;
+    table.ringSpecies.clear();
+    for (const std::vector<int>& counting : siteSpecies)
+      for (int j : counting)
+        if (j >= 3) table.ringSpecies.push_back(j);
+    std::sort(table.ringSpecies.begin(), table.ringSpecies.end());
+    table.ringSpecies.erase(std::unique(table.ringSpecies.begin(), table.ringSpecies.end()), table.ringSpecies.end());
+    table.rings.assign(2 * table.ringSpecies.size(), 0);
+    moved = true;
+  }
+  if (table.ndgv.size() != static_cast<std::size_t>(ndgvCount)) {
+    table.ndgv.assign(static_cast<std::size_t>(ndgvCount), 0);
+    moved = true;
+  }
+  auto differs = [&moved](std::uint64_t& kept, double value) {
+    const std::uint64_t bits = value_bits(value);
+    if (kept != bits) {
+      kept = bits;
+      moved = true;
+    }
+  };
+  for (int n = 0; n < ndgvCount; ++n) differs(table.ndgv[static_cast<std::size_t>(n)], x[m.var_NDGV[n]]);
+  std::uint64_t* kept = table.rings.data();
+  for (int j : table.ringSpecies) {
+    const double* row = speciesProps[static_cast<std::size_t>(j)].get();
+    differs(*kept++, row[columns.AromRingNum]);
+    differs(*kept++, row[columns.NaphRingNum]);
+  }
+
+  if (moved) {
+    auto N = [&](int n) { return x[m.var_NDGV[n]]; };
+    table.heat.clear();
+    table.constant.clear();
+    for (int s = 0; s < siteCount; ++s) {
+      for (int j : siteSpecies[s]) {
+        const AdsorptionTerms t = adsorption_terms(s, j, speciesProps[j].get(), columns);
+        table.heat.push_back(adsorption_heat(t, N));
+        table.constant.push_back(N(t.constant));
+      }
+    }
+    table.constants.forget();
+  }
+  return table.constants.at(x[m.var_Temp[pt]], [&](double T, std::vector<double>& K) {
+    K.resize(table.heat.size());
+    for (std::size_t p = 0; p < K.size(); ++p)
+      K[p] = adsorption::adsorption_constant(table.heat[p], table.constant[p], T);
+  });
+}
 
 template <class Sink>
 void KZEORXR::walk_adsorption(Sink& out, const double* x, int pt, const IndexMap& m) const {
@@ -110,6 +151,9 @@ void KZEORXR::walk_adsorption(Sink& out, const double* x, int pt, const IndexMap
   auto V = [&](int k) { return x[vp[k]]; };
   auto N = [&](int n) { return x[m.var_NDGV[n]]; };
   constexpr double R = kGasConstantKcal;
+  const double* K = nullptr;  // the constants, one per species counting on a site, in walk order
+  if constexpr (Sink::kValues) K = adsorption_constants_at(x, pt, m);
+  std::size_t pair = 0;
 
   for (int s = 0; s < siteCount; ++s) {
     const std::vector<int>& counting = siteSpecies[s];
@@ -125,8 +169,9 @@ void KZEORXR::walk_adsorption(Sink& out, const double* x, int pt, const IndexMap
       if constexpr (Sink::kValues) {
         T = x[tv];
         E = adsorption_heat(t, N);
-        X = adsorption_constant_of(a, E, N(t.constant), T);
+        X = K[pair];
       }
+      ++pair;
       out.residual(eq, [&] { return V(a) - X; });
       if (j < 3) {
         out.entry(eq, m.var_NDGV[t.heat[0]], [&] { return -X / R / T; });
@@ -214,31 +259,30 @@ KZ_INSTANTIATE_WALK(walk_adsorption, const double*, int, const IndexMap&)
 void KZEORXR::init_adsorption(double* x, int pt, const IndexMap& m) const {
   const int* vp = m.var_param.row(pt);
   const int* pp = m.var_P.row(pt);
-  const double T = x[m.var_Temp[pt]];
   const double p0 = x[pp[0]];
   auto N = [&](int n) { return x[m.var_NDGV[n]]; };
 
   x[vp[catpos::kParamWpct700p]] = 1.0;
   for (int s = 0; s < siteCount; ++s) x[vp[param_cust_factor(s)]] = 1.0;
+  const double* K = adsorption_constants_at(x, pt, m);
   for (int s = 0; s < siteCount; ++s) {
     const std::vector<int>& counting = siteSpecies[s];
     const bool acid = s == 1;
-    for (int j : counting) {
-      const AdsorptionTerms t = adsorption_terms(s, j, speciesProps[j].get(), columns);
-      const int a = param_kads(s, j);
-      x[vp[a]] = adsorption_constant_of(a, adsorption_heat(t, N), N(t.constant), T);
-    }
+    const std::size_t n = counting.size();
+    for (std::size_t p = 0; p < n; ++p) x[vp[param_kads(s, counting[p])]] = K[p];
     double D = acid ? p0 : 1.0;
-    for (int j : counting) {
+    for (std::size_t p = 0; p < n; ++p) {
+      const int j = counting[p];
       if (acid && j == 0) continue;
       if (j == 0) {
         double root = 0.0;
-        signed_pow(p0 * x[vp[param_kads(s, 0)]], 0.5, &root, nullptr, nullptr);
+        signed_pow(p0 * K[p], 0.5, &root, nullptr, nullptr);
         D += root;
       } else {
-        D += x[pp[j]] * x[vp[param_kads(s, j)]];
+        D += x[pp[j]] * K[p];
       }
     }
+    K += n;
     x[vp[s]] = 1.0 / x[vp[param_cust_factor(s)]] / D;
   }
   for (int f = 0; f < familyCount; ++f) {

@@ -53,3 +53,38 @@ void KZEORXR::init_ngen(double* x, int pt, const IndexMap& m) const {
   const StoichMatrix& nu = stoichMatrix;
   for (int i : activeSpecies) x[gen[i]] = ngen::net_generation(nu, i, rate, x);
 }
+
+// The same sums at the march's one point, each term's rate position and
+// coefficient resolved there (marchWork), in the order of the sum.
+void KZEORXR::march_net_generations(double* x) const {
+  const MarchWork& w = marchWork;
+  const int* first = w.ngenFirst.data();
+  const int* rate = w.ngenRate.data();
+  const double* coef = w.ngenCoef.data();
+  for (std::size_t k = 0; k < w.ngen.size(); ++k) {
+    double N = 0.0;
+    for (int e = first[k]; e < first[k + 1]; ++e) N += coef[e] * x[rate[e]];
+    x[w.ngen[k]] = N;
+  }
+}
+
+void KZEORXR::resolve_march_net_generations() {
+  MarchWork& w = marchWork;
+  const int* rate = localIndexMap.var_rate.row(0);
+  const int* gen = localIndexMap.var_ngen.row(0);
+  const StoichMatrix& nu = stoichMatrix;
+  w.ngenFirst.assign(1, 0);
+  w.ngenRate.clear();
+  w.ngenCoef.clear();
+  w.ngen.clear();
+  for (int i : activeSpecies) {
+    for (int e = nu.begin(i); e < nu.end(i); ++e) {
+      const double coef = nu.coef[static_cast<std::size_t>(e)];
+      if (coef == 0.0) continue;
+      w.ngenRate.push_back(rate[nu.ordinal[static_cast<std::size_t>(e)]]);
+      w.ngenCoef.push_back(coef);
+    }
+    w.ngenFirst.push_back(static_cast<int>(w.ngenRate.size()));
+    w.ngen.push_back(gen[i]);
+  }
+}

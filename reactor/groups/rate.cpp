@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "model/numerics.h"
 #include "reactor/groups/rate_law.h"
@@ -289,4 +290,116 @@ void KZEORXR::init_rate(double* x, int pt, const IndexMap& m) const {
     const double c = x[m.var_CAT_MOL[static_cast<std::size_t>(familySiteSlot[static_cast<std::size_t>(r.familyCode)])]];
     x[rate[k]] = rate::activity_product(r, x, m, -1) * D * rho * (1.0 - eps) * c;
   }
+}
+
+// ---- The rates at the march's point ------------------------------------------
+
+namespace {
+
+// rate_driving_force at a point whose input positions are resolved (at, in
+// the order of the list) and whose powers a PowerMemo holds (entries e,
+// brought to the point): the inputs that enter as they are (k, the
+// adsorption constants, the custom factors) read from x; the same products
+// in the same order.
+inline double held_driving_force(const ratelaw::RateLawShape& s, const double* x, const int* at, const int* e,
+                                 const ratelaw::PowerMemo& memo) {
+  const double k = x[at[0]];
+  const double E = memo.held(e[s.site()]);
+  double PK = 1.0;
+  for (int j = 0; j < s.kads; ++j) PK *= x[at[s.adsorption(j)]];
+  double F = 1.0;
+  for (int i = 0; i < s.reactants; ++i) F *= memo.held(e[s.reactant(i)]);
+  const double forward = x[at[s.forward_factor()]] * k * E * PK * F;
+  if (!s.reversible) return forward;
+  double B = 1.0;
+  for (int i = 0; i < s.products; ++i) B *= memo.held(e[s.product(i)]);
+  return forward - x[at[s.backward_factor()]] * E * B * k * memo.held(e[s.equilibrium()]) * PK;
+}
+
+// The shapes of the reaction table's laws, whose counts the march's rates
+// take as constants: one adsorption constant and one reactant, or two and
+// two, each irreversible or with one product.
+constexpr ratelaw::RateLawShape kCommonShapes[] = {
+    {1, 1, 0, false}, {1, 1, 1, true}, {2, 2, 0, false}, {2, 2, 1, true}};
+constexpr int kCommonShapeCount = sizeof kCommonShapes / sizeof kCommonShapes[0];
+
+// The rates of reactions first .. last - 1 of the march's order, whose laws
+// have the common shape `Common`, or (-1) each its own.
+template <int Common>
+void march_rate_group(const KZEORXR& b, const int* first, const int* last, double* x, double rho, double eps) {
+  const MarchWork& w = b.marchWork;
+  const ratelaw::RateInputTable& table = b.remembered.rateInputs;
+  for (const int* o = first; o != last; ++o) {
+    const std::size_t r = static_cast<std::size_t>(*o);
+    const ratelaw::RateInputTable::Reaction& reaction = table.reactions[r];
+    double D;
+    if constexpr (Common >= 0) {
+      constexpr ratelaw::RateLawShape shape = kCommonShapes[Common];
+      D = held_driving_force(shape, x, w.rateInputs.input.data() + reaction.first, table.power.data() + reaction.first,
+                             b.remembered.ratePowers);
+    } else {
+      D = held_driving_force(reaction.shape, x, w.rateInputs.input.data() + reaction.first,
+                             table.power.data() + reaction.first, b.remembered.ratePowers);
+    }
+    x[w.rate[r]] = w.activityProducts[r] * D * rho * (1.0 - eps) * x[w.catalyst[r]];
+  }
+}
+
+// Each group of the march's order in turn.
+template <int... Common>
+void march_rate_groups(const KZEORXR& b, double* x, std::integer_sequence<int, Common...>) {
+  const MarchWork& w = b.marchWork;
+  const int* order = w.rateOrder.data();
+  const int* end = w.rateGroupEnd.data();
+  const double rho = x[b.localIndexMap.var_PARTICLE_DENSITY];
+  const double eps = x[b.localIndexMap.var_VOID_FRACTION];
+  (march_rate_group<Common>(b, order + (Common == 0 ? 0 : end[Common - 1]), order + end[Common], x, rho, eps), ...);
+  march_rate_group<-1>(b, order + end[kCommonShapeCount - 1], order + end[kCommonShapeCount], x, rho, eps);
+}
+
+}  // namespace
+
+// The same rates at the march's one point, read through the positions
+// resolved there (marchWork): every power is brought to the point once,
+// before the reactions read it, each reaction's activity product is the
+// one formed for the global values the scratch vector holds, and the
+// reactions go in groups of one shape (each rate is its own: the order
+// changes no value).
+void KZEORXR::march_rates(double* x) const {
+  remembered.ratePowers.update(marchWork.rateInputs.entryBase.data(), x);
+  march_rate_groups(*this, x, std::make_integer_sequence<int, kCommonShapeCount>{});
+}
+
+void KZEORXR::resolve_march_rates() {
+  MarchWork& w = marchWork;
+  const IndexMap& l = localIndexMap;
+  const int pt = 0;
+  w.rateInputs = remembered.rateInputs.at_point(l, pt, remembered.ratePowers.size());
+  w.rate.clear();
+  w.catalyst.clear();
+  for (int k = 0; k < activeReactionCount; ++k) {
+    const ReactionRecord& r = *activeReactions[static_cast<std::size_t>(k)];
+    w.rate.push_back(l.var_rate.row(pt)[k]);
+    w.catalyst.push_back(
+        l.var_CAT_MOL[static_cast<std::size_t>(familySiteSlot[static_cast<std::size_t>(r.familyCode)])]);
+  }
+  w.activityProducts.assign(static_cast<std::size_t>(activeReactionCount), 0.0);
+  w.rateOrder.clear();
+  w.rateGroupEnd.clear();
+  for (int group = 0; group <= kCommonShapeCount; ++group) {
+    for (int k = 0; k < activeReactionCount; ++k) {
+      const ratelaw::RateLawShape& s = remembered.rateInputs.reactions[static_cast<std::size_t>(k)].shape;
+      int of = kCommonShapeCount;
+      for (int c = 0; c < kCommonShapeCount; ++c)
+        if (s.counts_as(kCommonShapes[c])) of = c;
+      if (of == group) w.rateOrder.push_back(k);
+    }
+    w.rateGroupEnd.push_back(static_cast<int>(w.rateOrder.size()));
+  }
+}
+
+void KZEORXR::march_activity_products(const double* x) {
+  for (int k = 0; k < activeReactionCount; ++k)
+    marchWork.activityProducts[static_cast<std::size_t>(k)] =
+        rate::activity_product(*activeReactions[static_cast<std::size_t>(k)], x, localIndexMap, -1);
 }

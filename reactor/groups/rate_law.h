@@ -53,15 +53,20 @@ struct RateLawShape {
   const double* productOrders = nullptr;
 
   // Places in the input list.
-  int site() const { return 1; }
-  int adsorption(int j) const { return 2 + j; }
-  int forward_factor() const { return kads + 2; }
-  int reactant(int i) const { return kads + 3 + i; }
-  int backward_factor() const { return kads + reactants + 3; }
-  int product(int i) const { return kads + reactants + 4 + i; }
-  int equilibrium() const { return length() - 1; }
+  constexpr int site() const { return 1; }
+  constexpr int adsorption(int j) const { return 2 + j; }
+  constexpr int forward_factor() const { return kads + 2; }
+  constexpr int reactant(int i) const { return kads + 3 + i; }
+  constexpr int backward_factor() const { return kads + reactants + 3; }
+  constexpr int product(int i) const { return kads + reactants + 4 + i; }
+  constexpr int equilibrium() const { return length() - 1; }
   // L: reactants + adsorption constants + 3, plus products + 2 when reversible.
-  int length() const { return reactants + kads + 3 + (reversible ? products + 2 : 0); }
+  constexpr int length() const { return reactants + kads + 3 + (reversible ? products + 2 : 0); }
+  // The same counts (the orders and the site power aside).
+  constexpr bool counts_as(const RateLawShape& o) const {
+    return reactants == o.reactants && kads == o.kads && reversible == o.reversible &&
+           (!reversible || products == o.products);
+  }
 };
 
 // The longest input list a reaction can have: two reactants with their
@@ -126,6 +131,14 @@ class PowerMemo {
   void forget() {
     for (Entry& e : entries_) e.state = kEmpty;
   }
+  // Brings every entry to its base in x, at position base[e] of entry e,
+  // so that held() answers for those bases.
+  void update(const int* base, const double* x) {
+    for (std::size_t e = 0; e < entries_.size(); ++e)
+      if (base[e] >= 0) value(static_cast<int>(e), x[base[e]]);
+  }
+  // The power entry e holds: base^order of the last base it was asked for.
+  double held(int e) const { return entries_[static_cast<std::size_t>(e)].value; }
 
   // base^order of entry e.
   double value(int e, double base) {
@@ -202,6 +215,25 @@ struct RateInputTable {
     const unsigned char* rw = row.data() + r.first;
     const int* col = column.data() + r.first;
     for (int n = 0; n < L; ++n) in[n] = x[rows.row[rw[n]][col[n]]];
+  }
+  // The table at one point of one map, for a caller that evaluates that
+  // point again and again: the position of every input (in the order of
+  // row and column) and of every memo entry's base, so that neither the
+  // point's rows nor a reaction's list are walked to find them.
+  struct AtPoint {
+    std::vector<int> input;
+    std::vector<int> entryBase;
+  };
+  AtPoint at_point(const IndexMap& m, int pt, int memoEntries) const {
+    const Rows rows = rows_at(m, pt);
+    AtPoint at;
+    at.input.resize(row.size());
+    at.entryBase.assign(static_cast<std::size_t>(memoEntries), -1);
+    for (std::size_t n = 0; n < row.size(); ++n) {
+      at.input[n] = rows.row[row[n]][column[n]];
+      if (power[n] >= 0) at.entryBase[static_cast<std::size_t>(power[n])] = at.input[n];
+    }
+    return at;
   }
   // The powers of reaction k from its L input values, through the memo.
   void powers(int k, const double* in, bool slopes, PowerMemo& memo, RateLawPowers& p) const {

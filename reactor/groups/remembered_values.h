@@ -9,7 +9,9 @@
 // taken again only for arguments equal to those bit for bit (value_bits.h),
 // so that a kept value is the value forming it afresh gives, whatever was
 // evaluated in between; the residual and the Jacobian walks read the same
-// kept values.
+// kept values.  The arguments are those the value is formed from, fixed
+// species properties included: a property changed on a block is seen at
+// the next call, as a changed NDGV value is.
 //
 // One thread at a time: the walks are const members of the block and still
 // write here, so a block must not be evaluated by two threads at once.
@@ -21,6 +23,7 @@
 
 #include "reactor/groups/rate_law.h"
 #include "reactor/groups/transport.h"
+#include "reactor/groups/value_bits.h"
 
 struct RememberedValues {
   // ---- Rate group ----------------------------------------------------------
@@ -32,38 +35,68 @@ struct RememberedValues {
   ratelaw::RateInputTable rateInputs;
   ratelaw::PowerMemo ratePowers;
 
-  // ---- Viscosity group -----------------------------------------------------
-  // The blending number of each active species (in activeSpecies order),
-  // each with the temperature and correlation it was formed from
-  // (KZEORXR::blending_numbers_at).
-  struct BlendingKey {
-    bool valid = false;
-    std::uint64_t T = 0;                // bits of the temperature
-    std::uint64_t correlation[4] = {};  // bits of VisA .. VisD
-    bool operator==(const BlendingKey& o) const {
-      return valid == o.valid && T == o.T && correlation[0] == o.correlation[0] && correlation[1] == o.correlation[1] &&
-             correlation[2] == o.correlation[2] && correlation[3] == o.correlation[3];
+  // ---- Values of the temperature alone --------------------------------------
+  // The viscosity group's blending numbers and the adsorption group's
+  // constants depend on the temperature, the NDGV values and fixed species
+  // properties alone.  Each table is checked once per call of its group:
+  // the bits of every such input against those it was formed from (a
+  // change makes it anew), then the bits of T against the two temperatures
+  // it keeps.  A difference Jacobian of the march evaluates every column at
+  // one temperature but the temperature's own, so keeping the last two
+  // spares forming the table when T flips between them.
+
+  // Values formed at a temperature, kept for the two temperatures asked for
+  // last, each recognised by its bits.
+  template <class V>
+  struct TwoTemperatures {
+    struct Slot {
+      bool valid = false;
+      std::uint64_t T = 0;
+      std::vector<V> values;
+    };
+    Slot slot[2];
+    int last = 0;  // the slot taken last
+
+    void forget() { slot[0].valid = slot[1].valid = false; }
+    // The values at T: kept ones, or those form(T, values) writes into the
+    // slot taken less recently (values sized by form).
+    template <class Form>
+    const V* at(double T, Form&& form) {
+      const std::uint64_t t = value_bits(T);
+      for (int k : {last, 1 - last}) {
+        if (slot[k].valid && slot[k].T == t) {
+          last = k;
+          return slot[k].values.data();
+        }
+      }
+      last = 1 - last;
+      Slot& s = slot[last];
+      s.valid = false;
+      form(T, s.values);
+      s.T = t;
+      s.valid = true;
+      return s.values.data();
     }
   };
-  std::vector<transport::BlendingNumber> blendingNumbers;
-  std::vector<BlendingKey> blendingKeys;
 
-  // ---- Adsorption group ----------------------------------------------------
-  // The adsorption constant of each parameter, with the E, C and T it was
-  // formed from (KZEORXR::adsorption_constant_of).
-  struct AdsorptionConstant {
-    std::uint64_t E = 0, C = 0, T = 0;  // bits of the arguments
-    double value = 0.0;
-    bool valid = false;
-  };
-  std::vector<AdsorptionConstant> adsorptionConstants;
+  // Viscosity group: the blending number of each active species (in
+  // activeSpecies order), from its correlation VisA .. VisD
+  // (KZEORXR::blending_numbers_at).
+  struct BlendingTable {
+    std::vector<std::uint64_t> correlations;  // bits of VisA .. VisD of each species, 4 a species
+    TwoTemperatures<transport::BlendingNumber> numbers;
+  } blending;
 
-  // Room for the blending numbers of `species` active species, or for the
-  // constants of `params` parameters, none of them kept.  Sized with the
-  // network, so that no call allocates.
-  void size_blending(std::size_t species) {
-    blendingNumbers.assign(species, transport::BlendingNumber{});
-    blendingKeys.assign(species, BlendingKey{});
-  }
-  void size_adsorption(std::size_t params) { adsorptionConstants.assign(params, AdsorptionConstant{}); }
+  // Adsorption group: the constant of each species on each site where it
+  // counts (site by site, each site's species in ascending order), from the
+  // heat E and the constant C that the NDGV values and the species' ring
+  // counts give (KZEORXR::adsorption_constants_at).
+  struct AdsorptionTable {
+    std::vector<std::vector<int>> sites;  // the species of each site it was laid out for
+    std::vector<int> ringSpecies;         // the species from 3 on of any site, ascending
+    std::vector<std::uint64_t> rings;     // bits of their AromRingNum and NaphRingNum, 2 a species
+    std::vector<std::uint64_t> ndgv;      // bits of every NDGV value
+    std::vector<double> heat, constant;   // E and C of each constant
+    TwoTemperatures<double> constants;
+  } adsorption;
 };

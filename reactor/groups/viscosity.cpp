@@ -51,29 +51,38 @@ transport::BlendingNumber species_blending_number(const double* row, const Speci
 
 }  // namespace viscosity
 
-// The blending numbers at T, each remembered with the temperature and the
-// correlation (bit for bit) it was formed from: the march's difference
-// quotients, and the walks of one point after its explicit values, keep
-// the temperature.
+// The blending numbers at T.  The correlations are checked first, once a
+// call: a number is a function of its species' correlation and T alone, so
+// the numbers kept at a position stand for any species whose correlation
+// has the same bits.  Then T picks one of the two temperatures kept, or
+// the numbers are formed at T.
 const transport::BlendingNumber* KZEORXR::blending_numbers_at(double T) const {
-  using Key = RememberedValues::BlendingKey;
-  std::vector<transport::BlendingNumber>& numbers = remembered.blendingNumbers;
-  if (numbers.size() != activeSpecies.size()) remembered.size_blending(activeSpecies.size());
-  const std::uint64_t t = value_bits(T);
-  std::size_t k = 0;
+  RememberedValues::BlendingTable& table = remembered.blending;
+  const std::size_t n = activeSpecies.size();
+  bool moved = false;
+  if (table.correlations.size() != 4 * n) {
+    table.correlations.assign(4 * n, 0);
+    moved = true;
+  }
+  std::uint64_t* kept = table.correlations.data();
+  const int a = columns.VisA, b = columns.VisB, c = columns.VisC, d = columns.VisD;
+  std::uint64_t differ = 0;  // nonzero once a bit differs
   for (int i : activeSpecies) {
     const double* row = speciesProps[static_cast<std::size_t>(i)].get();
-    const Key key{true, t,
-                  {value_bits(row[columns.VisA]), value_bits(row[columns.VisB]), value_bits(row[columns.VisC]),
-                   value_bits(row[columns.VisD])}};
-    Key& kept = remembered.blendingKeys[k];
-    if (!(kept == key)) {
-      numbers[k] = viscosity::species_blending_number(row, columns, T);
-      kept = key;
+    const std::uint64_t bits[4] = {value_bits(row[a]), value_bits(row[b]), value_bits(row[c]), value_bits(row[d])};
+    for (int k = 0; k < 4; ++k) {
+      differ |= kept[k] ^ bits[k];
+      kept[k] = bits[k];
     }
-    ++k;
+    kept += 4;
   }
-  return numbers.data();
+  if (moved || differ != 0) table.numbers.forget();
+  return table.numbers.at(T, [&](double at, std::vector<transport::BlendingNumber>& numbers) {
+    numbers.resize(n);
+    std::size_t k = 0;
+    for (int i : activeSpecies)
+      numbers[k++] = viscosity::species_blending_number(speciesProps[static_cast<std::size_t>(i)].get(), columns, at);
+  });
 }
 
 template <class Sink>

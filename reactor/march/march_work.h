@@ -6,6 +6,8 @@
 #pragma once
 #include <vector>
 
+#include "reactor/groups/rate_law.h"
+
 // The integrator's tolerances in the march, the same for every component
 // (flows in kmol/s, T in K, P in Pa).
 namespace march_tolerance {
@@ -48,6 +50,28 @@ struct MarchWork {
   // depend on nothing else); valid only while the flag is set.
   double constantsAtT = 0.0;
   bool constantsAtTValid = false;
+  // The rate and net-generation groups at scratch's one point, their
+  // positions resolved once when sized, so that ode_rhs reads neither the
+  // point's rows nor the reactions' lists: the rate law's inputs and power
+  // bases, each active reaction's rate and catalyst amount; each active
+  // species' terms of its net generation (the position of the rate and its
+  // coefficient, in the order of the sum) and its own position.  And the
+  // activity product of each active reaction for the global values scratch
+  // holds, formed when they are copied.
+  ratelaw::RateInputTable::AtPoint rateInputs;
+  std::vector<int> rate, catalyst;
+  // The active reactions grouped by the shape of their law, each group in
+  // ordinal order, and where each group ends (one group per shape whose
+  // counts the rates take as constants, then the others).
+  std::vector<int> rateOrder;
+  std::vector<int> rateGroupEnd;
+  std::vector<double> activityProducts;
+  std::vector<int> ngenFirst;  // of each active species' terms, and one past the last
+  std::vector<int> ngenRate;
+  std::vector<double> ngenCoef;
+  std::vector<int> ngen;
+  // The heat of each active reaction at the reference temperature, kcal/mol.
+  std::vector<double> reactionHeat;
 
   // ode_rhs: the mixture heat capacity C of its last call; and, since the
   // march began, the first call whose corrected heat capacity C x CPCorr_b

@@ -15,16 +15,20 @@
 // point's physics comes from the point groups' explicit values: the state
 // and the global values are laid out as one point in a scratch vector
 // (localIndexMap, point 0) and the groups complete it, in the order the
-// march uses at a point.  Inactive species have derivative 0 and are read
-// by nothing, which is what the integrator's set of moving components
-// needs.  Nothing here allocates once the block's work is sized.
+// march uses at a point, the rates and net generations through positions
+// resolved for the scratch vector once (march_rates,
+// march_net_generations).  Inactive species have derivative 0 and are
+// read by nothing, which is what the integrator's set of moving components
+// needs.  Nothing here allocates after the first calls, which size the
+// block's work and its kept values.
 //
 // The scratch vector lives as long as the block, and one shortcut rests on
 // what it keeps from the call before without changing a value: during a
 // march (the global values fixed) the forward rate and equilibrium
 // constants, which depend on the temperature alone, are formed again only
 // when the temperature differs from the last call's; the integrator's
-// difference quotients move one species at a time.
+// difference quotients move one species at a time.  Each reaction's
+// activity product is formed when the global values are copied.
 #include <algorithm>
 
 #include "catalogue/positions.h"
@@ -57,6 +61,11 @@ void KZEORXR::size_march_work() {
   w.moving[n - 1] = 1;
   w.moving[n] = 1;
   w.scratch.assign(static_cast<std::size_t>(std::max(localIndexMap.nvar, 1)), 0.0);
+  resolve_march_rates();
+  resolve_march_net_generations();
+  w.reactionHeat.clear();
+  for (const ReactionThermoTerms& r : reactionThermo.reactionTerms)
+    w.reactionHeat.push_back(r.enthalpyOverR * kGasConstantKcal);
 }
 
 void KZEORXR::load_rhs_constants(const double* x) {
@@ -89,6 +98,7 @@ void KZEORXR::load_rhs_constants(const double* x) {
   copy_all(g.var_deltaSCoeff, l.var_deltaSCoeff);
   copy_all(g.var_NDGV, l.var_NDGV);
   copy_all(g.var_activity, l.var_activity);
+  march_activity_products(s);
 }
 
 void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
@@ -113,13 +123,20 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   // active species would count it twice and thin every mole fraction by the
   // core fragments' share, which on a fragment feed takes the march a fifth
   // away from the solved state (under 1 % this way).
+  //
+  // The mixture heat capacity C is summed on the way, its additions a
+  // chain of their own beside the fractions' work.
   double F = 0.0;
   for (int i : sourceSpecies) F += y[i];
   const double perFlow = guarded::per_total(F);
+  double C = 0.0;
   for (int i : activeSpecies) {
     const double fraction = y[i] * perFlow;
     s[mf[i]] = fraction;
     s[pp[i]] = chemistry::partial_pressure(P, fraction);
+    const double cp = tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(i)]
+                                                     : species_thermo(i, T).heatCapacity / kKjPerKcal;
+    C += fraction * cp;
   }
   s[l.var_Z[pt]] = t;
   s[l.var_MOLES[pt]] = F;
@@ -133,7 +150,15 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
     w.constantsAtT = T;
     w.constantsAtTValid = w.constantsFrom == x;
   }
-  flow_and_rate_groups(s, pt, l);
+  // The point groups after the constants, as flow_and_rate_groups runs
+  // them, the rates and net generations through the positions resolved for
+  // the scratch vector.
+  init_amw(s, pt, l);
+  init_flow(s, pt, l);
+  init_viscosity(s, pt, l);
+  init_adsorption(s, pt, l);
+  march_rates(s);
+  march_net_generations(s);
 
   const double A = s[l.var_REACTOR_SectionArea];
   const double L = s[l.var_REACTOR_LENGTH];
@@ -142,17 +167,16 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   const bool axial = reactorType == 0;
   const double diameter = (OD - ID) * t + ID;  // radial bed: the diameter at t
 
-  // Species, and the mixture heat capacity on the way.
-  std::fill(ydot, ydot + speciesCount, 0.0);
+  // Species; the inactive species between them get 0.
   const int* ngen = l.var_ngen.row(pt);
-  double C = 0.0;
+  int unwritten = 0;  // the first species whose derivative is not yet written
   for (int i : activeSpecies) {
+    std::fill(ydot + unwritten, ydot + i, 0.0);
+    unwritten = i + 1;
     const double g = s[ngen[i]];
     ydot[i] = axial ? g * A * L : diameter * g * A;
-    const double cp = tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(i)]
-                                                     : species_thermo(i, T).heatCapacity / kKjPerKcal;
-    C += s[mf[i]] * cp;
   }
+  std::fill(ydot + unwritten, ydot + speciesCount, 0.0);
   w.heatCapacity = C;
 
   // Temperature.
@@ -161,9 +185,8 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
     const int* rate = l.var_rate.row(pt);
     double H = 0.0;
     for (int k = 0; k < activeReactionCount; ++k) {
-      const double dH = tempDepartureFunctionMode == 0
-                            ? reactionThermo.reactionTerms[static_cast<std::size_t>(k)].enthalpyOverR * kGasConstantKcal
-                            : reaction_thermo_at(k, T).dH;
+      const double dH =
+          tempDepartureFunctionMode == 0 ? w.reactionHeat[static_cast<std::size_t>(k)] : reaction_thermo_at(k, T).dH;
       H += s[rate[k]] * dH;
     }
     const double released = axial ? -(H * A * L) : -(diameter * (H * A));

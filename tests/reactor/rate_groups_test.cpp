@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -224,7 +226,7 @@ TEST_P(RateGroups, ExplicitValuesAndJacobians) {
   write_file("KZRXRCfg.dat", rxtest::small_config(GetParam()));
   ReactorSheet s;
   ASSERT_TRUE(s.declare()) << s.errors();
-  const KZEORXR& b = *s.block;
+  KZEORXR& b = *s.block;
   const IndexMap& m = b.indexMap;
   std::vector<double> x = s.x();
   rxtest::random_state(b, x, 23);
@@ -266,6 +268,40 @@ TEST_P(RateGroups, ExplicitValuesAndJacobians) {
     for (int k = 0; k < b.activeReactionCount; ++k) same(&IndexMap::var_rate, k);
     for (int i = 0; i < b.speciesCount; ++i)
       if (b.speciesActive[static_cast<std::size_t>(i)]) same(&IndexMap::var_ngen, i);
+
+    // And so do the march's own forms, through the positions it resolves
+    // for its scratch vector (a right-hand side sizes them and forms the
+    // activity products of x's activities): bit for bit, with the
+    // reactions in their groups of one shape of the law (all of them the
+    // table's common shapes here) and all in the group that takes its
+    // counts from each record.
+    const std::size_t n = static_cast<std::size_t>(b.speciesCount) + 2;
+    std::vector<double> y(n, 1e-4), ydot(n);
+    y[n - 2] = 650.0;
+    y[n - 1] = 1e6;
+    b.ode_rhs(0.5, y.data(), ydot.data(), x.data());
+    MarchWork& w = b.marchWork;
+    ASSERT_EQ(w.rateGroupEnd.size(), 5u);
+    EXPECT_EQ(w.rateGroupEnd[3], b.activeReactionCount);
+    for (const char* grouping : {"in groups", "each its own shape"}) {
+      SCOPED_TRACE(grouping);
+      if (std::string(grouping) != "in groups") std::fill(w.rateGroupEnd.begin(), w.rateGroupEnd.end() - 1, 0);
+      std::vector<double> resolved = scratch_of(b, x, pt);
+      b.march_rates(resolved.data());
+      b.march_net_generations(resolved.data());
+      auto bits = [](double v) {
+        std::uint64_t u;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+      };
+      for (const auto& table : {l.var_rate, l.var_ngen})
+        for (int k = 0; k < table.extent(); ++k) {
+          const int at = table.row(0)[k];
+          if (at < 0) continue;
+          EXPECT_EQ(bits(resolved[static_cast<std::size_t>(at)]), bits(local[static_cast<std::size_t>(at)])) << at;
+        }
+    }
+    w = MarchWork{};
 
     for (const char* group : {"rate", "ngen"}) {
       SCOPED_TRACE(group);

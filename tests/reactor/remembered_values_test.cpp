@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "catalogue/positions.h"
 #include "march_support.h"
 #include "ode/lsoda_state.h"
 #include "reactor/groups/rate_law.h"
@@ -210,6 +212,145 @@ TEST_P(RememberedValuesTest, MarchIsTheSameWithKeptValuesFromElsewhere) {
   ASSERT_EQ(used->block->march(y.data()), 0);
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(y == reference);
+}
+
+// The right-hand side at inputs a few doubles away from those the block
+// keeps the temperature's values for (the temperature, each NDGV value,
+// each species property those values read) is a fresh block's there, bit
+// for bit, derivatives and scratch point alike; and back at the first
+// inputs, the first bits.  Each input moves by one double, or by the
+// fewest (doubling) that show in the derivatives or the scratch point (a
+// sum or a logarithm may absorb the last bit): a block that took a kept
+// value for the moved input would show the first bits there.  Before each
+// move the block evaluates the first inputs at two temperatures, as a
+// difference Jacobian's columns do, so that both are kept.
+TEST_P(RememberedValuesTest, RightHandSideTakesNoKeptValueForOtherInputs) {
+  auto s = sheet();
+  KZEORXR& b = *s->block;
+  const IndexMap& m = b.indexMap;
+  std::vector<double> x = s->x();
+  marchtest::set_mild(b, x, -3.0);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(b.march(x.data()), 0);
+  testing::internal::GetCapturedStdout();
+  // Heats and constants of adsorption of either sign and away from 0, so
+  // that every constant depends on the temperature and a move shows.
+  for (int k = 0; k < catpos::kNdgvHydrogenOrderBase; ++k)
+    x[static_cast<std::size_t>(m.var_NDGV[static_cast<std::size_t>(k)])] = (k % 2 == 0 ? 1.0 : -1.0) * (0.3 + 0.01 * k);
+
+  const int pt = 1;
+  const std::size_t n = static_cast<std::size_t>(b.speciesCount) + 2;
+  std::vector<double> y(n, 0.0);
+  for (int i : b.activeSpecies) y[static_cast<std::size_t>(i)] = marchtest::flow(b, x, pt, i);
+  y[n - 2] = x[static_cast<std::size_t>(m.var_Temp[pt])];
+  y[n - 1] = x[static_cast<std::size_t>(m.var_Pres[pt])];
+  std::vector<double> columnT = y;
+  columnT[n - 2] = y[n - 2] * (1.0 + 1e-7);
+
+  struct Rhs {
+    std::vector<double> ydot, scratch;
+    bool operator==(const Rhs& o) const {
+      return BlockValues::same_bits(ydot, o.ydot) && BlockValues::same_bits(scratch, o.scratch);
+    }
+  };
+  auto rhs = [&](KZEORXR& block, std::vector<double> at, std::vector<double> state) {
+    Rhs r;
+    r.ydot.assign(n, 0.0);
+    block.ode_rhs(0.3, state.data(), r.ydot.data(), at.data());
+    r.scratch = block.marchWork.scratch;
+    return r;
+  };
+
+  // A species that counts on the metal site with aromatic and naphthenic
+  // rings; and the species of the largest flow, given a correlation of
+  // four terms (most species' correlations have terms of 0), every other
+  // species' raised by e^20 (most give values near the blending's floor
+  // otherwise, where the viscosity hardly depends on them).
+  const SpeciesColumns& col = b.columns;
+  int ringed = -1, viscous = b.activeSpecies[0];
+  for (int j : b.siteSpecies[0]) {
+    const double* row = b.speciesProps[static_cast<std::size_t>(j)].get();
+    if (ringed < 0 && row[col.AromRingNum] > 0 && row[col.NaphRingNum] > 0) ringed = j;
+  }
+  for (int i : b.activeSpecies)
+    if (y[static_cast<std::size_t>(i)] > y[static_cast<std::size_t>(viscous)]) viscous = i;
+  ASSERT_GE(ringed, 0);
+  auto correlate = [&](KZEORXR& block) {
+    for (int i : block.activeSpecies) block.speciesProps[static_cast<std::size_t>(i)][col.VisA] += 20.0;
+    double* row = block.speciesProps[static_cast<std::size_t>(viscous)].get();
+    row[col.VisA] = -2.0;
+    row[col.VisB] = 900.0;
+    row[col.VisC] = 0.3;
+    row[col.VisD] = -40.0;
+  };
+  correlate(b);
+  const Rhs first = rhs(b, x, y);
+
+  struct Case {
+    std::string label;
+    int species = -1, column = -1;  // a property of the species moved, or
+    int ndgv = -1;                  // an NDGV value, or else the temperature
+    bool mustShow = true;           // an input of the temperature's values
+  };
+  std::vector<Case> cases = {{"the temperature"}};
+  for (std::size_t k = 0; k < m.var_NDGV.size(); ++k)
+    cases.push_back({"NDGV " + b.ndgvNames[k], -1, -1, static_cast<int>(k), false});
+  for (const auto& c : {std::make_pair("VisA", col.VisA), std::make_pair("VisB", col.VisB),
+                        std::make_pair("VisC", col.VisC), std::make_pair("VisD", col.VisD)})
+    cases.push_back({std::string(c.first) + " of " + b.speciesNames[viscous], viscous, c.second});
+  for (const auto& c : {std::make_pair("AromRingNum", col.AromRingNum), std::make_pair("NaphRingNum", col.NaphRingNum)})
+    cases.push_back({std::string(c.first) + " of " + b.speciesNames[ringed], ringed, c.second});
+
+  // v moved by `doubles` doubles away from 0.
+  auto away = [](double v, std::uint64_t doubles) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits += doubles;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto property = [&c](KZEORXR& block) -> double& {
+      return block.speciesProps[static_cast<std::size_t>(c.species)][c.column];
+    };
+    const double kept = c.species >= 0 ? property(b) : 0.0;
+    // The inputs moved by `doubles`, in x and the state, or in the block.
+    std::vector<double> at, state;
+    auto move = [&](KZEORXR& block, std::uint64_t doubles) {
+      at = x;
+      state = y;
+      if (c.ndgv >= 0) {
+        double& v = at[static_cast<std::size_t>(m.var_NDGV[static_cast<std::size_t>(c.ndgv)])];
+        v = away(v, doubles);
+      } else if (c.species >= 0) {
+        property(block) = away(kept, doubles);
+      } else {
+        state[n - 2] = away(y[n - 2], doubles);
+      }
+    };
+
+    rhs(b, x, columnT);
+    rhs(b, x, y);
+    std::uint64_t doubles = 1;
+    Rhs moved;
+    for (;; doubles *= 2) {
+      move(b, doubles);
+      moved = rhs(b, at, state);
+      if (!(moved == first) || doubles == (1u << 20)) break;
+    }
+    if (c.species >= 0) property(b) = kept;
+
+    ReactorSheet fresh;
+    ASSERT_TRUE(fresh.declare()) << fresh.errors();
+    correlate(*fresh.block);
+    move(*fresh.block, doubles);
+    EXPECT_TRUE(rhs(*fresh.block, at, state) == moved) << "moved by " << doubles << " doubles";
+    if (c.mustShow) {
+      EXPECT_FALSE(moved == first);
+    }
+    EXPECT_TRUE(rhs(b, x, y) == first);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, RememberedValuesTest, ::testing::Bool(),
