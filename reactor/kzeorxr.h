@@ -419,8 +419,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // with the ODE integrator and writes the state reached to yOut.  *istate
   // 1 starts afresh from (t, yIn); 2 continues the integrator's trajectory
   // (yIn and t are not read).  A call that runs out of its step budget is
-  // continued within the march's budget of work (see march/interval.cpp;
-  // marchWork.stop says why not); one that fails otherwise is started
+  // continued while the march's budget of work lasts, each call bounded by
+  // what is left of it (see march/interval.cpp; marchWork.stop says why an
+  // interval was not completed); one that fails otherwise is started
   // afresh once.  Answers the position reached, tout when the interval was
   // completed; *istate is then 2 (or 1 when the next interval has to start
   // afresh), else the integrator's negative code.  release ends the
@@ -462,6 +463,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // point pt, with the state there (marchWork.result) and the code it
   // left in istate.
   void report_interval_stop(const double* x, int pt, double reached, int istate);
+  // The line that says how far the interval under way (marchWork.underWay)
+  // has got: ode_rhs's position t and state y, and the work spent.
+  void report_progress(double t, const double* y);
   // The plug-flow state of point pt (from 0), and its total flow: the sum
   // over the species MOLES counts.
   void point_state(const double* x, int pt, double* state) const;

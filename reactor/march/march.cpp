@@ -47,7 +47,6 @@ int KZEORXR::march(double* x) {
   MarchWork& w = marchWork;
   marchCounters = MarchCounters{};
   w.capacityLoss = {};
-  w.bestPace = 0.0;
   for (std::vector<double>* v : {&w.state, &w.slope, &w.result}) std::fill(v->begin(), v->end(), 0.0);
 
   // A negative "ODESolverMode" is the integrator's (the reader stores it as
@@ -176,7 +175,9 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
       at += h;
     }
   } else {
+    w.underWay = {pt, z0, z1};
     const double reached = integrate_interval(n, z0, z1, state, result, x, istate, pt == last);
+    w.underWay = {};
     if (reached != z1 && !w.capacityLoss.lost) {
       report_interval_stop(x, pt, reached, *istate);
       return false;
