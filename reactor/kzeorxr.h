@@ -397,6 +397,10 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // feed that does not sum to 1 is taken.
   bool march_inputs_usable(double* x);
   bool march_start_usable(double* x);
+  // Before the march: false, with the reason on the progress channel, for
+  // a Runge-Kutta march ("ODESolverMode" 0) whose right-hand sides, four a
+  // step, "RK4Cell_No" steps an interval, would exceed the march's budget.
+  bool runge_kutta_within_budget();
   // The molecular species with an inlet fraction above 0 that the network
   // excludes, with their fractions, the largest first.
   std::vector<std::pair<int, double>> fed_but_not_carried(const double* x) const;

@@ -35,7 +35,7 @@ void KZEORXR::user_init(long long& status) {
   }
   double* x = vexvarlst_vec_value(variables);
   marchTemperatures.clear();
-  status = march_inputs_usable(x) ? march(x) : 1;
+  status = march_inputs_usable(x) && runge_kutta_within_budget() ? march(x) : 1;
   if (status != 0) return;
   for (int pt = 0; pt < indexMap.points(); ++pt) marchTemperatures.push_back(x[indexMap.var_Temp[pt]]);
   marchedFrom = verdict::fixed_inputs_digest(*this, x);

@@ -367,6 +367,48 @@ TEST_F(MarchControlTest, AnySolverModeButZeroTakesTheIntegrator) {
   }
 }
 
+// The Runge-Kutta march's work is known before it starts, four right-hand
+// sides a step, RK4Cell_No steps in each of the grid's six intervals: one
+// beyond the march's budget is refused before anything is marched, naming
+// the setting, the work and the budget; one just inside it runs.
+TEST_F(MarchControlTest, ARungeKuttaMarchBeyondItsBudgetIsRefused) {
+  struct Case {
+    int steps;
+    long long budget;  // 0: the march's own
+    const char* said;  // empty when the march runs
+  };
+  const Case cases[] = {
+      {2147483647, 0,
+       "cannot start: the Runge-Kutta march (ODESolverMode 0) takes RK4Cell_No 2147483647 steps in each of its 6 "
+       "intervals, 4 right-hand sides a step: 51539607528 right-hand sides, more than the march's budget of 4000000 "
+       "(RK4Cell_No 166666 at most, or ODESolverMode 1 for the integrator)"},
+      {101, 2400,
+       "RK4Cell_No 101 steps in each of its 6 intervals, 4 right-hand sides a step: 2424 right-hand sides, "
+       "more than the march's budget of 2400 (RK4Cell_No 100 at most"},
+      {100, 2400, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    auto s = sheet(false, "ODESolverMode 0\nRK4Cell_No " + std::to_string(c.steps) + "\n");
+    ScriptedReactor& b = *s->block;
+    std::vector<double>& x = s->x();
+    marchtest::set_mild(b, x, -4);
+    b.rhs = oscillating(b, 0.5, 3.0);
+    if (c.budget > 0) b.marchWork.budget = c.budget;
+    const bool runs = *c.said == '\0';
+    EXPECT_EQ(s->sheet.initial_values(), runs);
+    ASSERT_FALSE(s->progress.empty());
+    if (runs) {
+      EXPECT_TRUE(s->said("march done"));
+      EXPECT_EQ(b.marchCounters.rhsCalls, 4LL * c.steps * 6);
+    } else {
+      EXPECT_TRUE(s->said(c.said)) << s->progress.back();
+      EXPECT_EQ(b.marchCounters.rhsCalls, 0);
+      EXPECT_EQ(b.marchCounters.points, 0);
+    }
+  }
+}
+
 // How marches of strong kinetics at small flows end, with the work they
 // may take, on small lumping networks: the mild example's feed, and a light
 // feed on the network of five carbons.  A march that crosses a reaction
