@@ -1,7 +1,8 @@
 // The corrector: functional iteration under the Adams method, chord
 // iteration on the factored iteration matrix under the BDF method, with the
 // convergence-rate and stiffness estimates that order and method selection
-// read; and the retreat to the start of the step when it fails.
+// read; and the retreat to the start of the step when it fails or when the
+// call's bound on its work (limit_next_call) allows no further evaluation.
 #include <cmath>
 #include <cstdio>
 
@@ -56,16 +57,29 @@ void lsodapack::corrector(double* y, int* correctorOutcome, double predictedNorm
   double* acor = s.accumulatedCorrections.get();
   const double* ewt = s.ewt.get();
 
+  // The call's bound on its work reached: the attempt is given up, back at
+  // the start of the step (outcome 3).
+  const auto bound_reached = [&] {
+    if (!kz::evaluations_spent(s)) return false;
+    s.tcur = *stepStartTime;
+    kz::shift_history(s, false);  // undo the prediction
+    *correctorOutcome = 3;
+    return true;
+  };
+
   *iteration = 0;
   *correctorOutcome = 0;
   double attemptRate = 0.0;
   *correctionNorm = 0.0;
   for (int i = 1; i <= n; ++i) y[i] = h1[i];
+  if (bound_reached()) return;
+  s.evaluationCount += 1;
   ode_rhs(s.tcur, y + 1, f + 1, data);
 
   for (;;) {
     if (*iteration == 0) {
       if (s.jacobianUpdatePending > 0) {
+        if (bound_reached()) return;
         prja(y, data);
         s.stepsAtLastJacobian = s.nst;
         s.stepCoeffRatio = 1.0;
@@ -135,10 +149,14 @@ void lsodapack::corrector(double* y, int* correctorOutcome, double predictedNorm
       attemptRate = 0.0;
       *correctionNorm = 0.0;
       for (int i = 1; i <= n; ++i) y[i] = h1[i];
+      if (bound_reached()) return;
+      s.evaluationCount += 1;
       ode_rhs(s.tcur, y + 1, f + 1, data);
       continue;
     }
     *previousCorrectionNorm = *correctionNorm;
+    if (bound_reached()) return;
+    s.evaluationCount += 1;
     ode_rhs(s.tcur, y + 1, f + 1, data);
   }
 }

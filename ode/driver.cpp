@@ -85,7 +85,9 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
                       void* data) {
   kz::LsodaState& s = lsodaState;
 
-  // Entry.
+  // Entry.  The call takes over the bound named for it.
+  s.evaluationLimit = s.evaluationRequest;
+  s.evaluationRequest = 0;
   if (*istate == 1) {
     // Arrays kept for this object wait for the allocation below.
     if (s.workKeeper != this) free_work();
@@ -284,6 +286,8 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
     s.activeJacobianCount = 0;
     s.factorizationCount = 0;
     s.stepsAtCallStart = 0;
+    s.evaluationCount = 0;
+    s.evaluationsAtCallStart = 0;
     s.orderUsed = 0;
     s.methodUsed = 0;
     s.miter = 0;
@@ -294,6 +298,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
     s.maxCorrectorFailures = 10;
 
     double* const* yh = s.nordsieckHistory.get();
+    s.evaluationCount += 1;
     ode_rhs(*t, y + 1, yh[2] + 1, data);
     for (int i = 1; i <= neq; ++i) yh[1][i] = y[i];
     s.h = 1.0;
@@ -339,6 +344,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
   } else {
     // Continuation: is the task already done, or impossible?
     s.stepsAtCallStart = s.nst;
+    s.evaluationsAtCallStart = s.evaluationCount;
     switch (itask) {
       case 1:
       case 4:
@@ -449,6 +455,13 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
     integration_step(y, data);
     firstPass = false;
 
+    if (s.stepResult == kz::kStepBoundReached) {
+      std::fprintf(stderr, "[lsoda] %lld right-hand sides evaluated before reaching tout\n",
+                   s.evaluationCount - s.evaluationsAtCallStart);
+      *istate = -1;
+      return_current(y, t);
+      return;
+    }
     if (s.stepResult != 0) {
       std::fprintf(stderr, "lsoda -- at t = %g and step size h = %g, the\n", s.tcur, s.h);
       if (s.stepResult == -1) {

@@ -27,6 +27,10 @@ constexpr double kOnePlusHundredRoundoff = 1.0000000000000222;
 // copies into its rows.
 constexpr int kColumnsPerPanel = 16;
 
+// The result of a step given up because the call's bound on its work was
+// reached (LsodaState::stepResult).
+constexpr int kStepBoundReached = -100;
+
 // "The larger of a and b" and "the smaller of a and b" as the integrator
 // forms them: b is taken unless a wins the comparison, so a value that is
 // not a number in a gives b, one in b gives b.
@@ -129,6 +133,10 @@ struct LsodaState {
   double historyStep = 0;
   double maxStepRatio = 0;
   int stepStart = 0;
+  // How the last step ended: 0 accepted, -1 repeated error-test failures,
+  // -2 repeated corrector failures, kStepBoundReached given up at its start
+  // when the call's bound on its work was reached (while a step is under
+  // way, its error-test failures count down from 0).
   int stepResult = 0;
   int stepsUntilOrderChange = 0;
   int stepsAtCallStart = 0;
@@ -145,6 +153,14 @@ struct LsodaState {
   int jacobianCount = 0;
   int activeJacobianCount = 0;
   int factorizationCount = 0;
+
+  // The ode_rhs calls of the problem, those made before the call in
+  // progress, and the bound on those of the call in progress (0: none).
+  // The bound named for the next call waits in evaluationRequest.
+  long long evaluationCount = 0;
+  long long evaluationsAtCallStart = 0;
+  long long evaluationLimit = 0;
+  long long evaluationRequest = 0;
 
   // Method and order.
   int method = 0;
@@ -191,6 +207,12 @@ struct LsodaState {
 
 // The one working state of the process.
 extern LsodaState lsodaState;
+
+// Whether the call in progress has made as many ode_rhs calls as its bound
+// allows (never, when it has none).
+inline bool evaluations_spent(const LsodaState& s) {
+  return s.evaluationLimit > 0 && s.evaluationCount - s.evaluationsAtCallStart >= s.evaluationLimit;
+}
 
 // Multiplies the Nordsieck history by the Pascal triangle matrix (predict
 // = true) or by its inverse (predict = false), in place.

@@ -39,7 +39,8 @@ class lsodapack {
   // Advances the solution toward tout.  y, rtol and atol are addressed from
   // 1 (a scalar tolerance is element 1).  istate on entry: 1 fresh start,
   // 2 continue, 3 continue with changed inputs; on return: 2 success,
-  // -1 mxstep steps taken, -2 too much accuracy requested, -3 illegal input
+  // -1 too much work (mxstep steps taken, or the bound of limit_next_call
+  // reached), -2 too much accuracy requested, -3 illegal input
   // or insufficient memory, -4 repeated error-test failures, -5 repeated
   // corrector failures, -6 an error weight is not positive.  itask: 1 to
   // tout with interpolation, 2 one step, 3 stop at the first step reaching
@@ -90,6 +91,20 @@ class lsodapack {
   // Drops a set named for the next fresh start.  The problem in progress
   // keeps the set it was started with.
   void clear_active_components();
+
+  // Bounds the work of the next lsoda call, which takes the bound over and
+  // drops it (later calls have none unless one is named again).  Once that
+  // call has made `count` calls of ode_rhs it makes no further one, but for
+  // the remaining columns of an iteration matrix under way, and ends as a
+  // call that has taken mxstep steps does: istate -1, with the solution at
+  // the last step accepted in y and t (as after a failed step, up to the
+  // rounding of the prediction undone).  So the call makes at most count - 1
+  // calls of ode_rhs plus one iteration matrix (one call per component, or
+  // per moving component with a set of them).  A step it broke off is
+  // attempted again from its start by a continuation; a fresh start that
+  // reaches the bound before it has accepted a step cannot be continued.
+  // A count below 1 names no bound.
+  void limit_next_call(long long count);
 
  protected:
   // Not virtual: the object holds nothing, so its destruction releases

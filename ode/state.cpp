@@ -1,5 +1,6 @@
-// The integrator object, its process-wide working state and the active
-// components named for the next fresh start.
+// The integrator object, its process-wide working state, the active
+// components named for the next fresh start and the bound on the work of
+// the next call.
 #include <new>
 
 #include "ode/lsoda_state.h"
@@ -65,3 +66,5 @@ void lsodapack::clear_active_components() {
   lsodaState.activeRequest.reset();
   lsodaState.activeRequestCount = 0;
 }
+
+void lsodapack::limit_next_call(long long count) { lsodaState.evaluationRequest = count > 0 ? count : 0; }

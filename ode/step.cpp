@@ -1,7 +1,8 @@
 // One integration step: predict from the Nordsieck history, correct, test
 // the local error, and either accept the step (updating the history and
 // reconsidering method, order and step size) or try again with a smaller
-// step, a lower order or a restart from order 1.
+// step, a lower order or a restart from order 1.  A step that reaches the
+// call's bound on its work (limit_next_call) is given up at its start.
 #include <cmath>
 
 #include "ode/lsoda_state.h"
@@ -101,9 +102,9 @@ void lsodapack::integration_step(double* y, void* data) {
       rescale_step(&stepRatio);
       continue;
     }
-    if (correctorOutcome == 2) {
+    if (correctorOutcome == 2 || correctorOutcome == 3) {
       s.historyStep = s.h;
-      s.stepResult = -2;
+      s.stepResult = correctorOutcome == 2 ? -2 : kz::kStepBoundReached;
       s.stepStart = 1;
       return;
     }
@@ -149,11 +150,19 @@ void lsodapack::integration_step(double* y, void* data) {
       return;
     }
     // Third to ninth failure: the higher derivatives are taken to be wrong;
-    // restart from order 1 with a freshly evaluated derivative.
+    // restart from order 1 with a freshly evaluated derivative, unless the
+    // call's bound on its work allows no more evaluations.
+    if (kz::evaluations_spent(s)) {
+      s.historyStep = s.h;
+      s.stepResult = kz::kStepBoundReached;
+      s.stepStart = 1;
+      return;
+    }
     stepRatio = larger(0.1, s.hmin / std::fabs(s.h));
     s.h = s.h * stepRatio;
     const double* solution = yh[1];
     for (int i = 1; i <= n; ++i) y[i] = solution[i];
+    s.evaluationCount += 1;
     ode_rhs(s.tcur, y + 1, savedRhs + 1, data);
     double* scaledDerivative = yh[2];
     for (int i = 1; i <= n; ++i) scaledDerivative[i] = s.h * savedRhs[i];

@@ -405,6 +405,10 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // feed that does not sum to 1 is taken.
   bool march_inputs_usable(double* x);
   bool march_start_usable(double* x);
+  // Before the march: false, with the reason on the progress channel, for
+  // a Runge-Kutta march ("ODESolverMode" 0) whose right-hand sides, four a
+  // step, "RK4Cell_No" steps an interval, would exceed the march's budget.
+  bool runge_kutta_within_budget();
   // The molecular species with an inlet fraction above 0 that the network
   // excludes, with their fractions, the largest first.
   std::vector<std::pair<int, double>> fed_but_not_carried(const double* x) const;
@@ -427,8 +431,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // with the ODE integrator and writes the state reached to yOut.  *istate
   // 1 starts afresh from (t, yIn); 2 continues the integrator's trajectory
   // (yIn and t are not read).  A call that runs out of its step budget is
-  // continued within the march's budget of work (see march/interval.cpp;
-  // marchWork.stop says why not); one that fails otherwise is started
+  // continued while the march's budget of work lasts, each call bounded by
+  // what is left of it (see march/interval.cpp; marchWork.stop says why an
+  // interval was not completed); one that fails otherwise is started
   // afresh once.  Answers the position reached, tout when the interval was
   // completed; *istate is then 2 (or 1 when the next interval has to start
   // afresh), else the integrator's negative code.  release ends the
@@ -476,6 +481,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // point pt, with the state there (marchWork.result) and the code it
   // left in istate.
   void report_interval_stop(const double* x, int pt, double reached, int istate);
+  // The line that says how far the interval under way (marchWork.underWay)
+  // has got: ode_rhs's position t and state y, and the work spent.
+  void report_progress(double t, const double* y);
   // The plug-flow state of point pt (from 0), and its total flow: the sum
   // over the species MOLES counts.
   void point_state(const double* x, int pt, double* state) const;

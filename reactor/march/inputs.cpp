@@ -288,3 +288,23 @@ bool KZEORXR::march_start_usable(double* x) {
       variable_name("INLET_Pres").c_str(), number(x[m.var_INLET_Pres]).c_str(), number(x[m.var_MOLES[0]]).c_str());
   return false;
 }
+
+// The Runge-Kutta march's work is known before it starts: four right-hand
+// sides a step, RK4Cell_No steps in each interval between two points of a
+// zone.  A march whose work exceeds the march's budget is refused.
+bool KZEORXR::runge_kutta_within_budget() {
+  const ReactorConfig& c = *reactorConfig;
+  if (c.ODESolverMode != 0) return true;
+  const IndexMap& m = indexMap;
+  const long long intervals = static_cast<long long>(m.zoneCount) * (m.pointsPerZone - 1);
+  const long long steps = std::max(1, c.RK4Cell_No);
+  const long long perStep = 4;
+  const long long work = perStep * steps * intervals;
+  if (work <= marchWork.budget) return true;
+  report(
+      "cannot start: the Runge-Kutta march (ODESolverMode 0) takes RK4Cell_No %lld steps in each of its %lld "
+      "intervals, %lld right-hand sides a step: %lld right-hand sides, more than the march's budget of %lld "
+      "(RK4Cell_No %lld at most, or ODESolverMode 1 for the integrator)",
+      steps, intervals, perStep, work, marchWork.budget, marchWork.budget / (perStep * std::max(intervals, 1LL)));
+  return false;
+}

@@ -14,34 +14,27 @@
 // counted in right-hand sides (a difference Jacobian costs one per moving
 // component, so that the count follows the time the calls take):
 // marchWork.budget, march_budget::kRightHandSides unless a caller sets
-// another.  After a call that used up its steps, the interval ends at once,
-// without a continuation or a fresh start, when
-//   - the call stalled: its step size at the rounding limit of the
-//     position and less than kStalledShare of the interval covered; the
-//     state changes faster than any step the position can resolve;
-//   - the budget is spent (a call is not cut short: the march ends at the
-//     first call that leaves its interval unfinished once it has spent its
-//     budget);
-//   - the call went no faster than the march's best call before it (the
-//     most position covered per right-hand side), and at that best pace
-//     the rest of the interval alone would take more right-hand sides than
-//     the whole budget: the march could not reach its end within the
-//     budget unless it went faster than it ever has, and it has stopped
-//     speeding up.
-// The first calls of a march are slow while the integrator's steps grow
-// from its first, tiny one, and a reaction front is slow to cross: at the
-// pace of its first call a march that completes may seem to need a
-// hundred times the work it takes in all, but then its pace improves.  Of
-// the marches measured, none that completes within the budget had a call
-// slower than its best one while that best pace left more than the budget
-// for the rest of the interval; those that had one would have needed 3.95
-// million right-hand sides and more, or never completed at all.  The rule
-// weighs the whole budget, not what is left of it: the last call of an
-// interval often covers its rest faster than any call before, and the
-// budget itself stops a march whose budget runs low.
+// another.  Every call is bounded by what is left of it: the integrator
+// makes no right-hand side once the budget is spent, but for the rest of an
+// iteration matrix under way, and returns at its last accepted step (state
+// -1), so that no march spends more than its budget and one iteration
+// matrix.  A call that leaves its interval unfinished ends the interval at
+// once, without a continuation or a fresh start, when
+//   - the budget is spent;
+//   - the call used up its steps (state -1) and stalled: its step size at
+//     the rounding limit of the position and less than kStalledShare of the
+//     interval covered; the state changes faster than any step the
+//     position can resolve.
+// Nothing else ends a march that moves on: where it crosses a reaction
+// front it crawls, and after it speeds up by orders of magnitude, so that
+// no pace seen so far tells what the rest will take.
 // An interval that still cannot be completed answers the position reached
-// and leaves the integrator's negative code in *istate; marchWork.stop
-// says how the last call ended.
+// and leaves the integrator's negative code in *istate (-1 when the budget
+// was spent before the interval's first call); marchWork.stop says how the
+// last call ended.  While an interval of the march is under way
+// (marchWork.underWay), the right-hand side says every
+// march_budget::kProgressEvery right-hand sides where the integrator is
+// (report_progress).
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -127,28 +120,29 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
         reached = tout;
         break;
       }
-      if (ownFlags) set_active_components(w.moving.data(), n);
     }
+    // The call before may have spent the budget and still completed its
+    // interval (with its last iteration matrix).
+    const long long left = w.budget - marchCounters.rhsCalls;
+    if (left <= 0) {
+      w.stop.step = kz::lsodaState.h;
+      w.stop.budgetSpent = true;
+      *istate = -1;
+      break;
+    }
+    if (*istate == 1 && ownFlags) set_active_components(w.moving.data(), n);
     ++marchCounters.integratorCalls;
     const double from = reached;
-    const long long workBefore = marchCounters.rhsCalls;
     const bool fresh = *istate == 1;
     const interval::IntegratorWork before = fresh ? interval::IntegratorWork{} : interval::integrator_work();
+    limit_next_call(left);
     lsoda(n, y, &reached, tout, 1, rtol, atol, 1, istate, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, data);
     interval::add_integrator_work(before, fresh && *istate == -3, marchCounters);
-    const long long work = marchCounters.rhsCalls - workBefore;
-    const double pace = work > 0 ? std::fabs(reached - from) / static_cast<double>(work) : 0.0;
-    const bool fasterThanEver = pace > w.bestPace;
-    w.bestPace = std::max(w.bestPace, pace);
     if (*istate == 2 || w.capacityLoss.lost) break;
     w.stop.step = kz::lsodaState.h;
-    if (*istate == -1) {
-      w.stop.stalled = interval::stalled(t, tout, from, reached, w.stop.step);
-      w.stop.budgetSpent = marchCounters.rhsCalls >= w.budget;
-      w.stop.restNeeds = w.bestPace > 0.0 ? std::fabs(tout - reached) / w.bestPace : 0.0;
-      w.stop.outpaced = !fasterThanEver && w.bestPace > 0.0 && w.stop.restNeeds > static_cast<double>(w.budget);
-      if (w.stop.stalled || w.stop.budgetSpent || w.stop.outpaced) break;
-    }
+    w.stop.budgetSpent = marchCounters.rhsCalls >= w.budget;
+    w.stop.stalled = !w.stop.budgetSpent && *istate == -1 && interval::stalled(t, tout, from, reached, w.stop.step);
+    if (w.stop.stalled || w.stop.budgetSpent) break;
     // A call that used up its steps without moving on is stuck, not slow.
     const bool moved = reached != from;
     if (*istate == -1 && moved) {
@@ -168,4 +162,18 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
   for (int k = 1; k <= n; ++k) yOut[k - 1] = y[k];
   if (release) keep_work();
   return reached;
+}
+
+// A line on the progress channel while an interval is under way: the
+// point it leads to, where the integrator is working (the position and the
+// temperature of the right-hand side just evaluated) and the right-hand
+// sides spent of the budget.  Counted, never timed: the same lines come
+// from run to run.
+void KZEORXR::report_progress(double t, const double* y) {
+  const MarchWork::UnderWay& u = marchWork.underWay;
+  const GridPoint g = indexMap.point(u.pt);
+  report(
+      "point [%d,%d]: under way at Z %.6g of the interval from %.6g to %.6g, T %.6g K; %lld right-hand sides "
+      "spent of the march's budget of %lld",
+      g.zone, g.j, t, u.from, u.to, y[speciesCount], marchCounters.rhsCalls, marchWork.budget);
 }

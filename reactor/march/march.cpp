@@ -35,7 +35,7 @@ void KZEORXR::user_init(long long& status) {
   }
   double* x = vexvarlst_vec_value(variables);
   marchTemperatures.clear();
-  status = march_inputs_usable(x) ? march(x) : 1;
+  status = march_inputs_usable(x) && runge_kutta_within_budget() ? march(x) : 1;
   if (status != 0) return;
   for (int pt = 0; pt < indexMap.points(); ++pt) marchTemperatures.push_back(x[indexMap.var_Temp[pt]]);
   marchedFrom = verdict::fixed_inputs_digest(*this, x);
@@ -47,7 +47,6 @@ int KZEORXR::march(double* x) {
   MarchWork& w = marchWork;
   marchCounters = MarchCounters{};
   w.capacityLoss = {};
-  w.bestPace = 0.0;
   for (std::vector<double>* v : {&w.state, &w.slope, &w.result}) std::fill(v->begin(), v->end(), 0.0);
 
   // A negative "ODESolverMode" is the integrator's (the reader stores it as
@@ -176,7 +175,9 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
       at += h;
     }
   } else {
+    w.underWay = {pt, z0, z1};
     const double reached = integrate_interval(n, z0, z1, state, result, x, istate, pt == last);
+    w.underWay = {};
     if (reached != z1 && !w.capacityLoss.lost) {
       report_interval_stop(x, pt, reached, *istate);
       return false;

@@ -15,26 +15,27 @@ constexpr double kRelative = 1e-9;
 constexpr double kAbsolute = 1e-8;
 }  // namespace march_tolerance
 
-// The march's budget of work, in right-hand sides.  The marches measured
-// that complete take at most 3.51 million (a feed of 1e-11 kmol/s on the
-// full network); those that take more, 3.95 million and up (strong kinetics
-// at small flows on small networks), end at the budget or by their pace.
+// The march's budget of work, in right-hand sides, and the work between two
+// of its progress lines while an interval is under way.  The budget is a
+// bound (a march spends at most it and one iteration matrix): it holds the
+// largest work of the marches measured that complete, 3.95 million (a
+// network of ten carbons, every family at lgA -2, 1e-11 kmol/s; on the
+// full network 3.81 million, every family at lgA 0, 5e-10 kmol/s).  Some
+// beds need more and end at the budget: on that network, every family at
+// lgA -2 or 0 and 1e-11 to 1e-10 kmol/s, 4.03 to 5.06 million.
 namespace march_budget {
-constexpr long long kRightHandSides = 3'750'000;
-}
+constexpr long long kRightHandSides = 4'000'000;
+constexpr long long kProgressEvery = 250'000;
+}  // namespace march_budget
 
 // How the last call of an interval integration ended when the interval
 // was not completed: the integrator's step size after it, and whether it
-// stalled (used its steps at the rounding limit of the position without
-// getting on), found the march's budget spent, or went no faster than the
-// march's best call and left more of the interval than the whole budget
-// could cover at that best pace (restNeeds right-hand sides).
+// found the march's budget spent, or used its steps at the rounding limit
+// of the position without getting on (stalled).
 struct IntervalStop {
   double step = 0.0;
   bool stalled = false;
   bool budgetSpent = false;
-  bool outpaced = false;
-  double restNeeds = 0.0;
 };
 
 struct MarchWork {
@@ -95,10 +96,14 @@ struct MarchWork {
   std::vector<int> moving;
   // Set by every interval integration.
   IntervalStop stop;
-  // The march's budget of right-hand sides, and the most position one of
-  // its integrator calls covered per right-hand side (0 before the first).
+  // The march's budget of right-hand sides.
   long long budget = march_budget::kRightHandSides;
-  double bestPace = 0.0;
+  // The interval of the march under way in the integrator: the point it
+  // leads to (-1 when none) and its ends.
+  struct UnderWay {
+    int pt = -1;
+    double from = 0.0, to = 0.0;
+  } underWay;
 
   bool sized() const { return !scratch.empty(); }
 };

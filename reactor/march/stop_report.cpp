@@ -34,10 +34,9 @@ const char* integrator_state_words(int istate) {
 }  // namespace
 
 // Why an interval could not be completed, in one line: the integrator's
-// code in words (and whether its last call stalled, found the march's
-// budget of work spent or could not finish within it at its pace), where
-// it stopped with T, P and the total flow there, and the likely cause the
-// state shows:
+// code in words (and whether its last call stalled or found the march's
+// budget of work spent), where it stopped with T, P and the total flow
+// there, and the likely cause the state shows:
 //   - a state that is not a number: which of T, P and the total flow are
 //     not, and the last point whose state was finite;
 //   - the pressure (or the temperature) heads to 0 (stopwords::heads_to_zero;
@@ -58,19 +57,17 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
   // A refusal after a step size of 0 is the interpolation's: the step
   // never got past reached.
   const bool vanished = istate == -3 && w.stop.step == 0.0;
-  std::string line =
-      formatted("point [%d,%d]: the integrator stopped at Z %.9g short of %.9g (state %d, %s", g.zone, g.j, reached, z1,
-                istate, vanished ? "the step size fell to 0" : integrator_state_words(istate));
+  std::string line = formatted("point [%d,%d]: the integrator stopped at Z %.9g short of %.9g (state %d", g.zone, g.j,
+                               reached, z1, istate);
+  // A call cut short by the budget (state -1) took no more steps than it
+  // may: the budget alone is named.
+  const bool cutShort = w.stop.budgetSpent && istate == -1;
+  if (!cutShort) line += std::string(", ") + (vanished ? "the step size fell to 0" : integrator_state_words(istate));
+  if (w.stop.budgetSpent)
+    line += formatted("%sthe march's budget of %lld right-hand sides is spent, %lld taken", cutShort ? ", " : ": ",
+                      w.budget, marchCounters.rhsCalls);
   if (w.stop.stalled)
     line += formatted(": stalled, its step size down to %.3g, at the rounding limit of Z", w.stop.step);
-  else if (w.stop.budgetSpent)
-    line += formatted(": the march's budget of %lld right-hand sides is spent, %lld taken", w.budget,
-                      marchCounters.rhsCalls);
-  else if (w.stop.outpaced)
-    line += formatted(
-        ": the march goes no faster than its best call so far, at whose pace the rest of the interval alone would take "
-        "%.3g right-hand sides, more than the march's whole budget of %lld (%lld taken)",
-        w.stop.restNeeds, w.budget, marchCounters.rhsCalls);
   line += formatted("); there T %.6g K, P %.6g Pa, flow %.6g kmol/s", y[t], y[p], flow);
 
   // The slopes at the state reached.

@@ -30,17 +30,6 @@ std::string over_one_mebibyte() {
   return text + "MaxCarbon 1\n";
 }
 
-// Every family of the mild example at one pre-exponential factor, and
-// the values given.
-std::vector<std::pair<std::string, std::string>> every_family_at(
-    const std::string& lgA, std::vector<std::pair<std::string, std::string>> values) {
-  for (const char* family :
-       {"Sat6HTh", "Sat6HNit", "Sat6H", "Sat4HTh", "Sat4HNit", "Sat4H", "Sat2HS", "Sat2HNit", "ROP",  "PCR",     "ISOM",
-        "HPRYL",   "HDSTH",    "HDSSS", "HDSTH6H", "HDSTH8H",  "HDN",   "DEALK",  "HSHDS",    "ILCR", "ARConden"})
-    values.emplace_back(std::string("PAR.lgA_") + family, lgA);
-  return values;
-}
-
 // The mild feed turned into hydrogen alone.
 std::vector<std::pair<std::string, std::string>> hydrogen_alone() {
   return {{"RXR.INLET_H2", "1"},
@@ -237,8 +226,6 @@ const InputRow kRows[] = {
      "the bed's pressure drop takes up its inlet pressure",
      Settings::CaseFolder,
      false},
-    {"an inlet flow of 1e-12 kmol/s", every_family_at("-2", {{"RXR.INLET_Moles", "1e-12"}}), lumping(), 2,
-     "the total flow lies below the integrator's absolute tolerance of 1e-08 kmol/s", Settings::CaseFolder, false},
     {"an inlet flow of 1e-20 kmol/s",
      {{"RXR.INLET_Moles", "1e-20"}},
      lumping(),
@@ -246,10 +233,12 @@ const InputRow kRows[] = {
      "(RXR.INLET_MOLES is 1e-20)",
      Settings::CaseFolder,
      false},
-    {"strong kinetics at a small flow", every_family_at("0", {{"RXR.INLET_Moles", "5e-11"}}), lumping(), 2,
-     "(state -1, too many steps: the march goes no faster than its best call so far, at whose pace the rest of the "
-     "interval ",
-     Settings::CaseFolder, false},
+    {"a Runge-Kutta march beyond the budget",
+     {},
+     lumping("ODESolverMode 0\nRK4Cell_No 2147483647\n"),
+     2,
+     "cannot start: the Runge-Kutta march (ODESolverMode 0) takes RK4Cell_No 2147483647 steps in each of its 6 "
+     "intervals, 4 right-hand sides a step: 51539607528 right-hand sides, more than the march's budget of 4000000"},
     {"an inlet flow of 1e-155 kmol/s",
      {{"RXR.INLET_Moles", "1e-155"}},
      lumping(),

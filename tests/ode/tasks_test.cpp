@@ -322,3 +322,96 @@ TEST(Tasks, CriticalPointRightAfterASwitchOnContinuation) {
 }
 
 }  // namespace
+
+namespace {
+
+// y0' = -y0, y_i' = 10^i (y_(i-1) - y_i): a chain of relaxations over five
+// decades, stiff from the start; each iteration matrix costs six
+// evaluations.
+void relaxing_chain(double, const double* y, double* d) {
+  d[0] = -y[0];
+  double rate = 1.0;
+  for (int i = 1; i < 6; ++i) {
+    rate *= 10.0;
+    d[i] = rate * (y[i - 1] - y[i]);
+  }
+}
+
+OdeCall chain_call() { return OdeCall({1.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 0.0, 20.0); }
+
+}  // namespace
+
+// A call bounded to `count` evaluations makes at least count and fewer than
+// count plus one iteration matrix, and returns at its last accepted step:
+// the position of the unbounded integration after as many steps, and its
+// solution there up to the rounding of the prediction undone.
+TEST(Tasks, BoundedWorkEndsTheCallAtTheLastAcceptedStep) {
+  // The unbounded integration, one step per call: where each step ends.
+  struct Step {
+    double t;
+    std::vector<double> y;
+  };
+  std::vector<Step> steps{{0.0, chain_call().y}};
+  TestIntegrator reference(relaxing_chain);
+  OdeCall r = chain_call();
+  r.itask = 2;
+  while (r.t < r.tout) {
+    r.run(reference);
+    ASSERT_EQ(r.istate, 2);
+    steps.push_back({r.t, r.y});
+  }
+  const long unbounded = reference.rhsCalls;
+  ASSERT_GT(ode_state().jacobianCount, 3);
+
+  // Every bound the integration reaches: at any evaluation, within a
+  // matrix or just before one.
+  for (long long count = 1; count < unbounded; ++count) {
+    SCOPED_TRACE(count);
+    TestIntegrator ig(relaxing_chain);
+    OdeCall c = chain_call();
+    ig.limit_next_call(count);
+    const Captured out = capture_streams([&] { c.run(ig); });
+    EXPECT_EQ(c.istate, -1);
+    EXPECT_EQ(out.err, "[lsoda] " + std::to_string(ig.rhsCalls) + " right-hand sides evaluated before reaching tout\n");
+    EXPECT_GE(ig.rhsCalls, count);
+    EXPECT_LT(ig.rhsCalls, count + 6);
+    const int accepted = ode_state().nst;
+    ASSERT_LT(accepted, static_cast<int>(steps.size()));
+    EXPECT_EQ(c.t, steps[static_cast<std::size_t>(accepted)].t);
+    const std::vector<double>& y = steps[static_cast<std::size_t>(accepted)].y;
+    for (std::size_t i = 1; i < y.size(); ++i) EXPECT_NEAR(c.y[i], y[i], 1e-15 + 1e-14 * std::fabs(y[i])) << i;
+  }
+}
+
+// The bound belongs to the next call: a bound that call does not reach
+// changes nothing, and a continuation after a call that reached its bound
+// goes on without one, to the solution the unbounded call finds.
+TEST(Tasks, BoundedWorkHoldsForTheNextCallOnly) {
+  TestIntegrator free(relaxing_chain);
+  OdeCall unbounded = chain_call();
+  unbounded.run(free);
+  ASSERT_EQ(unbounded.istate, 2);
+  const int steps = ode_state().nst;
+
+  TestIntegrator roomy(relaxing_chain);
+  OdeCall c = chain_call();
+  roomy.limit_next_call(free.rhsCalls);
+  c.run(roomy);
+  EXPECT_EQ(c.istate, 2);
+  EXPECT_EQ(c.y, unbounded.y);
+  EXPECT_EQ(roomy.rhsCalls, free.rhsCalls);
+  EXPECT_EQ(ode_state().nst, steps);
+
+  TestIntegrator cut(relaxing_chain);
+  c = chain_call();
+  cut.limit_next_call(free.rhsCalls / 2);
+  capture_streams([&] { c.run(cut); });
+  ASSERT_EQ(c.istate, -1);
+  EXPECT_LT(c.t, c.tout);
+  c.istate = 2;
+  c.run(cut);
+  EXPECT_EQ(c.istate, 2);
+  EXPECT_EQ(c.t, c.tout);
+  for (int i = 1; i <= 6; ++i)
+    EXPECT_NEAR(c.y[static_cast<std::size_t>(i)], unbounded.y[static_cast<std::size_t>(i)], 1e-7);
+}

@@ -367,71 +367,143 @@ TEST_F(MarchControlTest, AnySolverModeButZeroTakesTheIntegrator) {
   }
 }
 
+// The Runge-Kutta march's work is known before it starts, four right-hand
+// sides a step, RK4Cell_No steps in each of the grid's six intervals: one
+// beyond the march's budget is refused before anything is marched, naming
+// the setting, the work and the budget; one just inside it runs.
+TEST_F(MarchControlTest, ARungeKuttaMarchBeyondItsBudgetIsRefused) {
+  struct Case {
+    int steps;
+    long long budget;  // 0: the march's own
+    const char* said;  // empty when the march runs
+  };
+  const Case cases[] = {
+      {2147483647, 0,
+       "cannot start: the Runge-Kutta march (ODESolverMode 0) takes RK4Cell_No 2147483647 steps in each of its 6 "
+       "intervals, 4 right-hand sides a step: 51539607528 right-hand sides, more than the march's budget of 4000000 "
+       "(RK4Cell_No 166666 at most, or ODESolverMode 1 for the integrator)"},
+      {101, 2400,
+       "RK4Cell_No 101 steps in each of its 6 intervals, 4 right-hand sides a step: 2424 right-hand sides, "
+       "more than the march's budget of 2400 (RK4Cell_No 100 at most"},
+      {100, 2400, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    auto s = sheet(false, "ODESolverMode 0\nRK4Cell_No " + std::to_string(c.steps) + "\n");
+    ScriptedReactor& b = *s->block;
+    std::vector<double>& x = s->x();
+    marchtest::set_mild(b, x, -4);
+    b.rhs = oscillating(b, 0.5, 3.0);
+    if (c.budget > 0) b.marchWork.budget = c.budget;
+    const bool runs = *c.said == '\0';
+    EXPECT_EQ(s->sheet.initial_values(), runs);
+    ASSERT_FALSE(s->progress.empty());
+    if (runs) {
+      EXPECT_TRUE(s->said("march done"));
+      EXPECT_EQ(b.marchCounters.rhsCalls, 4LL * c.steps * 6);
+    } else {
+      EXPECT_TRUE(s->said(c.said)) << s->progress.back();
+      EXPECT_EQ(b.marchCounters.rhsCalls, 0);
+      EXPECT_EQ(b.marchCounters.points, 0);
+    }
+  }
+}
+
 // How marches of strong kinetics at small flows end, with the work they
-// may take: the mild example's feed on the lumping network of the driver's
-// tests.  At 5e-11 kmol/s, every family at lgA 0, the march stops speeding
-// up within a few calls, at a pace that leaves the rest of its interval far
-// beyond its whole budget: it ends there.  At 5e-10 kmol/s it covers a few
-// ten-thousandths of an interval in each of several calls, and then the
-// rest: it completes.  A
-// budget that lasts until the march's last call lets it complete; one spent
-// by then stops it there, with the budget line.
+// may take, on small lumping networks: the mild example's feed, and a light
+// feed on the network of five carbons.  A march that crosses a reaction
+// front crawls there and speeds up after it: the light feed at lgA 2 covers
+// a few thousandths of its second interval in each of its first calls, at
+// a pace that would take some 1e8 right-hand sides for the interval, and
+// then completes in 42,484.  A march completes whatever its pace, as long
+// as its budget lasts: a budget of exactly its own work lets it complete
+// with the same values.  Once the budget is spent it stops at once, within
+// the budget and one iteration matrix (and the stop line's own slopes),
+// with the budget line.  While it runs, the integrator says how far it got
+// every 250,000 right-hand sides.
 TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
-  enum class Budget { Default, UntilTheLastCall, SpentBeforeTheLastCall };
+  enum class Budget { Default, ItsOwnWork, HalfItsWork, Set };
   struct Case {
     const char* label;
+    const char* config;
+    const std::vector<std::pair<const char*, double>> feed;
     double lgA, flow;
     Budget budget;
+    long long set;  // the budget with Budget::Set
     bool completes;
     int mostCalls;
     long long mostRightHandSides;
-    const char* why;  // in the last line, when the march stops
   };
+  const std::vector<std::pair<const char*, double>> mild = {
+      {"H2", 0.9}, {"A6_1_C7", 0.03}, {"NP_C10", 0.03}, {"A6_1_C10", 0.02}, {"ET1_C5", 0.02}};
+  const std::vector<std::pair<const char*, double>> light = {
+      {"H2", 0.9}, {"NP_C5", 0.04}, {"ET1_C4", 0.03}, {"LE_C4", 0.03}};
+  const char* fiveCarbons = "MaxCarbon 5\nMinLumpCarbon 19\nLumpCarbonInterval 4\n";
+  const char* tenCarbons = "MinLumpCarbon 19\n";
   const Case cases[] = {
-      {"strong kinetics at 5e-11 kmol/s", 0, 5e-11, Budget::Default, false, 4, 80000,
-       "(state -1, too many steps: the march goes no faster than its best call so far, at whose pace the rest of the "
-       "interval "},
-      {"strong kinetics at 5e-10 kmol/s", 0, 5e-10, Budget::Default, true, 32, 700000, ""},
-      {"a budget that lasts until the last call", -2, 2e-10, Budget::UntilTheLastCall, true, 16, 230000, ""},
-      {"a budget spent before the last call", -2, 2e-10, Budget::SpentBeforeTheLastCall, false, 16, 230000,
-       "(state -1, too many steps: the march's budget of "},
+      {"a light feed that crawls and then completes", fiveCarbons, light, 2, 1e-10, Budget::Default, 0, true, 14,
+       43000},
+      {"strong kinetics at 5e-10 kmol/s", tenCarbons, mild, 0, 5e-10, Budget::Default, 0, true, 32, 700000},
+      {"a budget of exactly the march's work", tenCarbons, mild, -2, 2e-10, Budget::ItsOwnWork, 0, true, 16, 230000},
+      {"a budget of half the march's work", tenCarbons, mild, -2, 2e-10, Budget::HalfItsWork, 0, false, 16, 0},
+      {"strong kinetics at 5e-11 kmol/s", tenCarbons, mild, 0, 5e-11, Budget::Set, 30000, false, 10, 0},
+      {"the light feed with a budget of 5,001", fiveCarbons, light, 2, 1e-10, Budget::Set, 5001, false, 10, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    auto s = sheet(false, "MinLumpCarbon 19\n");
+    auto s = sheet(false, c.config);
     ScriptedReactor& b = *s->block;
     const IndexMap& m = b.indexMap;
     std::vector<double>& x = s->x();
     marchtest::set_mild(b, x, c.lgA);
     for (int i = 0; i < b.molecularCount; ++i) x[m.var_INLET[i]] = 0.0;
-    const std::pair<const char*, double> feed[] = {
-        {"H2", 0.9}, {"A6_1_C7", 0.03}, {"NP_C10", 0.03}, {"A6_1_C10", 0.02}, {"ET1_C5", 0.02}};
-    for (const auto& [name, fraction] : feed) x[m.var_INLET[b.species_index_of(name)]] = fraction;
+    for (const auto& [name, fraction] : c.feed) x[m.var_INLET[b.species_index_of(name)]] = fraction;
     x[m.var_INLET_Moles] = c.flow;
     const std::vector<double> inlet = x;
     std::vector<double> reference;
     testing::internal::CaptureStderr();
-    if (c.budget != Budget::Default) {
-      // The march with its own budget first: the work before its last call.
+    if (c.budget == Budget::ItsOwnWork || c.budget == Budget::HalfItsWork) {
+      // The march with the default budget first: its work.
       ASSERT_TRUE(s->sheet.initial_values());
       reference = x;
       x = inlet;
-      b.marchWork.budget = b.workAtCall.back() + (c.budget == Budget::UntilTheLastCall ? 1 : 0);
+      b.marchWork.budget = c.budget == Budget::ItsOwnWork ? b.marchCounters.rhsCalls : b.marchCounters.rhsCalls / 2;
       s->progress.clear();
     }
-    b.workAtCall.clear();
+    if (c.budget == Budget::Set) b.marchWork.budget = c.set;
     EXPECT_EQ(s->sheet.initial_values(), c.completes);
     testing::internal::GetCapturedStderr();
     EXPECT_LE(b.marchCounters.integratorCalls, c.mostCalls);
-    EXPECT_LE(b.marchCounters.rhsCalls, c.mostRightHandSides);
     ASSERT_FALSE(s->progress.empty());
+    std::vector<std::string> progress;
+    for (const std::string& line : s->progress)
+      if (line.find(": under way at Z ") != std::string::npos) progress.push_back(line);
+    const auto progressLines = static_cast<long long>(progress.size());
     if (c.completes) {
       EXPECT_TRUE(s->said("march done"));
+      EXPECT_LE(b.marchCounters.rhsCalls, c.mostRightHandSides);
+      EXPECT_EQ(progressLines, b.marchCounters.rhsCalls / march_budget::kProgressEvery);
+      if (!progress.empty()) {
+        // "point [0,1]: under way at Z 0.0123 of the interval from 1e-10 to
+        // 0.166667, T 812 K; 250000 right-hand sides spent of ..."
+        const std::string& first = progress.front();
+        EXPECT_EQ(first.rfind("point [", 0), 0u) << first;
+        EXPECT_NE(first.find(" of the interval from "), std::string::npos) << first;
+        EXPECT_NE(first.find(" K; 250000 right-hand sides spent of the march's budget of " +
+                             std::to_string(b.marchWork.budget)),
+                  std::string::npos)
+            << first;
+      }
       if (!reference.empty()) {
         EXPECT_EQ(x, reference);
       }
     } else {
-      EXPECT_NE(s->progress.back().find(c.why), std::string::npos) << s->progress.back();
+      const long long budget = b.marchWork.budget;
+      const long long matrix = static_cast<long long>(b.activeSpecies.size()) + 2;
+      EXPECT_GE(b.marchCounters.rhsCalls, budget);
+      EXPECT_LE(b.marchCounters.rhsCalls, budget + matrix + 1);
+      const std::string said = ", the march's budget of " + std::to_string(budget) + " right-hand sides is spent, ";
+      EXPECT_NE(s->progress.back().find(said), std::string::npos) << s->progress.back();
     }
   }
 }

@@ -238,21 +238,21 @@ TEST_P(MarchTest, IdleBedStaysAtRest) {
 // A bed the integrator cannot get through fails soon, not after a long
 // run of continuations and a fresh start of 500 steps each: at 1 Pa the
 // pressure drop takes up the inlet pressure within 1e-6 of the bed, and
-// the first call's steps shrink to the rounding limit of the position; at
-// 1e-12 kmol/s the flows lie far below the absolute tolerance, and once the
-// march stops speeding up the rest of its first interval alone would take
-// more than its whole budget.  The last line says where and why.
+// the first call's steps shrink to the rounding limit of the position.  At
+// 1e-12 kmol/s the flows lie far below the absolute tolerance and the
+// march crawls on until its budget is spent (here one of 50,000
+// right-hand sides).  The last line says where and why.
 TEST_P(MarchTest, ABedWithoutProgressFailsSoon) {
   struct Case {
     const char* label;
     double pressure, flow;
+    long long budget;  // 0: the march's own
     int mostCalls;
     const char* why;
   };
   const Case cases[] = {
-      {"1 Pa", 1.0, 1e-3, 1, "stalled, its step size down to "},
-      {"1e-12 kmol/s", 1e7, 1e-12, 30,
-       "the march goes no faster than its best call so far, at whose pace the rest of the interval "},
+      {"1 Pa", 1.0, 1e-3, 0, 1, "(state -1, too many steps: stalled, its step size down to "},
+      {"1e-12 kmol/s", 1e7, 1e-12, 50000, 30, "(state -1, the march's budget of 50000 right-hand sides is spent, "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -264,17 +264,21 @@ TEST_P(MarchTest, ABedWithoutProgressFailsSoon) {
     std::vector<double>& x = s->x();
     x[m.var_INLET_Pres] = c.pressure;
     x[m.var_INLET_Moles] = c.flow;
+    if (c.budget > 0) b.marchWork.budget = c.budget;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(s->sheet.initial_values());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(b.marchCounters.points, 1);
     EXPECT_LE(b.marchCounters.integratorCalls, c.mostCalls);
     EXPECT_EQ(b.marchCounters.restarts, 0);
-    EXPECT_EQ(kz::lsodaState.nst, 500 * b.marchCounters.integratorCalls);  // each call used its steps
+    // Each call but a last one cut short by the budget used its steps.
+    const int cutShort = c.budget > 0 ? 1 : 0;
+    EXPECT_GE(kz::lsodaState.nst, 500 * (b.marchCounters.integratorCalls - cutShort));
+    EXPECT_LE(kz::lsodaState.nst, 500 * b.marchCounters.integratorCalls);
     ASSERT_FALSE(progress.empty());
     const std::string& last = progress.back();
     EXPECT_EQ(last.rfind("point [0,1]: the integrator stopped at Z ", 0), 0u) << last;
-    EXPECT_NE(last.find("(state -1, too many steps: " + std::string(c.why)), std::string::npos) << last;
+    EXPECT_NE(last.find(c.why), std::string::npos) << last;
     EXPECT_NE(last.find(c.pressure < 1e3 ? "the pressure heads to 0" : "the total flow lies below"), std::string::npos)
         << last;
   }
