@@ -178,13 +178,22 @@ Matching max_product_matching(int n, const std::vector<int>& ap, const std::vect
   return out;
 }
 
+// What the ordering below reads, and whether it ran out of memory (which
+// the sparse LU library, seeing only a failed ordering, would call invalid
+// input).
+struct OrderingData {
+  int denseDegree = 0;
+  bool outOfMemory = false;
+};
+
 // The ordering of a diagonal block with its dense rows and columns last:
 // constrained minimum degree, the nodes with more than denseDegree
 // neighbours in the symmetric pattern A + A' in the later set.  Returns an
 // estimate of the entries of L, 0 on failure.
 int order_dense_last(int n, int* ap, int* ai, int* perm, klu_common* common) {
+  OrderingData& data = *static_cast<OrderingData*>(common->user_data);
   try {
-    const int dense = *static_cast<const int*>(common->user_data);
+    const int dense = data.denseDegree;
     const std::size_t un = static_cast<std::size_t>(n);
     std::vector<int> rowStart(un + 1, 0), rowCols(static_cast<std::size_t>(ap[n]));
     for (int k = 0; k < ap[n]; ++k) ++rowStart[static_cast<std::size_t>(ai[k]) + 1];
@@ -216,9 +225,11 @@ int order_dense_last(int n, int* ap, int* ai, int* perm, klu_common* common) {
     double control[CAMD_CONTROL], info[CAMD_INFO];
     camd_defaults(control);
     const int status = camd_order(n, ap, ai, perm, control, info, constraint.data());
+    data.outOfMemory = status == CAMD_OUT_OF_MEMORY;
     if (status != CAMD_OK && status != CAMD_OK_BUT_JUMBLED) return 0;
     return static_cast<int>(std::min(std::max(info[CAMD_LNZ] + n, 1.0), static_cast<double>(INT_MAX)));
   } catch (const std::bad_alloc&) {
+    data.outOfMemory = true;
     return 0;
   }
 }
@@ -256,6 +267,7 @@ struct SparseLu::Impl {
   std::vector<double> rhs, x, correction;
   // The structural check's matching: the column of each row.
   std::vector<int> structuralMatch;
+  OrderingData orderingData;
 
   klu_common common{};
   klu_symbolic* symbolic = nullptr;
@@ -285,6 +297,14 @@ SparseLu::Outcome failed(std::string reason) {
   SparseLu::Outcome out;
   out.kind = SparseLu::Outcome::Kind::Failed;
   out.reason = std::move(reason);
+  return out;
+}
+
+// A failure with the sparse LU library's status: out of memory as a kind of
+// its own.
+SparseLu::Outcome failed_status(const std::string& what, int status) {
+  SparseLu::Outcome out = failed(what + SparseLu::describe_status(status));
+  if (status == KLU_OUT_OF_MEMORY) out.kind = SparseLu::Outcome::Kind::OutOfMemory;
   return out;
 }
 
@@ -330,7 +350,7 @@ SparseLu::Outcome SparseLu::analyze() {
     }
     m.structuralMatch = std::move(match);
   } catch (const std::bad_alloc&) {
-    return failed("the structural check: " + describe_status(KLU_OUT_OF_MEMORY));
+    return failed_status("the structural check: ", KLU_OUT_OF_MEMORY);
   }
   return {};
 }
@@ -404,11 +424,13 @@ SparseLu::Outcome SparseLu::Impl::lay_out(const double* values) {
     case SparseLuOptions::Ordering::DenseLast:
       common.ordering = 3;
       common.user_order = order_dense_last;
-      common.user_data = &options.denseDegree;
+      orderingData = {options.denseDegree, false};
+      common.user_data = &orderingData;
       break;
   }
   symbolic = klu_analyze(n, ap.data(), ai.data(), &common);
-  if (!symbolic) return failed("the symbolic analysis: " + describe_status(common.status));
+  if (!symbolic)
+    return failed_status("the symbolic analysis: ", orderingData.outOfMemory ? KLU_OUT_OF_MEMORY : common.status);
   laidOut = true;
   return {};
 }
@@ -423,7 +445,7 @@ SparseLu::Outcome SparseLu::Impl::factor_fully() {
   if (!numeric) {
     const int sc = common.singular_col;
     if (common.status == KLU_SINGULAR && sc >= 0 && sc < n) return singular("no pivot in a column", sc);
-    return failed(describe_status(common.status));
+    return failed_status("", common.status);
   }
   if (!klu_rcond(symbolic, numeric, &common) || common.rcond < options.singularTolerance)
     return singular("pivot ratio " + number(common.rcond) + " below " + number(options.singularTolerance), -1);
@@ -439,7 +461,7 @@ SparseLu::Outcome SparseLu::prepare(const double* values) {
     if (m.symbolic) klu_free_symbolic(&m.symbolic, &m.common);
     return m.lay_out(values);
   } catch (const std::bad_alloc&) {
-    return failed("the symbolic analysis: " + describe_status(KLU_OUT_OF_MEMORY));
+    return failed_status("the symbolic analysis: ", KLU_OUT_OF_MEMORY);
   }
 }
 
@@ -516,7 +538,9 @@ bool SparseLu::solve(double* b) {
     // given up first, then the pivoting made stricter.
     ++m.rejected;
     if (m.lastFull) m.tolerance = m.tolerance < 0.1 ? 0.1 : 1.0;
-    if (!m.factor_fully().ok()) return false;
+    const Outcome again = m.factor_fully();
+    if (again.kind == Outcome::Kind::OutOfMemory) throw std::bad_alloc();
+    if (!again.ok()) return false;
   }
   m.lastCorrection = firstCorrection;
   for (int c = 0; c < m.n; ++c) {
@@ -547,6 +571,17 @@ double SparseLu::estimatedFactorBytes() const {
   const Impl& m = *impl_;
   const double entry = sizeof(double) + sizeof(int), lu = m.symbolic ? m.symbolic->lnz + m.symbolic->unz : 0.0;
   return m.symbolic ? entry * (lu + m.symbolic->nzoff) + 160.0 * m.n : 0.0;
+}
+double SparseLu::firstAllocationBytes() const {
+  const Impl& m = *impl_;
+  if (!m.symbolic) return 0.0;
+  const double entry = sizeof(double) + sizeof(int);
+  double most = 0.0;
+  for (int b = 0; b < m.symbolic->nblocks; ++b) {
+    const int size = m.symbolic->R[b + 1] - m.symbolic->R[b];
+    if (size > 1) most = std::max(most, 2.0 * (m.common.initmem_amd * m.symbolic->Lnz[b] + size) * entry);
+  }
+  return most;
 }
 double SparseLu::rcond() const { return impl_->common.rcond; }
 double SparseLu::lastCorrection() const { return impl_->lastCorrection; }

@@ -82,7 +82,7 @@ class KOLV_API SparseLu {
   SparseLu& operator=(const SparseLu&) = delete;
 
   struct Outcome {
-    enum class Kind { Ok, Singular, Failed };
+    enum class Kind { Ok, Singular, Failed, OutOfMemory };
     Kind kind = Kind::Ok;
     std::string reason;       // a few words when not ok
     int singularColumn = -1;  // the column without a pivot, when known
@@ -108,9 +108,16 @@ class KOLV_API SparseLu {
   // to a third (the default grid) to a sixth (21 points a zone) of it.
   long long estimatedFactorNonzeros() const;
   double estimatedFactorBytes() const;
+  // The most the numeric factorization asks for at once (0 before the
+  // analysis): the first allocation of the factors of its largest diagonal
+  // block, which takes the analysis's estimate of the block's L times a
+  // margin (1.2), as much for U, and a column more of each, before it
+  // knows the fill.  It is asked for in full, whatever the factors come to.
+  double firstAllocationBytes() const;
   // Solves A x = b with the last factorization: b in row order in, x in
   // column order out, in place.  False when no sound solution came out
-  // (no factorization, a failed refactorization, a result not finite).
+  // (no factorization, a failed refactorization, a result not finite); a
+  // factorization afresh that runs out of memory throws std::bad_alloc.
   bool solve(double* b);
 
   // The structural check's matching, once analyze() found one complete:

@@ -1,10 +1,13 @@
 // The sparse LU of Newton's method: the row layout by a maximum-product
-// matching, the check of every solve, and the outcomes in words.
+// matching, the check of every solve, the outcomes in words, and the
+// memory it asks for.
+#include <SuiteSparse_config.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -289,6 +292,109 @@ TEST(SparseLuOutcomes, InWords) {
   const SparseLu::Outcome g = repeated.factor(t.values.data());
   EXPECT_EQ(g.kind, SparseLu::Outcome::Kind::Failed);
   EXPECT_EQ(g.reason, "the given row layout is not a permutation of the rows");
+}
+
+// The sparse library's allocator, watched while one lives: the largest
+// request, the count of requests, and how many succeed before every later
+// one fails (-1: all do).
+class WatchedAllocator {
+ public:
+  WatchedAllocator() {
+    saved_ = SuiteSparse_config;
+    SuiteSparse_config.malloc_func = watched_malloc;
+    SuiteSparse_config.calloc_func = watched_calloc;
+    SuiteSparse_config.realloc_func = watched_realloc;
+    largest = 0.0;
+    requests = 0;
+    succeeding = -1;
+  }
+  ~WatchedAllocator() { SuiteSparse_config = saved_; }
+  WatchedAllocator(const WatchedAllocator&) = delete;
+  WatchedAllocator& operator=(const WatchedAllocator&) = delete;
+
+  static inline double largest = 0.0;
+  static inline long long requests = 0, succeeding = -1;
+
+ private:
+  static bool granted(std::size_t bytes) {
+    largest = std::max(largest, static_cast<double>(bytes));
+    ++requests;
+    if (succeeding == 0) return false;
+    if (succeeding > 0) --succeeding;
+    return true;
+  }
+  static void* watched_malloc(std::size_t n) { return granted(n) ? std::malloc(n) : nullptr; }
+  static void* watched_calloc(std::size_t n, std::size_t size) {
+    return granted(n * size) ? std::calloc(n, size) : nullptr;
+  }
+  static void* watched_realloc(void* p, std::size_t n) { return granted(n) ? std::realloc(p, n) : nullptr; }
+  SuiteSparse_config_struct saved_{};
+};
+
+// Two 2-D Laplacians side by side (30 x 30 and 10 x 10 points): two
+// diagonal blocks of the block triangular form.
+Sparse two_laplacians() {
+  std::vector<std::vector<double>> a(1000, std::vector<double>(1000, 0.0));
+  auto grid = [&](int first, int side) {
+    for (int i = 0; i < side; ++i)
+      for (int j = 0; j < side; ++j) {
+        const int k = first + i * side + j;
+        a[static_cast<std::size_t>(k)][static_cast<std::size_t>(k)] = 4.0;
+        if (i > 0) a[static_cast<std::size_t>(k)][static_cast<std::size_t>(k - side)] = -1.0;
+        if (i + 1 < side) a[static_cast<std::size_t>(k)][static_cast<std::size_t>(k + side)] = -1.0;
+        if (j > 0) a[static_cast<std::size_t>(k)][static_cast<std::size_t>(k - 1)] = -1.0;
+        if (j + 1 < side) a[static_cast<std::size_t>(k)][static_cast<std::size_t>(k + 1)] = -1.0;
+      }
+  };
+  grid(0, 30);
+  grid(900, 10);
+  return Sparse(a);
+}
+
+// The memory check before a factorization holds its first allocation
+// against the address-space limit: it is the largest request the sparse
+// library makes, whatever the factors come to.
+TEST(SparseLuMemory, TheFirstAllocationIsTheLargestRequest) {
+  const Sparse s = two_laplacians();
+  SparseLu lu(s.n, s.colStart, s.rowIndex);
+  ASSERT_TRUE(lu.analyze().ok());
+  ASSERT_TRUE(lu.prepare(s.values.data()).ok());
+  const double first = lu.firstAllocationBytes();
+  WatchedAllocator watch;
+  ASSERT_TRUE(lu.factor(s.values.data()).ok());
+  EXPECT_NEAR(WatchedAllocator::largest, first, 0.01 * first);
+  EXPECT_LT(first, lu.estimatedFactorBytes());
+}
+
+// Wherever the sparse analysis or the factorization runs short of memory,
+// the outcome says out of memory: the ordering's own allocations included,
+// which the library alone would call invalid input.
+TEST(SparseLuMemory, EveryAllocationThatFailsIsOutOfMemory) {
+  const Sparse s = two_laplacians();
+  long long requests = 0;
+  {
+    WatchedAllocator watch;
+    SparseLu lu(s.n, s.colStart, s.rowIndex);
+    ASSERT_TRUE(lu.analyze().ok());
+    ASSERT_TRUE(lu.factor(s.values.data()).ok());
+    requests = WatchedAllocator::requests;
+  }
+  ASSERT_GT(requests, 4);
+  long long outOfMemory = 0;
+  for (long long k = 0; k < requests; ++k) {
+    SCOPED_TRACE(k);
+    WatchedAllocator watch;
+    WatchedAllocator::succeeding = k;
+    SparseLu lu(s.n, s.colStart, s.rowIndex);
+    ASSERT_TRUE(lu.analyze().ok());
+    const SparseLu::Outcome f = lu.factor(s.values.data());
+    // The last requests shrink what was had: refused, the factors stand.
+    if (f.ok()) continue;
+    ++outOfMemory;
+    EXPECT_EQ(f.kind, SparseLu::Outcome::Kind::OutOfMemory) << f.reason;
+    EXPECT_NE(f.reason.find("out of memory (KLU status -2)"), std::string::npos) << f.reason;
+  }
+  EXPECT_GT(outOfMemory, requests / 2);
 }
 
 }  // namespace
