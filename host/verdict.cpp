@@ -1,6 +1,8 @@
 #include "kolv/verdict.h"
 
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace kolv {
 
@@ -45,8 +47,17 @@ std::vector<std::string> judge_blocks(Flowsheet& sheet, const NewtonResult& outc
     if (!judge) continue;
     const std::string who = Flowsheet::label(s.impl->name());
     const std::vector<double> values = st.values, residuals = st.residuals, jacobian = st.jacobian;
+    // A verdict that throws is a fault of the verdict, not of the solve.
     long long status = 0;
-    judge->judge_solve(outcome_for_block(sheet, b, outcome), status);
+    try {
+      judge->judge_solve(outcome_for_block(sheet, b, outcome), status);
+    } catch (const std::bad_alloc&) {
+      faults.push_back(who + ": judge_solve ran out of memory");
+    } catch (const std::exception& e) {
+      faults.push_back(who + ": judge_solve failed: " + shown(e.what(), 256));
+    } catch (...) {
+      faults.push_back(who + ": judge_solve failed: an unknown exception");
+    }
     if (status != 0) faults.push_back(who + ": judge_solve answered status " + std::to_string(status));
     const struct {
       const char* what;

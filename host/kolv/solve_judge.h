@@ -8,8 +8,8 @@
 // kolv/verdict.h).  The block says what it finds through its report()
 // lines, a warning beginning "warning: ", and writes no value, residual or
 // Jacobian entry.  A verdict is advice: a fault in it (a status other than
-// 0, a write) is printed and changes neither the exit status nor the
-// listing.
+// 0, a write, an exception) is printed and changes neither the exit status
+// nor the listing.
 //
 // The record holds numbers and an enumeration only, nothing whose layout
 // belongs to a library, so that a model library built apart hears it as

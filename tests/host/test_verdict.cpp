@@ -1,14 +1,15 @@
 // The end of a solve: each block that judges solves hears Newton's result,
 // and its verdict is advice.  A verdict that reports a fault, or writes a
 // value, is said on stderr and changes neither the exit status nor the
-// listing; the written value is put back.  Each block hears where the
-// stop lies only in its own equations and variables.  And a system whose
-// factors would not fit in the memory allowed is refused before they are
-// formed.
+// listing; the written value is put back, and a verdict that throws is a
+// fault of its own.  Each block hears where the stop lies only in its own
+// equations and variables.  And a system whose factors would not fit in the
+// memory allowed is refused before they are formed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,15 @@ namespace {
 
 // A block without variables whose verdict reports what it heard and
 // answers status 1; named WRITER, it also bumps the flowsheet's first
-// value.
+// value, and named THROWER it then runs out of memory.
 class Judge : public toy::EmptyBlock, public kolv::SolveJudge {
  public:
   using toy::EmptyBlock::EmptyBlock;
   void judge_solve(const kolv::SolveOutcome& outcome, long long& status) override {
     report("heard %s", outcome.converged() ? "converged" : "stopped");
-    if (std::string(name()) == "WRITER") bump_first_value();
+    if (std::string(name()) == "WRITER" || std::string(name()) == "THROWER") bump_first_value();
     status = 1;
+    if (std::string(name()) == "THROWER") throw std::bad_alloc();
   }
 };
 
@@ -66,7 +68,11 @@ TEST(SolveVerdict, AnAdvisoryFaultLeavesTheExitStatusAndTheListing) {
   };
   for (const Run& run : {Run{"J", 50, 0, "J: heard converged", ""}, Run{"J", 1, 3, "J: heard stopped", ""},
                          Run{"WRITER", 50, 0, "WRITER: heard converged",
-                             "kolv: advisory fault: WRITER: judge_solve changed the value at position 1\n"}}) {
+                             "kolv: advisory fault: WRITER: judge_solve changed the value at position 1\n"},
+                         Run{"THROWER", 50, 0, "THROWER: heard converged",
+                             "kolv: advisory fault: THROWER: judge_solve ran out of memory\n"
+                             "kolv: advisory fault: THROWER: judge_solve answered status 1\n"
+                             "kolv: advisory fault: THROWER: judge_solve changed the value at position 1\n"}}) {
     SCOPED_TRACE(std::string(run.judge) + " " + std::to_string(run.maxIterations));
     Sheet s(run.judge);
     kolv::NewtonOptions options;
