@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "names.h"
 
@@ -294,6 +296,21 @@ bool same_outside(const std::vector<double>& a, const std::vector<double>& b, in
   return true;
 }
 
+// A digest of the bits of an array outside [first, last] (FNV-1a over its
+// words, its length first): the watch of a hook when no memory is left for
+// a copy.
+std::uint64_t digest_outside(const std::vector<double>& a, int first, int last) {
+  std::uint64_t h = (14695981039346656037ull ^ a.size()) * 1099511628211ull;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const int p = static_cast<int>(i);
+    if (p >= first && p <= last) continue;
+    std::uint64_t word = 0;
+    std::memcpy(&word, &a[i], sizeof word);
+    h = (h ^ word) * 1099511628211ull;
+  }
+  return h;
+}
+
 }  // namespace
 
 bool Flowsheet::run(Hook hook, bool flow, bool converged) {
@@ -313,32 +330,56 @@ bool Flowsheet::run(Hook hook, bool flow, bool converged) {
     std::vector<double> values, residuals, jac;
     // The hook after a solve, once per solve, is always watched.
     const bool watch = watchWrites_ || hook == Hook::PostSolve;
+    bool copied = false;
     if (watch) {
-      values = storage_.values;
-      residuals = storage_.residuals;
-      jac = storage_.jacobian;
+      try {
+        values = storage_.values;
+        residuals = storage_.residuals;
+        jac = storage_.jacobian;
+        copied = true;
+      } catch (const std::bad_alloc&) {
+        for (std::vector<double>* a : {&values, &residuals, &jac}) std::vector<double>().swap(*a);
+      }
     }
     const char* name = "";
     // Each hook may write only its own block's part of one array.
     int vFirst = 1, vLast = 0, rFirst = 1, rLast = 0, jFirst = 1, jLast = 0;
     switch (hook) {
       case Hook::Init:
-        name = "user_init";
         vFirst = s.vstart, vLast = s.vstart + s.nvar - 1;
+        break;
+      case Hook::Residual:
+        rFirst = s.estart, rLast = s.estart + s.neqn - 1;
+        break;
+      case Hook::Jacobian:
+        jFirst = s.nzstart, jLast = s.nzstart + s.nnz - 1;
+        break;
+      case Hook::PostSolve:  // writes nothing: every range stays empty
+      case Hook::Pattern:
+        break;
+    }
+    // Without memory for copies, digests tell a write, but not where.
+    auto digests = [&] {
+      return std::vector<std::uint64_t>{digest_outside(storage_.values, vFirst, vLast),
+                                        digest_outside(storage_.residuals, rFirst, rLast),
+                                        digest_outside(storage_.jacobian, jFirst, jLast)};
+    };
+    std::vector<std::uint64_t> before;
+    if (watch && !copied) before = digests();
+    switch (hook) {
+      case Hook::Init:
+        name = "user_init";
         HostAccess::user_init(*s.impl, status);
         break;
       case Hook::Residual:
         name = "user_res";
-        rFirst = s.estart, rLast = s.estart + s.neqn - 1;
         HostAccess::user_res(*s.impl, status);
         break;
       case Hook::Jacobian:
         name = "user_jac";
-        jFirst = s.nzstart, jLast = s.nzstart + s.nnz - 1;
         HostAccess::user_jac(*s.impl, status);
         break;
       case Hook::PostSolve:
-        // Writes nothing: every range stays empty.
         name = "user_post_solve";
         HostAccess::user_post_solve(*s.impl, converged ? 1 : 0, status);
         break;
@@ -347,11 +388,14 @@ bool Flowsheet::run(Hook hook, bool flow, bool converged) {
     }
     collect(s, name, status);
     int at = 0;
-    if (watch && !same_outside(values, storage_.values, vFirst, vLast, &at))
+    if (watch && !copied && digests() != before)
+      errors_.add(who + ": " + name +
+                  " changed a value, residual or Jacobian value outside its own (no memory was left to tell where)");
+    if (watch && copied && !same_outside(values, storage_.values, vFirst, vLast, &at))
       errors_.add(who + ": " + name + " changed the value at position " + std::to_string(at));
-    if (watch && !same_outside(residuals, storage_.residuals, rFirst, rLast, &at))
+    if (watch && copied && !same_outside(residuals, storage_.residuals, rFirst, rLast, &at))
       errors_.add(who + ": " + name + " changed the residual at position " + std::to_string(at));
-    if (watch && !same_outside(jac, storage_.jacobian, jFirst, jLast, &at))
+    if (watch && copied && !same_outside(jac, storage_.jacobian, jFirst, jLast, &at))
       errors_.add(who + ": " + name + " changed the Jacobian value at position " + std::to_string(at));
     close_step();
   }

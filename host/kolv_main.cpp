@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kolv/case.h"
@@ -229,8 +230,25 @@ int solve(kolv::Flowsheet& sheet, const Options& o) {
   return kolv::finish_solve(sheet, r, stdout, stderr);
 }
 
+// What a solve was doing, for the line that says it ran out of memory.
+struct SolveStage {
+  const char* doing = "building the flowsheet";
+};
+
+// A solve that ran out of memory ends as bad input; the blocks' verdicts
+// name what made them large.  The flowsheet's cache of names goes first,
+// to leave them room.
+int solve_out_of_memory(kolv::Flowsheet& sheet, const SolveStage& stage) {
+  for (int b = 0; b < sheet.block_count(); ++b) std::unordered_map<std::string, int>().swap(sheet.slot(b).names);
+  kolv::NewtonResult r;
+  r.outcome = kolv::NewtonResult::Outcome::BadInput;
+  r.stop = kolv::NewtonStop::OutOfMemory;
+  r.reason = std::string("solve: out of memory while ") + stage.doing;
+  return kolv::finish_solve(sheet, r, stdout, stderr);
+}
+
 // Everything but info: builds the flowsheet, runs the command.
-int sheet_command(kolv::Flowsheet& sheet, const Options& o) {
+int sheet_command(kolv::Flowsheet& sheet, const Options& o, SolveStage& stage) {
   const std::string& command = o.command;
   const bool isCase = kolv::is_case_file(o.target);
   const bool dimsOnly = command == "dims";
@@ -282,11 +300,13 @@ int sheet_command(kolv::Flowsheet& sheet, const Options& o) {
     print_ports(sheet);
     return 0;
   }
+  stage.doing = "the blocks' initial values";
   if (runsInit && !sheet.initial_values()) return sheet_failed(sheet);
   if (command == "init") {
     kolv::print_variables(st, stdout);
     return 0;
   }
+  stage.doing = "solving";
   if (command == "solve") return solve(sheet, o);
   if (command == "check") return check(sheet, o);
   if (!sheet.pattern()) return sheet_failed(sheet);
@@ -319,7 +339,13 @@ int block_command(const kolv::Plugin& plugin, const Options& o) {
     sheet.set_progress([](const ZELEOBlockImpl& block, const std::string& line) {
       std::fprintf(stderr, "kolv: %s: %s\n", kolv::Flowsheet::label(block.name()).c_str(), line.c_str());
     });
-    rc = sheet_command(sheet, o);
+    SolveStage stage;
+    try {
+      rc = sheet_command(sheet, o, stage);
+    } catch (const std::bad_alloc&) {
+      if (o.command != "solve") throw;
+      rc = solve_out_of_memory(sheet, stage);
+    }
   }
   plugin.unload(&pipe, &registry);
   return rc;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "kolv/memory.h"
@@ -132,13 +133,14 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
   using Outcome = NewtonResult::Outcome;
   auto finish = [&](NewtonStop stop, std::string reason) {
     r.stop = stop;
-    r.outcome = stop == NewtonStop::Converged                                         ? Outcome::Converged
-                : stop == NewtonStop::BadInput || stop == NewtonStop::FactorsTooLarge ? Outcome::BadInput
-                                                                                      : Outcome::NotConverged;
+    const bool refused =
+        stop == NewtonStop::BadInput || stop == NewtonStop::FactorsTooLarge || stop == NewtonStop::OutOfMemory;
+    r.outcome = stop == NewtonStop::Converged ? Outcome::Converged
+                : refused                     ? Outcome::BadInput
+                                              : Outcome::NotConverged;
     r.reason = std::move(reason);
     // A refusal, a failed analysis or a failed walk lies in no equation.
-    if (stop == NewtonStop::BadInput || stop == NewtonStop::AnalysisFailed || stop == NewtonStop::FactorsTooLarge)
-      r.stopEquation = r.stopVariable = 0;
+    if (refused || stop == NewtonStop::AnalysisFailed) r.stopEquation = r.stopVariable = 0;
     for (const auto& e : sheet.errors()) r.errors.push_back(e);
     sheet.clear_errors();
     return r;
@@ -157,6 +159,7 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
                                             std::to_string(n) + " free (CALC) variables");
   r.unknowns = n;
   r.nonzeros = matrix.nonzeros();
+  auto size = [&] { return ": " + std::to_string(n) + " unknowns, " + std::to_string(r.nonzeros) + " nonzeros"; };
   sheet.transfer();
   std::vector<double> ax;
 
@@ -189,32 +192,39 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
     r.analyzeSeconds = seconds_since(t);
     if (analysis.kind == SparseLu::Outcome::Kind::Singular)
       return finish(NewtonStop::Singular, "the Jacobian is structurally singular: " + analysis.reason);
+    if (analysis.kind == SparseLu::Outcome::Kind::OutOfMemory)
+      return finish(NewtonStop::OutOfMemory,
+                    "the sparse analysis ran out of memory (" + analysis.reason + ")" + size());
     if (!analysis.ok())
       return finish(NewtonStop::AnalysisFailed, "the sparse analysis failed (" + analysis.reason + ")");
   }
   // The layout and symbolic analysis with the first values: the estimate
   // of the factors, held against the memory the process may take before
-  // their cost is spent.  A layout that fails is left to the
-  // factorization, which says why.  False (r finished) when they would not
-  // fit.
+  // their cost is spent (check_memory).  A layout that fails otherwise than
+  // for memory is left to the factorization, which says why.  False (r
+  // finished) when they would likely not fit, or the analysis ran out of
+  // memory.
   auto estimate_factors = [&]() {
     const auto t = Clock::now();
-    const bool laid = lu.prepare(ax.data()).ok();
+    const SparseLu::Outcome laid = lu.prepare(ax.data());
     r.analyzeSeconds += seconds_since(t);
-    if (!laid) return true;
+    if (laid.kind == SparseLu::Outcome::Kind::OutOfMemory) {
+      finish(NewtonStop::OutOfMemory, "the sparse analysis ran out of memory (" + laid.reason + ")" + size());
+      return false;
+    }
+    if (!laid.ok()) return true;
     r.factorEstimate = lu.estimatedFactorNonzeros();
     r.factorBytes = lu.estimatedFactorBytes();
-    const MemoryLimit limit =
-        options.memoryLimit > 0.0 ? MemoryLimit{options.memoryLimit, "the limit set"} : memory_limit();
-    r.memoryLimit = limit.bytes;
-    r.memoryLimitSource = limit.source;
+    const std::optional<MemoryCheck> check = check_memory(
+        options.memoryLimit > 0.0 ? std::vector<MemoryLimit>{memory_limit_set(options.memoryLimit)} : memory_limits(),
+        lu.firstAllocationBytes(), r.factorBytes);
+    if (check) {
+      r.memoryLimit = check->limit.bytes;
+      r.memoryLimitSource = check->limit.source;
+    }
     if (options.onAnalysis) options.onAnalysis(r);
-    if (limit.bytes <= 0.0 || r.factorBytes <= limit.bytes) return true;
-    finish(NewtonStop::FactorsTooLarge, "the factors of the Jacobian would take some " + bytes_text(r.factorBytes) +
-                                            " (" + std::to_string(r.factorEstimate) +
-                                            " entries of L + U, as the analysis estimates them), more than " +
-                                            limit.source + " (" + bytes_text(limit.bytes) + "): " + std::to_string(n) +
-                                            " unknowns, " + std::to_string(r.nonzeros) + " nonzeros");
+    if (!check || !check->exceeded()) return true;
+    finish(NewtonStop::FactorsTooLarge, memory_refusal(*check, r.factorEstimate, r.factorBytes) + size());
     return false;
   };
   const std::vector<char> judged = judged_columns(n, matrix.colStart(), matrix.rowIndex(), lu.structuralMatching());
@@ -290,6 +300,11 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       r.refactorizations = lu.refactorizations();
       if (!factored.ok()) {
         record(it);
+        if (factored.kind == SparseLu::Outcome::Kind::OutOfMemory)
+          return finish(NewtonStop::OutOfMemory, "the factorization ran out of memory at iteration " +
+                                                     std::to_string(k) + " (" + factored.reason +
+                                                     "; the analysis estimated the factors at some " +
+                                                     bytes_text(r.factorBytes) + ")" + size());
         const int sc = factored.singularColumn;
         if (sc >= 0) r.stopVariable = position[sc];
         if (factored.kind == SparseLu::Outcome::Kind::Singular && sc >= 0)

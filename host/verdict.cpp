@@ -1,5 +1,6 @@
 #include "kolv/verdict.h"
 
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -15,6 +16,21 @@ int first_difference(const std::vector<double>& a, const std::vector<double>& b)
   for (std::size_t i = 0; i < a.size(); ++i)
     if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0) return static_cast<int>(i);
   return -1;
+}
+
+// A digest of the bits of the arrays a verdict may not write (FNV-1a over
+// their words): the watch when no memory is left for copies of them.
+std::uint64_t digest(const Storage& st) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const std::vector<double>* a : {&st.values, &st.residuals, &st.jacobian}) {
+    h = (h ^ a->size()) * 1099511628211ull;
+    for (double v : *a) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, &v, sizeof word);
+      h = (h ^ word) * 1099511628211ull;
+    }
+  }
+  return h;
 }
 
 }  // namespace
@@ -36,9 +52,17 @@ SolveOutcome outcome_for_block(const Flowsheet& sheet, int block, const NewtonRe
 
 std::vector<std::string> judge_blocks(Flowsheet& sheet, const NewtonResult& outcome) {
   std::vector<std::string> faults;
-  if (!sheet.declared()) return faults;
+  // A solve that ran out of memory may stop before the blocks are
+  // declared: they still hear it, to name what made them large.
+  const bool declared = sheet.declared();
+  if (!declared && outcome.stop != NewtonStop::OutOfMemory) return faults;
   sheet.clear_errors();
-  if (!sheet.post_solve(outcome.converged())) faults = sheet.errors();
+  try {
+    if (declared && !sheet.post_solve(outcome.converged())) faults = sheet.errors();
+  } catch (const std::bad_alloc&) {
+    faults = sheet.errors();
+    faults.push_back("the blocks' user_post_solve ran out of memory");
+  }
   sheet.clear_errors();
   Storage& st = sheet.storage();
   for (int b = 0; b < sheet.block_count(); ++b) {
@@ -46,7 +70,20 @@ std::vector<std::string> judge_blocks(Flowsheet& sheet, const NewtonResult& outc
     auto* judge = dynamic_cast<SolveJudge*>(s.impl);
     if (!judge) continue;
     const std::string who = Flowsheet::label(s.impl->name());
-    const std::vector<double> values = st.values, residuals = st.residuals, jacobian = st.jacobian;
+    // The arrays as they were, to put back what the verdict writes; where
+    // there is no memory left for them (a solve that ran out of it), their
+    // digest, which tells a write but cannot undo it.
+    std::vector<double> values, residuals, jacobian;
+    bool copied = true;
+    try {
+      values = st.values;
+      residuals = st.residuals;
+      jacobian = st.jacobian;
+    } catch (const std::bad_alloc&) {
+      copied = false;
+      for (std::vector<double>* a : {&values, &residuals, &jacobian}) std::vector<double>().swap(*a);
+    }
+    const std::uint64_t before = copied ? 0 : digest(st);
     // A verdict that throws is a fault of the verdict, not of the solve.
     long long status = 0;
     try {
@@ -59,6 +96,13 @@ std::vector<std::string> judge_blocks(Flowsheet& sheet, const NewtonResult& outc
       faults.push_back(who + ": judge_solve failed: an unknown exception");
     }
     if (status != 0) faults.push_back(who + ": judge_solve answered status " + std::to_string(status));
+    if (!copied) {
+      if (digest(st) != before)
+        faults.push_back(who +
+                         ": judge_solve changed a value, residual or Jacobian value (not undone: no memory "
+                         "left to keep them)");
+      continue;
+    }
     const struct {
       const char* what;
       const std::vector<double>& before;

@@ -9,8 +9,10 @@
 //     the largest correction there): a warning when the march of the same
 //     inputs warms or cools the bed by more than kMarchGapKelvin, where the
 //     collocation's equations may have no solution near it;
-//   - refused because the factors would not fit in memory: which grid
-//     settings make the system that large.
+//   - out of memory (refused because the factors would likely not fit, or
+//     run out of it in the declarations, the analysis or a
+//     factorization): the block's unknowns and the grid settings that make
+//     them that many.
 // Any other stop (the iteration cap, a singular matrix, a failed analysis,
 // the damping floor in another block's variables) is Newton's own cause,
 // or another block's, and says nothing here.
@@ -164,16 +166,22 @@ std::string march_gap_warning(const KZEORXR& b, const double* x) {
 void KZEORXR::judge_solve(const kolv::SolveOutcome& outcome, long long& status) {
   say_settings();
   status = 0;
+  // The grid sizes the block: of a solve that ran short of memory, wherever
+  // it did (the declarations may not have been made), it names the grid
+  // and the block's own unknowns.
+  if (outcome.stop == kolv::NewtonStop::FactorsTooLarge || outcome.stop == kolv::NewtonStop::OutOfMemory) {
+    report(
+        "warning: the grid of %d zones of %d points makes %lld unknowns in this block, %s: lower Spline_Order (now "
+        "%d; points a zone less one) or Spline_No (now %d; zones) in %s",
+        zoneCount, pointsPerZone, count_equations(),
+        outcome.stop == kolv::NewtonStop::FactorsTooLarge ? "whose factors would likely not fit in the memory left"
+                                                          : "likely too many for the memory at hand",
+        pointsPerZone - 1, zoneCount, kReactorConfigFile);
+    return;
+  }
   const HostLists lists = host_lists();
   if (!lists.variables) return;
   const double* x = vexvarlst_vec_value(lists.variables);
-  if (outcome.stop == kolv::NewtonStop::FactorsTooLarge) {
-    report(
-        "warning: the grid of %d zones of %d points makes %d unknowns, whose factors would not fit in the memory "
-        "at hand: lower Spline_Order (now %d; points a zone less one) or Spline_No (now %d; zones) in %s",
-        zoneCount, pointsPerZone, outcome.unknowns, pointsPerZone - 1, zoneCount, kReactorConfigFile);
-    return;
-  }
   // The march of the inputs the solve had; none when they changed since.
   const bool marched = marchTemperatures.size() == static_cast<std::size_t>(indexMap.points()) &&
                        marchedFrom == verdict::fixed_inputs_digest(*this, x);

@@ -190,8 +190,9 @@ class KOLV_API Flowsheet {
   // Whether user_init, user_res and user_jac are watched for writes outside
   // their block's part of the arrays (on by default).  Watching copies and
   // compares the value, residual and Jacobian arrays around every block's
-  // hook; a benchmark of the solver may switch it off to time the blocks
-  // alone.
+  // hook (where no memory is left for the copies, their digests: a write is
+  // told, but not where); a benchmark of the solver may switch it off to
+  // time the blocks alone.
   void watch_writes(bool on) { watchWrites_ = on; }
   bool watching_writes() const { return watchWrites_; }
 

@@ -61,9 +61,9 @@ struct NewtonOptions {
   double stepTolerance = 1e-8;       // relative step, largest entry
   double minDamping = 1e-4;          // the damping gives up below it
   SparseLuOptions linear;            // the sparse factorization's settings
-  // The memory the factors may take, in bytes; 0: the process's
-  // address-space limit where one is set, else the machine's physical
-  // memory.
+  // The memory the factors may take, in bytes; 0: the limits the process
+  // has (memory_limits: its address-space limit, its memory cgroup's, the
+  // physical memory), each less what is held of it.
   double memoryLimit = 0.0;
   // Called once the analysis has estimated the factors, before the first
   // numeric factorization: the result so far holds the unknowns, the
@@ -114,7 +114,9 @@ struct NewtonResult {
 // moved theirs; run initial_values() first where the blocks provide them).
 // Registers the pattern when that has not been done.  Leaves the last
 // iterate in the flowsheet's values.  onIteration, when set, sees every
-// iteration as it ends.
+// iteration as it ends.  The sparse analysis and factorizations that run
+// out of memory end the solve (OutOfMemory); any other allocation that
+// fails throws std::bad_alloc.
 KOLV_API NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options = {},
                                    const std::function<void(const NewtonIteration&)>& onIteration = {});
 

@@ -30,8 +30,9 @@ enum class NewtonStop {
   Singular,         // a singular matrix, or a factorization that failed otherwise
   AnalysisFailed,   // the sparse analysis failed
   NotFinite,        // a Jacobian entry, a residual or the Newton step not finite
-  FactorsTooLarge,  // the factors' estimate exceeds the memory the process may take
+  FactorsTooLarge,  // the factorization would likely not fit in the memory left (see check_memory)
   BadInput,         // the flowsheet could not be walked (not declared, a walk failed, not square)
+  OutOfMemory,      // the sparse analysis or a factorization ran out of memory
 };
 
 // How a solve ended, as one block hears it.

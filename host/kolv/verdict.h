@@ -19,6 +19,9 @@ KOLV_API SolveOutcome outcome_for_block(const Flowsheet& sheet, int block, const
 // Runs the host's hook after a solve (user_post_solve) of every block, then
 // the verdict of every block that has one, each watched for writes (a
 // write is undone).  Answers the faults found, one line each, oldest first.
+// Of a solve that ran out of memory (NewtonStop::OutOfMemory) before the
+// blocks were declared, only the verdicts run; where no memory is left for
+// copies of the arrays, a write is told but not undone.
 KOLV_API std::vector<std::string> judge_blocks(Flowsheet& sheet, const NewtonResult& outcome);
 
 // The end of `kolv solve` once Newton has stopped: on err the flowsheet's

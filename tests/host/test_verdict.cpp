@@ -6,6 +6,9 @@
 // equations and variables.  And a system whose factors would not fit in the
 // memory allowed is refused before they are formed.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "kolv/flowsheet.h"
+#include "kolv/memory.h"
 #include "kolv/newton.h"
 #include "kolv/verdict.h"
 #include "toy/toy_blocks.h"
@@ -129,6 +133,49 @@ TEST(SolveVerdict, EachBlockHearsWhereTheStopLiesInItsOwnPositionsOnly) {
   }
 }
 
+// Where no memory is left to keep copies of the arrays (a solve that ran
+// out of it), the verdict still runs, and a write is still told, if no
+// longer undone.  The sanitizers' shadow memory takes more address space
+// than any limit leaves.
+TEST(SolveVerdict, WithoutMemoryForCopiesAWriteIsStillTold) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#else
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Sheet s("WRITER");
+    // A Jacobian array of 64 MB, and an address-space limit 16 MB above
+    // what the process maps.
+    s.sheet.storage().jacobian.assign(8u << 20, 1.0);
+    std::vector<std::string> heard;
+    s.sheet.set_progress([&](const ZELEOBlockImpl&, const std::string& line) { heard.push_back(line); });
+    heard.reserve(4);
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    const rlim_t mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGE_SIZE));
+    const rlimit limit{mapped + (16u << 20), mapped + (16u << 20)};
+    if (pages <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+    kolv::NewtonResult r;
+    r.stop = kolv::NewtonStop::OutOfMemory;
+    const std::vector<std::string> faults = kolv::judge_blocks(s.sheet, r);
+    if (heard.size() != 1 || heard.front() != "heard stopped") _exit(11);
+    const std::vector<std::string> expected = {
+        "WRITER: judge_solve answered status 1",
+        "WRITER: judge_solve changed a value, residual or Jacobian value (not undone: no memory left to keep them)"};
+    if (faults != expected) _exit(12);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's check " << WEXITSTATUS(status) << " failed";
+#endif
+}
+
 // The analysis estimates the factors before the first numeric
 // factorization; an estimate beyond the memory allowed ends the solve as
 // bad input, naming the estimate, the limit and the system's size.
@@ -149,7 +196,30 @@ TEST(SolveVerdict, FactorsBeyondTheMemoryAllowedAreRefusedBeforeTheyAreFormed) {
   EXPECT_EQ(refused.outcome, kolv::NewtonResult::Outcome::BadInput);
   EXPECT_EQ(refused.stop, kolv::NewtonStop::FactorsTooLarge);
   EXPECT_EQ(refused.factorizations, 0);
-  EXPECT_NE(refused.reason.find("the factors of the Jacobian would take some "), std::string::npos) << refused.reason;
-  EXPECT_NE(refused.reason.find("more than the limit set"), std::string::npos) << refused.reason;
-  EXPECT_NE(refused.reason.find(": 2 unknowns, 4 nonzeros"), std::string::npos) << refused.reason;
+  EXPECT_EQ(refused.reason,
+            "the factors of the Jacobian would likely not fit in the memory left: the analysis "
+            "estimates " +
+                std::to_string(fits.factorEstimate) + " entries of L + U, some " + kolv::bytes_text(fits.factorBytes) +
+                " (an upper estimate), and the limit set (" + kolv::bytes_text(fits.factorBytes / 2) +
+                ") leaves some " + kolv::bytes_text(fits.factorBytes / 2) + ": 2 unknowns, 4 nonzeros");
+}
+
+// A solve that ran out of memory before its blocks were declared: their
+// verdicts still hear it, to name what made them large, and nothing else
+// runs.
+TEST(SolveVerdict, AVerdictHearsASolveThatRanOutOfMemoryBeforeTheDeclarations) {
+  ZELFactoryLib registry;
+  kolv::Flowsheet sheet{registry};
+  registry.AddFactory(new toy::OneBlockFactory<Judge>("JUDGE"));
+  ASSERT_TRUE(sheet.add_block("JUDGE", "J") && sheet.layout());
+  std::vector<std::string> heard;
+  sheet.set_progress(
+      [&](const ZELEOBlockImpl& b, const std::string& line) { heard.push_back(std::string(b.name()) + ": " + line); });
+  kolv::NewtonResult r;
+  r.stop = kolv::NewtonStop::OutOfMemory;
+  EXPECT_EQ(kolv::judge_blocks(sheet, r), std::vector<std::string>{"J: judge_solve answered status 1"});
+  EXPECT_EQ(heard, std::vector<std::string>{"J: heard stopped"});
+  r.stop = kolv::NewtonStop::BadInput;
+  EXPECT_TRUE(kolv::judge_blocks(sheet, r).empty());
+  EXPECT_EQ(heard.size(), 1u);
 }

@@ -1,9 +1,10 @@
 // The reactor block's verdict on a solve, driven through the host's
 // flowsheet as a host that keeps its blocks between solves drives it: the
 // comparison with the march holds only for the inputs that march started
-// from, a system refused for its size names the grid settings, and the
-// grid is named after a damping-floor stop only where the stop lies in the
-// block's own variables and its march warms the bed strongly.
+// from, a solve refused for its size, or out of memory, names the grid
+// settings and the block's own unknowns, and the grid is named after a
+// damping-floor stop only where the stop lies in the block's own variables
+// and its march warms the bed strongly.
 #include "kolv/verdict.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,19 +99,58 @@ TEST_F(Verdict, ASolveAfterAnInputChangedComparesWithTheMarchOfTheSameInputsOnly
   EXPECT_TRUE(heard_of(kApart));
 }
 
-// Factors too large for the memory allowed: the host refuses the system,
-// and the block names its grid and the settings that size it.
-TEST_F(Verdict, FactorsTooLargeForTheMemoryNameTheGridSettings) {
-  build(bed_case());
+// Factors too large for the memory allowed, and a solve that ran out of
+// memory: the host refuses the system, and each reactor of the flowsheet
+// names its grid, the settings that size it and its own unknowns, not the
+// flowsheet's.
+class TwoReactors : public FreshDirTest {};
+
+TEST_F(TwoReactors, OutOfMemoryNamesEachReactorsGridAndItsOwnUnknowns) {
+  write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\n"));
+  std::string text = bed_case(), second;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("RXR.", 0) == 0) second += "RXR2." + line.substr(4) + "\n";
+  write_file("bed.case", text + "block RXR2 KZEORXR\nconnect PAR RXR2\n" + second);
+  ZELFactoryLib registry;
+  kolv::Flowsheet sheet{registry};
+  registry.AddFactory(new TestFactory);
+  kolv::Case c;
+  ASSERT_TRUE(c.read("bed.case"));
+  ASSERT_TRUE(c.build(sheet));
+  std::vector<std::string> heard;
+  sheet.set_progress([&](const ZELEOBlockImpl& b, const std::string& line) {
+    if (line.rfind("warning: ", 0) == 0) heard.push_back(std::string(b.name()) + ": " + line);
+  });
   ASSERT_TRUE(sheet.initial_values());
+  std::vector<std::string> expected;
+  int unknowns = 0;
+  for (const char* name : {"RXR", "RXR2"}) {
+    const int n = sheet.slot(sheet.find_block(name)).neqn;
+    unknowns += n;
+    expected.push_back(std::string(name) + ": warning: the grid of 3 zones of 3 points makes " + std::to_string(n) +
+                       " unknowns in this block, %s: lower Spline_Order (now 2; points a zone less one) or Spline_No "
+                       "(now 3; zones) in KZRXRCfg.dat");
+  }
+  auto said = [&](const std::string& why) {
+    std::vector<std::string> lines;
+    for (std::string line : expected) lines.push_back(line.replace(line.find("%s"), 2, why));
+    return lines;
+  };
+
   kolv::NewtonOptions options;
   options.memoryLimit = 1000.0;
-  const kolv::NewtonResult r = solve(options);
-  ASSERT_EQ(r.stop, kolv::NewtonStop::FactorsTooLarge) << r.reason;
-  ASSERT_EQ(heard.size(), 1u);
-  EXPECT_EQ(heard.front(), "warning: the grid of 3 zones of 3 points makes " + std::to_string(r.unknowns) +
-                               " unknowns, whose factors would not fit in the memory at hand: lower Spline_Order (now "
-                               "2; points a zone less one) or Spline_No (now 3; zones) in KZRXRCfg.dat");
+  const kolv::NewtonResult refused = kolv::solve_newton(sheet, options);
+  ASSERT_EQ(refused.stop, kolv::NewtonStop::FactorsTooLarge) << refused.reason;
+  EXPECT_EQ(refused.unknowns, unknowns);
+  EXPECT_TRUE(kolv::judge_blocks(sheet, refused).empty());
+  EXPECT_EQ(heard, said("whose factors would likely not fit in the memory left"));
+
+  heard.clear();
+  kolv::NewtonResult ranOut;
+  ranOut.stop = kolv::NewtonStop::OutOfMemory;
+  EXPECT_TRUE(kolv::judge_blocks(sheet, ranOut).empty());
+  EXPECT_EQ(heard, said("likely too many for the memory at hand"));
 }
 
 // How a stop is judged, from a result made up at the march's values: the

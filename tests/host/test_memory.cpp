@@ -1,0 +1,229 @@
+// The memory a solve may take: the memory cgroup's limit read from the
+// files a process sees (fabricated here), the check before a factorization
+// against every limit, and the address-space limit as a process with one
+// set finds it.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kolv/memory.h"
+
+namespace {
+
+using kolv::MemoryLimit;
+
+constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+
+// A mountinfo line of a cgroup mount: its root within the hierarchy, its
+// mount point, its type and super options.
+std::string mount(const std::string& root, const std::string& point, const std::string& type,
+                  const std::string& options) {
+  return "30 23 0:29 " + root + " " + point + " rw,relatime shared:9 - " + type + " cgroup " + options + "\n";
+}
+
+const std::string kV2 = mount("/", "/sys/fs/cgroup", "cgroup2", "rw,nsdelegate");
+const std::string kV1 = mount("/", "/sys/fs/cgroup/memory", "cgroup", "rw,memory");
+const std::string kProc = "23 1 0:21 / /proc rw - proc proc rw\n";
+
+struct CgroupRow {
+  const char* label;
+  std::string cgroups;    // /proc/self/cgroup
+  std::string mountinfo;  // /proc/self/mountinfo
+  std::map<std::string, std::string> files;
+  double bytes;  // 0: no limit found
+  double held;
+  const char* cgroup;  // as the source names it
+};
+
+void PrintTo(const CgroupRow& r, std::ostream* out) { *out << r.label; }
+
+class CgroupLimit : public ::testing::TestWithParam<CgroupRow> {};
+
+TEST_P(CgroupLimit, TheCgroupThatLeavesLeastRoom) {
+  const CgroupRow& row = GetParam();
+  std::vector<std::string> read;
+  const auto limit =
+      kolv::cgroup_memory_limit(row.cgroups, row.mountinfo, [&](const std::string& path) -> std::optional<std::string> {
+        read.push_back(path);
+        const auto f = row.files.find(path);
+        if (f == row.files.end()) return std::nullopt;
+        return f->second;
+      });
+  if (row.bytes == 0.0) {
+    EXPECT_FALSE(limit) << limit->source;
+    return;
+  }
+  ASSERT_TRUE(limit) << ::testing::PrintToString(read);
+  EXPECT_EQ(limit->bytes, row.bytes);
+  EXPECT_EQ(limit->held, row.held);
+  EXPECT_EQ(limit->counts, MemoryLimit::Counts::InUse);
+  EXPECT_EQ(limit->source, std::string("the memory limit of the cgroup ") + row.cgroup);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CgroupLimit,
+    ::testing::Values(
+        CgroupRow{"v2, the parent's limit under the cgroup's max",
+                  "0::/user.slice/job\n",
+                  kProc + kV2,
+                  {{"/sys/fs/cgroup/user.slice/job/memory.max", "max\n"},
+                   {"/sys/fs/cgroup/user.slice/job/memory.current", "1000\n"},
+                   {"/sys/fs/cgroup/user.slice/memory.max", "8589934592\n"},
+                   {"/sys/fs/cgroup/user.slice/memory.current", "1073741824\n"},
+                   {"/sys/fs/cgroup/memory.max", "max\n"}},
+                  8 * kGiB,
+                  kGiB,
+                  "/user.slice"},
+        CgroupRow{"v2, the cgroup whose room is least, not whose limit",
+                  "0::/a/b\n",
+                  kV2 + kProc,
+                  {{"/sys/fs/cgroup/a/b/memory.max", "2147483648\n"},
+                   {"/sys/fs/cgroup/a/b/memory.current", "536870912\n"},
+                   {"/sys/fs/cgroup/a/memory.max", "4294967296\n"},
+                   {"/sys/fs/cgroup/a/memory.current", "4026531840\n"}},
+                  4 * kGiB,
+                  3.75 * kGiB,
+                  "/a"},
+        CgroupRow{"v2 without any limit",
+                  "0::/a\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/a/memory.max", "max\n"}, {"/sys/fs/cgroup/memory.max", "max\n"}},
+                  0,
+                  0,
+                  ""},
+        CgroupRow{"v1, its memory controller among others",
+                  "5:cpu,memory:/docker/abc\n4:pids:/docker/abc\n0::/\n",
+                  kV2 + mount("/", "/sys/fs/cgroup/memory", "cgroup", "rw,cpu,memory"),
+                  {{"/sys/fs/cgroup/memory/docker/abc/memory.limit_in_bytes", "1073741824\n"},
+                   {"/sys/fs/cgroup/memory/docker/abc/memory.usage_in_bytes", "104857600\n"},
+                   {"/sys/fs/cgroup/memory/docker/memory.limit_in_bytes", "9223372036854771712\n"},
+                   {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "9223372036854771712\n"}},
+                  kGiB,
+                  100.0 * 1024 * 1024,
+                  "/docker/abc"},
+        CgroupRow{"v1 mounted at the container's own cgroup",
+                  "4:memory:/docker/abc\n",
+                  mount("/docker/abc", "/sys/fs/cgroup/memory", "cgroup", "rw,memory"),
+                  {{"/sys/fs/cgroup/memory/memory.limit_in_bytes", "536870912\n"},
+                   {"/sys/fs/cgroup/memory/memory.usage_in_bytes", "0\n"}},
+                  0.5 * kGiB,
+                  0,
+                  "/docker/abc"},
+        CgroupRow{"v1 without a limit: the largest count of pages",
+                  "4:memory:/process_api/73ef\n",
+                  kV1,
+                  {{"/sys/fs/cgroup/memory/process_api/73ef/memory.limit_in_bytes", "9223372036854771712\n"},
+                   {"/sys/fs/cgroup/memory/process_api/memory.limit_in_bytes", "9223372036854771712\n"},
+                   {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "9223372036854771712\n"}},
+                  0,
+                  0,
+                  ""},
+        CgroupRow{"v1 named a path outside the mount's root",
+                  "4:memory:/other\n",
+                  mount("/docker/abc", "/sys/fs/cgroup/memory", "cgroup", "rw,memory"),
+                  {{"/sys/fs/cgroup/memory/memory.limit_in_bytes", "536870912\n"}},
+                  0,
+                  0,
+                  ""},
+        CgroupRow{"a limit that is no count of bytes",
+                  "0::/a\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/a/memory.max", "12k\n"}, {"/sys/fs/cgroup/memory.max", "-5\n"}},
+                  0,
+                  0,
+                  ""},
+        CgroupRow{"no memory controller mounted",
+                  "4:memory:/a\n0::/a\n",
+                  kProc + mount("/", "/sys/fs/cgroup/cpu", "cgroup", "rw,cpu"),
+                  {{"/sys/fs/cgroup/cpu/a/memory.limit_in_bytes", "536870912\n"}},
+                  0,
+                  0,
+                  ""},
+        CgroupRow{"a mount point with a blank in it",
+                  "0::/a\n",
+                  mount("/", "/run/my\\040cgroups", "cgroup2", "rw"),
+                  {{"/run/my cgroups/a/memory.max", "1073741824\n"}, {"/run/my cgroups/a/memory.current", "0\n"}},
+                  kGiB,
+                  0,
+                  "/a"}));
+
+// The check before a factorization holds what it maps at once against the
+// address-space limit, what its factors may take in use against the
+// others, and names the limit that falls shortest.
+TEST(MemoryCheck, TheLimitThatFallsShortestOfItsNeed) {
+  const MemoryLimit space{MemoryLimit::Counts::Mapped, 600e6, 400e6, "the process's address-space limit",
+                          "the process holds"};
+  const MemoryLimit cgroup{MemoryLimit::Counts::InUse, 4e9, 3e9, "the memory limit of the cgroup /a",
+                           "its processes hold"};
+  const MemoryLimit physical{MemoryLimit::Counts::InUse, 24e9, 1e9, "the machine's physical memory",
+                             "the process holds"};
+  struct Row {
+    std::vector<MemoryLimit> limits;
+    double mapped, inUse;
+    const char* tightest;
+    bool exceeded;
+  };
+  const Row rows[] = {
+      {{space, physical}, 300e6, 2e9, "the process's address-space limit", true},
+      {{space, physical}, 150e6, 2e9, "the process's address-space limit", false},
+      {{physical, space}, 150e6, 30e9, "the machine's physical memory", true},
+      {{space, cgroup, physical}, 150e6, 1.5e9, "the memory limit of the cgroup /a", true},
+      {{space, cgroup, physical}, 150e6, 0.5e9, "the process's address-space limit", false},
+      {{physical}, 300e6, 2e9, "the machine's physical memory", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.mapped) + " " + std::to_string(row.inUse));
+    const auto check = kolv::check_memory(row.limits, row.mapped, row.inUse);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->limit.source, row.tightest);
+    EXPECT_EQ(check->exceeded(), row.exceeded);
+  }
+  EXPECT_FALSE(kolv::check_memory({}, 1e12, 1e12));
+}
+
+// A process with an address-space limit finds it first, with what it maps
+// already, and a need beyond the rest exceeds it.  The sanitizers' shadow
+// memory takes more address space than any limit leaves.
+TEST(MemoryLimits, AProcessFindsItsAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#else
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::vector<MemoryLimit> before = kolv::memory_limits();
+    const MemoryLimit& physical = before.back();
+    if (physical.source != "the machine's physical memory" || physical.held <= 0.0) _exit(10);
+    // The limit 256 MB above what the process maps now.
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    const rlim_t mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGE_SIZE));
+    const rlimit limit{mapped + (256u << 20), mapped + (256u << 20)};
+    if (pages <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(11);
+    const std::vector<MemoryLimit> limits = kolv::memory_limits();
+    const MemoryLimit& space = limits.front();
+    if (space.source != "the process's address-space limit" || space.counts != MemoryLimit::Counts::Mapped) _exit(12);
+    if (space.bytes != static_cast<double>(limit.rlim_cur)) _exit(13);
+    if (!(space.held > 0.0 && space.held <= static_cast<double>(mapped) + (16 << 20))) _exit(14);
+    const auto over = kolv::check_memory(limits, 300e6, 1e6), under = kolv::check_memory(limits, 100e6, 1e6);
+    if (!over || !over->exceeded() || over->limit.source != space.source) _exit(15);
+    if (!under || under->exceeded()) _exit(16);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's check " << WEXITSTATUS(status) << " failed";
+#endif
+}
+
+}  // namespace
