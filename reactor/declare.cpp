@@ -1,6 +1,7 @@
 #include "reactor/declare.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "reactor/kzeorxr.h"
 
@@ -32,7 +33,9 @@ const char* NameBuffer::name(const char* format, ...) {
 int VariableDefiner::define(const char* name, double lower, const char* unit, double value, const char* statusWord) {
   long long status = 0;
   block_.define_var(name, lower, 1e20, next_, unit, status, value, statusWord);
-  return taken(status);
+  const int position = taken(status);
+  if (std::strcmp(statusWord, "CONST") == 0) fixed_.push_back(position);
+  return position;
 }
 
 int EquationDefiner::define(const char* name) {

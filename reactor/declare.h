@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 class KZEORXR;
 
@@ -45,9 +46,16 @@ class Definer : public NameBuffer {
 
 class VariableDefiner : public Definer {
  public:
-  VariableDefiner(KZEORXR& block, int offset) : Definer(block, offset) {}
+  // Lists the position of every fixed ("CONST") variable it defines in
+  // `fixed`, emptied first.
+  VariableDefiner(KZEORXR& block, int offset, std::vector<int>& fixed) : Definer(block, offset), fixed_(fixed) {
+    fixed_.clear();
+  }
   // Defines the next variable (upper bound 1e20) and answers its position.
   int define(const char* name, double lower, const char* unit, double value, const char* statusWord);
+
+ private:
+  std::vector<int>& fixed_;
 };
 
 class EquationDefiner : public Definer {

@@ -14,7 +14,7 @@ constexpr double kFree = -1e20;
 }  // namespace
 
 void KZEORXR::declare_variables(int offset, long long& status, IndexMap& map) {
-  VariableDefiner v(*this, offset);
+  VariableDefiner v(*this, offset, map.var_fixed);
   const auto& name = speciesNames;
 
   map.var_INLET_Moles = v.define("INLET_Moles", kFree, "KMOL/SEC", 1, "CONST");

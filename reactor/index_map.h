@@ -148,6 +148,9 @@ struct IndexMap {
   std::vector<int> var_CAT_MOL;               // [sites]
   int var_CPCorr_a = -1;
   int var_CPCorr_b = -1;
+  // Every fixed (CONST) variable of the block, in declaration order: the
+  // march's inputs (and the spline's fixed end knots).
+  std::vector<int> var_fixed;
 
   // ---- equations ----------------------------------------------------
   int eqn_REACTOR_SectionArea = -1;

@@ -40,21 +40,14 @@ constexpr double kTraceShare = 1e-9;
 }  // namespace
 
 std::uint64_t fixed_inputs_digest(const KZEORXR& b, const double* x) {
-  const IndexMap& m = b.indexMap;
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a over the bytes of each value
-  auto add = [&](int position) {
-    unsigned char bytes[sizeof(double)];
-    std::memcpy(bytes, &x[position], sizeof bytes);
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-  };
-  for (int p : {m.var_INLET_Moles, m.var_INLET_Temp, m.var_INLET_Pres, m.var_REACTOR_INLET_ID, m.var_REACTOR_INLET_OD,
-                m.var_REACTOR_LENGTH, m.var_VOID_FRACTION, m.var_PARTICLE_DIAMETER, m.var_PARTICLE_DENSITY,
-                m.var_TURB_COEF, m.var_LAM_COEF, m.var_CPCorr_a, m.var_CPCorr_b})
-    add(p);
-  for (const std::vector<int>* list : {&m.var_INLET, &m.var_CAT_MOL, &m.var_lgA, &m.var_E0, &m.var_alpha,
-                                       &m.var_deltaSCoeff, &m.var_NDGV, &m.var_activity})
-    for (int p : *list)
-      if (p > 0) add(p);
+  // FNV-1a over the 64-bit words of the values: each step is one-to-one in
+  // the digest so far, so that a change of any one value moves the result.
+  std::uint64_t h = 14695981039346656037ull;
+  for (int p : b.indexMap.var_fixed) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, &x[p], sizeof word);
+    h = (h ^ word) * 1099511628211ull;
+  }
   return h;
 }
 

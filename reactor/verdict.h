@@ -27,9 +27,12 @@ constexpr double kMarchGapKelvin = 5.0;
 // warming by 45 K in its first zone to 1e-3, a runaway to 5e-3.
 constexpr double kMassClosureLimit = 1e-4;
 
-// The digest of the bits of the block's fixed inputs that the march reads
-// (the inlet stream, the bed, the packing, the catalyst and every kinetic
-// parameter), in the values x (addressed from 1).
+// The digest of the bits of every fixed (CONST) variable of the block, in
+// declaration order, in the values x (addressed from 1): all that the march
+// reads of them (the inlet stream, the bed, the packing, the catalyst,
+// every kinetic parameter, the fragment mode's isomer shares), and inputs
+// declared later as well.  The same values give the same digest; any one
+// of them changed gives another.
 std::uint64_t fixed_inputs_digest(const KZEORXR& block, const double* x);
 
 // The flows of the last collocation point against those of the first, as

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include "kolv/case.h"
 #include "kolv/newton.h"
 #include "reactor/kzeorxr.h"
+#include "reactor/verdict.h"
 #include "reactor_sheet.h"
 
 namespace {
@@ -218,5 +221,41 @@ std::string judged_stop_name(const ::testing::TestParamInfo<JudgedStop>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, JudgedStops, ::testing::ValuesIn(kJudgedStops), judged_stop_name);
+
+// The digest of the march's inputs moves with every fixed variable of the
+// block, each changed by one double, and with none of the calculated ones:
+// a solve compares with the march only while no input has changed since.
+class MarchInputs : public FreshDirTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MarchInputs, EveryFixedVariableMovesTheDigest) {
+  write_file("KZRXRCfg.dat", rxtest::small_config(GetParam()));
+  rxtest::ReactorSheet s;
+  ASSERT_NE(s.block, nullptr);
+  ASSERT_TRUE(s.declare()) << s.errors();
+  std::vector<double>& x = s.x();
+  const std::uint64_t digest = verdict::fixed_inputs_digest(*s.block, x.data());
+  int fixed = 0, calculated = 0;
+  std::vector<std::string> unmoved, moved;
+  for (std::size_t p = 1; p < x.size(); ++p) {
+    const double value = x[p];
+    x[p] = std::nextafter(value, value < 0.0 ? -1e300 : 1e300);
+    const bool moves = verdict::fixed_inputs_digest(*s.block, x.data()) != digest;
+    x[p] = value;
+    const kolv::Variable& v = s.st().vars[p];
+    (v.fixed ? fixed : calculated) += 1;
+    if (v.fixed && !moves) unmoved.push_back(v.name);
+    if (!v.fixed && moves) moved.push_back(v.name);
+  }
+  EXPECT_EQ(verdict::fixed_inputs_digest(*s.block, x.data()), digest);
+  EXPECT_TRUE(unmoved.empty()) << unmoved.size() << " fixed variables leave it, the first " << unmoved.front();
+  EXPECT_TRUE(moved.empty()) << moved.size() << " calculated variables move it, the first " << moved.front();
+  EXPECT_GT(fixed, 6700);
+  EXPECT_GT(calculated, 1000);
+  // Each fixed variable once, the fragment mode's isomer shares among them.
+  EXPECT_EQ(s.block->indexMap.var_fixed.size(), static_cast<std::size_t>(fixed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MarchInputs, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "fragments" : "lumping"; });
 
 }  // namespace
