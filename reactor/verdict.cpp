@@ -36,6 +36,9 @@ namespace {
 // An element whose atoms at the first point are fewer than this share of
 // all the atoms there is a trace.
 constexpr double kTraceShare = 1e-9;
+// How far, as a share of the mass's closure, an element's closure must part
+// from it to be named.
+constexpr double kElementApart = 0.1;
 
 }  // namespace
 
@@ -77,15 +80,22 @@ MassClosure mass_closure(const KZEORXR& b, const double* x) {
   c.measured = in.mass > 0.0 && std::isfinite(in.mass);
   if (!c.measured) return c;
   c.mass = out.mass / in.mass - 1.0;
-  // Traces are no measure: the fragment mode gives every core fragment a
-  // floor of 1e-15 kmol/s, nitrogen included where none is fed.
+  // Traces are no measure: the fragment mode starts the inlet mole fraction
+  // of the core fragments and long side chains it feeds at 1e-12, nitrogen
+  // compounds' included where none is fed.
   double atoms = 0.0;
   for (double a : in.element) atoms += a;
   for (int e = 0; e < MassClosure::kElements; ++e) {
     c.carried[e] = in.element[e] > kTraceShare * atoms;
     if (!c.carried[e]) continue;
     c.element[e] = out.element[e] / in.element[e] - 1.0;
-    if (c.worst < 0 || !(std::fabs(c.element[e]) <= std::fabs(c.element[c.worst]))) c.worst = e;
+    // An element closes as the mass does but for rounding, unless the
+    // balances shift it between species of other weights: one that parts
+    // from the mass's closure by more than kElementApart of it is named.
+    const double apart = std::fabs(c.element[e] - c.mass);
+    if (!(apart <= kElementApart * std::fabs(c.mass)) &&
+        (c.worst < 0 || !(apart <= std::fabs(c.element[c.worst] - c.mass))))
+      c.worst = e;
   }
   return c;
 }
@@ -118,7 +128,7 @@ std::vector<std::string> mass_lines(const KZEORXR& b, const double* x) {
       formatted("mass: outlet/inlet - 1 = %+.2e%s", c.mass, elements.empty() ? "" : (elements + ")").c_str())};
   if (std::fabs(c.mass) <= verdict::kMassClosureLimit) return lines;
   const std::string worst = c.worst < 0 ? std::string()
-                                        : formatted("; of the elements %s parts most, %+.2e",
+                                        : formatted("; of the elements, %s parts from it most, %+.2e",
                                                     MassClosure::kElementNames[c.worst], c.element[c.worst]);
   lines.push_back(formatted(
       "warning: the outlet carries %.3g %% %s mass than the inlet (outlet/inlet - 1 = %+.2e, beyond %.0e%s): the "

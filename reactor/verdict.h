@@ -47,7 +47,9 @@ struct MassClosure {
   double mass = 0.0;
   double element[kElements] = {};
   bool carried[kElements] = {};  // the first point carries more than a trace of the element
-  int worst = -1;                // the carried element that parts most, -1 when none
+  // The carried element whose closure parts most from the mass's, where it
+  // parts by more than a tenth of it; -1 when none does.
+  int worst = -1;
 };
 MassClosure mass_closure(const KZEORXR& block, const double* x);
 

@@ -7,7 +7,8 @@
 // march by tens of K, and one warning names the point where it parts most,
 // the two temperatures there and the grid settings, while the solve still
 // succeeds; a hundred times faster, the balances lose mass on the coarse
-// grid and the closure is warned of.  A solve that Newton stops names the
+// grid and the closure is warned of, the mass line agreeing with the
+// listing's flows.  A solve that Newton stops names the
 // grid only where the grid is the likely cause: at the damping floor, on a
 // bed whose march warms it strongly; every other stop says its own cause.
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "model/names.h"
+#include "model/species_props.h"
 #include "reactor/reactor_sheet.h"
 #include "run_tool.h"
 #include "support/fresh_dir.h"
@@ -135,24 +138,140 @@ TEST_F(KolvSolveGrid, ARunawayOnTheDefaultGridIsSolvedAndWarnedOf) {
   EXPECT_EQ(w.substr(w.size() - std::string(kGridAdvice).size()), kGridAdvice) << w;
 }
 
-// A bed whose balances lose mass on the coarse grid is warned of, once,
-// with the closure, the element that parts most and the grid settings;
-// five points a zone close it, and the warning goes.
-TEST_F(KolvSolveGrid, ABedWhoseCoarseGridLosesMassIsWarnedOf) {
-  const Outcome coarse = kolv("solve", -2, true);
-  ASSERT_EQ(coarse.status, 0) << coarse.err;
-  const std::vector<std::string> found = warnings(coarse.err);
-  ASSERT_EQ(found.size(), 1u) << coarse.err;
-  const std::string lead = std::string(kWarning) + "the outlet carries ";
-  ASSERT_EQ(found.front().rfind(lead, 0), 0u) << found.front();
-  double closure = 0.0;
-  const std::size_t at = found.front().find("(outlet/inlet - 1 = ");
-  ASSERT_NE(at, std::string::npos) << found.front();
-  ASSERT_EQ(std::sscanf(found.front().c_str() + at, "(outlet/inlet - 1 = %lf", &closure), 1);
-  EXPECT_GT(std::fabs(closure), 1e-4) << found.front();
-  EXPECT_NE(found.front().find("of the elements C parts most"), std::string::npos) << found.front();
-  EXPECT_EQ(found.front().substr(found.front().size() - std::string(kGridAdvice).size()), kGridAdvice);
+// The mass line of a solve recomputed from its listing: the flows of the
+// first and the last point from their total and mole fractions, weighed
+// with the species table's molar masses and element counts.  Each closure
+// is outlet/inlet - 1, of the elements those the first point carries
+// beyond a trace (1e-9 of its atoms).
+struct Closure {
+  double mass = 0.0;
+  std::map<std::string, double> elements;  // by symbol
+};
 
+Closure closure_of(const std::map<std::string, double>& values) {
+  std::map<std::string, int> speciesIndex;
+  for (int i = 0; i < kSpeciesCount; ++i) speciesIndex[speciesNameTable[i]] = i;
+  auto column = [](const char* name) {
+    for (int c = 0; c < kAttributeColumns; ++c)
+      if (std::string(attributeNameTable[c]) == name) return c;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+  };
+  const char* const symbols[] = {"C", "H", "S", "N"};
+  const int columns[] = {column("CarbonNum"), column("HydrogenNum"), column("TotalSulfur"), column("TotalNitrogen")};
+  const int mw = column("MW");
+  // The last point: the one with the largest zone and index.
+  std::string last = "[0,0]";
+  for (const auto& [name, value] : values)
+    if (name.rfind("RXR.Z_[", 0) == 0 && name.substr(6) > last) last = name.substr(6);
+  auto flows = [&](const std::string& point, double& mass, double* elements) {
+    const double total = values.at("RXR.MOLES_" + point);
+    const std::string tail = "_MF_" + point;
+    for (const auto& [name, value] : values) {
+      if (name.size() <= tail.size() + 4 || name.compare(name.size() - tail.size(), tail.size(), tail) != 0) continue;
+      const std::string species = name.substr(4, name.size() - 4 - tail.size());
+      const double* row = builtinSpeciesProps[speciesIndex.at(species)];
+      mass += total * value * row[mw];
+      for (int e = 0; e < 4; ++e) elements[e] += total * value * row[columns[e]];
+    }
+  };
+  double massIn = 0.0, massOut = 0.0, in[4] = {}, out[4] = {};
+  flows("[0,0]", massIn, in);
+  flows(last, massOut, out);
+  Closure c;
+  c.mass = massOut / massIn - 1.0;
+  const double atoms = in[0] + in[1] + in[2] + in[3];
+  for (int e = 0; e < 4; ++e)
+    if (in[e] > 1e-9 * atoms) c.elements[symbols[e]] = out[e] / in[e] - 1.0;
+  return c;
+}
+
+// The mass line's closures, as it prints them.
+Closure closure_said(const std::string& line) {
+  Closure c;
+  std::string text = line.substr(line.find(" = ") + 3);
+  for (char& ch : text)
+    if (ch == '(' || ch == ')' || ch == ',') ch = ' ';
+  std::istringstream in(text);
+  in >> c.mass;
+  std::string symbol;
+  double value = 0.0;
+  while (in >> symbol >> value) c.elements[symbol] = value;
+  return c;
+}
+
+// Agreement to the three digits printed.
+bool three_digits(double said, double measured) { return std::fabs(said - measured) <= 5e-3 * std::fabs(measured); }
+
+struct ClosureRow {
+  const char* label;
+  bool fragments;
+  double lgA;
+  bool heavy;
+  const char* named;  // the element the warning names, "" none
+};
+
+void PrintTo(const ClosureRow& r, std::ostream* out) { *out << r.label; }
+
+class KolvSolveClosure : public KolvSolveGrid, public ::testing::WithParamInterface<ClosureRow> {};
+
+// A bed whose balances lose mass on the coarse grid is warned of, once,
+// with the closure and the grid settings.  The mass line is the one the
+// listing gives: the mass and every element carried, each to the digits
+// shown.  The warning names an element only where its closure parts from
+// the mass's by more than a tenth of it: on the lumping network every
+// element closes as the mass does (the balances lose total flow, not
+// composition), in the fragment mode a fast bed shifts the elements apart.
+TEST_P(KolvSolveClosure, TheMassLineIsTheListingsAndNamesOnlyAnElementThatPartsClearly) {
+  const ClosureRow& row = GetParam();
+  write_file("KZRXRCfg.dat", rxtest::small_config(row.fragments, row.fragments ? "" : "MinLumpCarbon 19\n"));
+  write_file("bed.case", mild_case(row.lgA, row.heavy));
+  const Outcome solved = run_kolv("solve bed.case");
+  ASSERT_EQ(solved.status, 0) << solved.err;
+  std::string massLine;
+  for (const auto& line : split_lines(solved.err))
+    if (line.rfind("kolv: RXR: mass: ", 0) == 0) massLine = line;
+  ASSERT_FALSE(massLine.empty()) << solved.err;
+  const Closure said = closure_said(massLine), measured = closure_of(listing(solved.out));
+  EXPECT_TRUE(three_digits(said.mass, measured.mass)) << massLine << "; measured " << measured.mass;
+  ASSERT_EQ(said.elements.size(), measured.elements.size()) << massLine;
+  for (const auto& [symbol, closure] : measured.elements) {
+    ASSERT_TRUE(said.elements.count(symbol)) << symbol << " not in " << massLine;
+    EXPECT_TRUE(three_digits(said.elements.at(symbol), closure)) << massLine << "; " << symbol << " " << closure;
+  }
+
+  // One warning of the mass (another, of the march, may go with it).
+  std::vector<std::string> found;
+  for (const std::string& line : warnings(solved.err))
+    if (line.rfind(std::string(kWarning) + "the outlet carries ", 0) == 0) found.push_back(line);
+  ASSERT_EQ(found.size(), 1u) << solved.err;
+  const std::string& w = found.front();
+  EXPECT_GT(std::fabs(measured.mass), 1e-4);
+  const std::string named = std::string("; of the elements, ") + row.named + " parts from it most, ";
+  EXPECT_EQ(w.find("of the elements") != std::string::npos, *row.named != 0) << w;
+  if (*row.named) {
+    EXPECT_NE(w.find(named), std::string::npos) << w;
+    const double apart = std::fabs(measured.elements.at(row.named) - measured.mass);
+    for (const auto& [symbol, closure] : measured.elements) {
+      if (symbol != row.named) {
+        EXPECT_LT(std::fabs(closure - measured.mass), apart) << symbol;
+      }
+    }
+    EXPECT_GT(apart, 0.1 * std::fabs(measured.mass));
+  } else {
+    for (const auto& [symbol, closure] : measured.elements) {
+      EXPECT_LE(std::fabs(closure - measured.mass), 0.1 * std::fabs(measured.mass)) << symbol;
+    }
+  }
+  EXPECT_EQ(w.substr(w.size() - std::string(kGridAdvice).size()), kGridAdvice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KolvSolveClosure,
+                         ::testing::Values(ClosureRow{"lumping, every element as the mass", false, -2, true, ""},
+                                           ClosureRow{"fragments, sulfur apart", true, 4, false, "S"}));
+
+// Five points a zone close the mass, and the warning goes.
+TEST_F(KolvSolveGrid, AFinerGridClosesTheMass) {
   const Outcome fine = kolv("solve", -2, true, "", "Spline_Order 4\n");
   ASSERT_EQ(fine.status, 0) << fine.err;
   EXPECT_TRUE(warnings(fine.err).empty()) << fine.err;
