@@ -1,9 +1,15 @@
 // The solve summary of the main job (tools/solve_summary.py) on a small
-// listing and log: what it repeats of the log, and its numbers.
+// listing and log: what it repeats of the log, and its numbers; a feed in
+// per cent; and what it refuses: a listing cut short, and every other
+// listing or log it cannot stand on, each with one line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "reactor_input.h"
 #include "run_tool.h"
 #include "support/fresh_dir.h"
 
@@ -11,60 +17,81 @@ namespace {
 
 class SolveSummary : public FreshDirTest {};
 
-// The listing of a lumping-mode reactor RXR fed hydrogen alone.
-const char* const kListing =
-    "1\tRXR.INLET_Moles\t0.001\t-1e+20\t1e+20\tKMOL/SEC\tCONST\n"
-    "2\tRXR.INLET_Temp\t644\t-1e+20\t1e+20\tK\tCONST\n"
-    "3\tRXR.INLET_Pres\t10000000\t-1e+20\t1e+20\tN/SQM\tCONST\n"
-    "4\tRXR.INLET_H2\t1\t-1e+20\t1e+20\tFRACTION\tCONST\n"
-    "5\tRXR.INLET_NH3\t0\t-1e+20\t1e+20\tFRACTION\tCONST\n"
-    "6\tRXR.INLET_TOTAL_WT_LUMP\t1\t-1e+20\t1e+20\tFRACTION\tCALC\n"
-    "7\tRXR.OutLET_Moles\t0.00099\t-1e+20\t1e+20\tKMOL/SEC\tCALC\n"
-    "8\tRXR.OutLET_Temp\t656.125\t-1e+20\t1e+20\tK\tCALC\n"
-    "9\tRXR.OutLET_Pres\t9999997.54\t-1e+20\t1e+20\tN/SQM\tCALC\n"
-    "10\tRXR.OutLET_H2\t0.5\t-1e+20\t1e+20\tFRACTION\tCALC\n"
-    "11\tRXR.OutLET_NH3\t0.5\t-1e+20\t1e+20\tFRACTION\tCALC\n"
-    "12\tRXR.OutLET_WT_SPLINE_H2\t1\t-1e+20\t1e+20\tFRACTION\tCALC\n";
+// A whole listing of a lumping-mode reactor RXR on one zone of two points,
+// fed hydrogen and a paraffin that does not react (its outlet a rounding
+// above its inlet), in the fractions given.
+std::string small_listing(const std::string& h2, const std::string& np, const std::string& inletFlow = "0.001") {
+  const std::vector<std::string> lines = {"RXR.INLET_Moles\t" + inletFlow + "\t-1e+20\t1e+20\tKMOL/SEC\tCONST",
+                                          "RXR.INLET_Temp\t644\t-1e+20\t1e+20\tK\tCONST",
+                                          "RXR.INLET_Pres\t10000000\t-1e+20\t1e+20\tN/SQM\tCONST",
+                                          "RXR.INLET_H2\t" + h2 + "\t-1e+20\t1e+20\tFRACTION\tCONST",
+                                          "RXR.INLET_NH3\t0\t-1e+20\t1e+20\tFRACTION\tCONST",
+                                          "RXR.INLET_NP_C10\t" + np + "\t-1e+20\t1e+20\tFRACTION\tCONST",
+                                          "RXR.INLET_TOTAL_WT_LUMP\t1\t-1e+20\t1e+20\tFRACTION\tCALC",
+                                          "RXR.OutLET_Moles\t0.00099\t-1e+20\t1e+20\tKMOL/SEC\tCALC",
+                                          "RXR.OutLET_Temp\t656.125\t-1e+20\t1e+20\tK\tCALC",
+                                          "RXR.OutLET_Pres\t9999997.54\t-1e+20\t1e+20\tN/SQM\tCALC",
+                                          "RXR.OutLET_H2\t0.4\t-1e+20\t1e+20\tFRACTION\tCALC",
+                                          "RXR.OutLET_NH3\t0.49898989899\t-1e+20\t1e+20\tFRACTION\tCALC",
+                                          "RXR.OutLET_NP_C10\t0.10101010102\t-1e+20\t1e+20\tFRACTION\tCALC",
+                                          "RXR.OutLET_WT_SPLINE_H2\t1\t-1e+20\t1e+20\tFRACTION\tCALC",
+                                          "RXR.OutLET_WT_SPLINE_NP_C10\t1\t-1e+20\t1e+20\tFRACTION\tCALC",
+                                          "RXR.Z_[0,0]\t1e-10\t0\t1e+20\t*\tCALC",
+                                          "RXR.MOLES_[0,0]\t" + inletFlow + "\t-1e+20\t1e+20\t*\tCALC",
+                                          "RXR.VISCOSITY_[0,0]\t1e-05\t-1e+20\t1e+20\t*\tCALC",
+                                          "RXR.Z_[0,1]\t1.0000000001\t0\t1e+20\t*\tCALC",
+                                          "RXR.MOLES_[0,1]\t0.00099\t-1e+20\t1e+20\t*\tCALC",
+                                          "RXR.VISCOSITY_[0,1]\t1e-05\t-1e+20\t1e+20\t*\tCALC"};
+  std::string text;
+  for (std::size_t k = 0; k < lines.size(); ++k) text += std::to_string(k + 1) + "\t" + lines[k] + "\n";
+  return text;
+}
 
-// The settings, the refused value, the grid and the mass closure of RXR
-// (not of R2), each warning wherever it stands, and nothing else of the
-// log.
+// The settings, the refused value, the type string's note, the grid and the
+// mass closure of RXR (not of R2), each warning wherever it stands, and
+// nothing else of the log.
 const char* const kLog =
     "kolv: RXR: settings from ./KZRXRCfg.dat (the working folder)\n"
     "kolv: RXR: KZRXRCfg.dat: line 2: MaxCarbon 0 refused\n"
+    "kolv: RXR: type string: 25 ignored: a reactor type string gives 2 integers or 6, not 1\n"
     "kolv: t.case:9: RXR.INLET_* skips 967 CALC variables (a pattern sets CONST ones only)\n"
     "kolv: t.case:1: warning: block P joins no other block: no connection feeds its ports or takes from them\n"
     "kolv: R2: grid: lumping mode, 5 zones of 2 points\n"
-    "kolv: RXR: grid: lumping mode, 3 zones of 3 points, zone ends at Z 0.48 0.8 1\n"
+    "kolv: RXR: grid: lumping mode, 1 zones of 2 points, zone ends at Z 1\n"
     "kolv: RXR: point [0,0] Z 1e-10: flow 0.001 kmol/s, T 644 K, P 1e+07 Pa; 0 integrator calls\n"
-    "kolv: RXR: march done: 9 points, 6 integrator calls (0 continued, 0 restarted), 31 right-hand sides\n"
+    "kolv: RXR: march done: 2 points, 1 integrator calls (0 continued, 0 restarted), 31 right-hand sides\n"
     "newton\titeration\tscaled residual\tstep\tdamping\n"
     "newton\t0\t5.268e-10\t2.421e-05\t1\n"
     "newton\t1\t9.584e-12\t2.017e-11\t0\n"
     "kolv: times: residuals 0.086s (2 walks)\n"
     "kolv: RXR: warning: the grid is coarse\n"
-    "kolv: converged in 1 iteration: scaled residual 9.584e-12, 2 unknowns\n"
+    "kolv: converged in 1 iteration: scaled residual 9.584e-12, 15 unknowns\n"
     "kolv: R2: mass: outlet/inlet - 1 = -1.00e-08\n"
     "kolv: RXR: mass: outlet/inlet - 1 = +1.35e-03 (C +1.35e-03, H +1.35e-03)\n"
     "kolv: RXR: warning: the outlet carries 0.135 % more mass than the inlet\n";
 
+std::string summary_command(const std::string& args) {
+  return std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR + "/tools/solve_summary.py " + args;
+}
+
 TEST_F(SolveSummary, RepeatsSettingsGridMassAndWarningsAndPrintsPressuresAlike) {
-  write_file("listing.tsv", kListing);
+  write_file("listing.tsv", small_listing("0.9", "0.1"));
   write_file("solve.log", kLog);
-  const std::string summary = std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR + "/tools/solve_summary.py listing.tsv";
-  const Outcome r = run_command(summary + " --log solve.log");
+  const Outcome r = run_command(summary_command("listing.tsv --log solve.log"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "kolv: RXR: settings from ./KZRXRCfg.dat (the working folder)\n"
             "kolv: RXR: KZRXRCfg.dat: line 2: MaxCarbon 0 refused\n"
-            "kolv: RXR: grid: lumping mode, 3 zones of 3 points, zone ends at Z 0.48 0.8 1\n"
+            "kolv: RXR: type string: 25 ignored: a reactor type string gives 2 integers or 6, not 1\n"
+            "kolv: RXR: grid: lumping mode, 1 zones of 2 points, zone ends at Z 1\n"
             "\n"
             "temperature      644.00 K   ->     656.12 K\n"
             "pressure     10000000.0 Pa  ->  9999997.5 Pa\n"
             "molar flow        0.001 kmol/s ->    0.00099 kmol/s\n"
             "\n"
             "species                    in, kmol/s  out, kmol/s  conversion\n"
-            "H2                         1.0000e-03   4.9500e-04      50.50%\n"
+            "H2                         9.0000e-04   3.9600e-04      56.00%\n"
+            "NP_C10                     1.0000e-04   1.0000e-04       0.00%\n"
             "\n"
             "kolv: RXR: mass: outlet/inlet - 1 = +1.35e-03 (C +1.35e-03, H +1.35e-03)\n"
             "\n"
@@ -72,13 +99,129 @@ TEST_F(SolveSummary, RepeatsSettingsGridMassAndWarningsAndPrintsPressuresAlike) 
             "kolv: RXR: warning: the grid is coarse\n"
             "kolv: RXR: warning: the outlet carries 0.135 % more mass than the inlet\n"
             "\n"
-            "Newton: converged in 1 iteration: scaled residual 9.584e-12, 2 unknowns\n");
+            "Newton: converged in 1 iteration: scaled residual 9.584e-12, 15 unknowns\n");
 
   // Without the log: the numbers alone.
-  const Outcome bare = run_command(summary);
+  const Outcome bare = run_command(summary_command("listing.tsv"));
   ASSERT_EQ(bare.status, 0) << bare.err;
   EXPECT_EQ(bare.out.rfind("temperature ", 0), 0u) << bare.out;
   EXPECT_EQ(bare.out.find("kolv: "), std::string::npos) << bare.out;
+}
+
+// A feed written in per cent: the march takes it normalised, with a hundred
+// times the flow, and the summary shows that flow and repeats the line
+// that says so.
+TEST_F(SolveSummary, AFeedInPerCentShowsTheFlowTheMarchTook) {
+  const std::string normalised =
+      "kolv: RXR: the inlet fractions of the carried species sum to 100, not 1: the march takes them normalised, "
+      "with an inlet flow of 0.1 kmol/s (the lumped total 100 x RXR.INLET_MOLES 0.001)\n";
+  std::string text = small_listing("90", "10");
+  text.replace(text.find("MOLES_[0,0]\t0.001"), 17, "MOLES_[0,0]\t0.1");
+  write_file("listing.tsv", text);
+  write_file("solve.log", std::string("kolv: RXR: grid: lumping mode, 1 zones of 2 points, zone ends at Z 1\n") +
+                              normalised + "kolv: converged in 1 iteration: scaled residual 9.584e-12, 15 unknowns\n");
+  const Outcome r = run_command(summary_command("listing.tsv --log solve.log"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(normalised), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("molar flow          0.1 kmol/s -> "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("H2                         9.0000e-02 "), std::string::npos) << r.out;
+}
+
+// Every listing or log the summary cannot stand on ends with one line on
+// stderr that names the file and the fault, and exit status 2.
+TEST_F(SolveSummary, AnythingItCannotStandOnIsOneLine) {
+  std::string noNumber = small_listing("0.9", "0.1");
+  noNumber.replace(noNumber.find("656.125"), 7, "656.1e+");
+  std::string misnumbered = small_listing("0.9", "0.1");
+  misnumbered.replace(misnumbered.find("\n3\t"), 3, "\n4\t");
+  struct Row {
+    const char* label;
+    std::string listing;
+    const char* args;
+    const char* said;
+  };
+  const Row rows[] = {
+      {"no listing", "", "missing.tsv", "solve_summary: missing.tsv: No such file or directory\n"},
+      {"no log", small_listing("0.9", "0.1"), "listing.tsv --log missing.log",
+       "solve_summary: missing.log: No such file or directory\n"},
+      {"an empty listing", "", "listing.tsv", "solve_summary: listing.tsv: the listing is empty\n"},
+      {"a value that is no number", noNumber, "listing.tsv",
+       "solve_summary: listing.tsv:9: the value of RXR.OutLET_Temp is no number: '656.1e+'\n"},
+      {"a line out of order", misnumbered, "listing.tsv",
+       "solve_summary: listing.tsv:3: not a line of a variable listing as kolv writes it, numbered 3\n"},
+      {"no inlet flow", small_listing("0.9", "0.1", "0"), "listing.tsv",
+       "solve_summary: listing.tsv: the inlet flow is 0 kmol/s: no solve marched this bed, and nothing converts\n"},
+      {"another block", small_listing("0.9", "0.1"), "listing.tsv --block R2",
+       "solve_summary: no variables of block R2 in listing.tsv (its last line is RXR.VISCOSITY_[0,1]'s)\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::remove("listing.tsv");
+    if (std::string(row.label) != "no listing") write_file("listing.tsv", row.listing);
+    const Outcome r = run_command(summary_command(row.args));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, row.said);
+  }
+}
+
+using rxinput::InputRow;
+using rxinput::ReactorInput;
+
+// A listing cut short, wherever it is cut (a killed solve, a full disk),
+// is refused: none of it is summarised as if the outlet carried nothing.
+// Cut at a line's end, the listing must still hold the reactor's outlet
+// point and, in the fragment mode, the outlet aggregates after it; with
+// the log, as many CALC variables as the solve had unknowns.
+TEST_F(ReactorInput, SummaryRefusesAListingCutShort) {
+  for (const bool fragments : {false, true}) {
+    SCOPED_TRACE(fragments ? "fragments" : "lumping");
+    const InputRow r{"whole", {}, fragments ? rxinput::fragments() : rxinput::lumping(), 0, ""};
+    const Outcome solved = kolv("solve", r);
+    ASSERT_EQ(solved.status, 0) << solved.err;
+    write_file("solve.log", solved.err);
+    const std::vector<std::string> listed = cli::split_lines(solved.out);
+    // The line numbers where cuts fall: after the outlet's total flow (the
+    // outlet spline's values not yet listed), at the last zone's start,
+    // after the last point's Z, and before the listing's last line.
+    auto first = [&](const std::string& part) {
+      for (std::size_t k = 0; k < listed.size(); ++k)
+        if (listed[k].find(part) != std::string::npos) return k + 1;
+      ADD_FAILURE() << "no " << part;
+      return std::size_t{0};
+    };
+    const std::size_t cuts[] = {first("\tRXR.OUTLET_MOLES\t"), first("_[2,0]\t") - 1, first("\tRXR.Z_[2,2]\t"),
+                                listed.size() - 1};
+    auto summary = [&](const std::string& text, bool withLog) {
+      write_file("listing.tsv", text);
+      return run_command(summary_command(withLog ? "listing.tsv --log solve.log" : "listing.tsv"));
+    };
+    for (const std::size_t cut : cuts) {
+      SCOPED_TRACE(cut);
+      std::string text;
+      for (std::size_t k = 0; k < cut; ++k) text += listed[k] + "\n";
+      const Outcome cutShort = summary(text, false);
+      EXPECT_EQ(cutShort.status, 2);
+      EXPECT_EQ(cutShort.out, "");
+      EXPECT_EQ(cutShort.err.rfind("solve_summary: listing.tsv: the listing is cut short: it ends at ", 0), 0u)
+          << cutShort.err;
+      EXPECT_EQ(lines(cutShort.err), 1) << cutShort.err;
+    }
+    // Cut within a line, as a full disk cuts a block of output.
+    const Outcome midLine = summary(solved.out.substr(0, solved.out.size() / 2), false);
+    EXPECT_EQ(midLine.status, 2);
+    EXPECT_EQ(midLine.err.rfind("solve_summary: listing.tsv: the listing is cut short: its line ", 0), 0u)
+        << midLine.err;
+    // Whole, with and without the log; with the log of another solve, not.
+    EXPECT_EQ(summary(solved.out, true).status, 0);
+    EXPECT_EQ(summary(solved.out, false).status, 0);
+    std::string other = solved.err;
+    other.replace(other.rfind(" unknowns"), 0, "0");
+    write_file("solve.log", other);
+    const Outcome mismatched = summary(solved.out, true);
+    EXPECT_EQ(mismatched.status, 2);
+    EXPECT_NE(mismatched.err.find("CALC variables where the log's solve had "), std::string::npos) << mismatched.err;
+  }
 }
 
 }  // namespace
