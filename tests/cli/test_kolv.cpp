@@ -1,6 +1,7 @@
 // The driver and the plug-in as people and scripts see them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -108,6 +109,23 @@ TEST(Kzdump, SitesAndUsage) {
   const Outcome unknown = run_tool("kzdump", "nosuchtable");
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("sites"), std::string::npos);
+}
+
+// Every command prints its whole table and takes nothing more: what it
+// would pass over is refused, as kolv refuses it, and nothing is printed.
+TEST(Kzdump, EveryCommandRefusesAnArgument) {
+  const Outcome usage = run_tool("kzdump", "--help");
+  std::vector<std::string> commands;
+  for (const std::string& line : split_lines(usage.out))
+    if (line.rfind("  ", 0) == 0) commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "structures"), commands.end()) << usage.out;
+  for (const std::string& command : commands)
+    for (const char* argument : {"--help", "NP_C16"}) {
+      const Outcome r = run_tool("kzdump", command + " " + argument);
+      EXPECT_EQ(r.status, 2) << command;
+      EXPECT_EQ(r.out, "") << command;
+      EXPECT_EQ(r.err, "kzdump: " + command + " takes no argument, not '" + argument + "'\n");
+    }
 }
 
 // The parameter block as the driver shows it: its dimensions, its 6,700

@@ -17,6 +17,19 @@ std::map<std::string, Command>& table() {
   return commands;
 }
 
+// An argument as a message shows it: bytes outside printable ASCII as \xHH,
+// and no more than 64 of them.
+std::string shown(const char* text) {
+  std::string out;
+  for (const char* c = text; *c && out.size() < 64; ++c) {
+    const unsigned char b = static_cast<unsigned char>(*c);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", b);
+    out += b >= 0x20 && b < 0x7f ? std::string(1, *c) : std::string(hex);
+  }
+  return out;
+}
+
 void usage(std::FILE* to) {
   std::fprintf(to, "usage: kzdump COMMAND\n");
   for (const auto& [name, c] : table()) std::fprintf(to, "  %-12s %s\n", name.c_str(), c.help);
@@ -32,7 +45,13 @@ int run(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
-  return commands[argv[1]].run(std::vector<std::string>(argv + 2, argv + argc));
+  // Every table is printed whole: a command takes nothing more, and what
+  // it would pass over is refused.
+  if (argc > 2) {
+    std::fprintf(stderr, "kzdump: %s takes no argument, not '%s'\n", argv[1], shown(argv[2]).c_str());
+    return 2;
+  }
+  return commands[argv[1]].run({});
 }
 
 }  // namespace
