@@ -328,6 +328,10 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // last two temperatures with the NDGV values and ring counts they were
   // formed from (in remembered), so that a call at either forms none again.
   const double* adsorption_constants_at(const double* x, int pt, const IndexMap& m) const;
+  // The balance D of site type s at point pt, from the point's partial
+  // pressures and the adsorption constants set there, as the explicit
+  // values form it: its site term is 1 / (custom factor * D).
+  double site_balance(const double* x, int pt, const IndexMap& m, int s) const;
   // Construction: clears paramActive of the adsorption constants of species
   // that do not count on their site, and answers the group's entries per
   // point.
