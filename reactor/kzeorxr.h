@@ -515,8 +515,10 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   //   - in a Runge-Kutta march, for the interval to point pt: the steps
   //     again from point pt - 1 up to the first that leaves the states the
   //     march goes on from, and a clause naming RK4Cell_No and
-  //     ODESolverMode when one of them started where it was beyond the
-  //     method's stability limit for a falling flow; "" otherwise.
+  //     ODESolverMode when shorter steps from there cross the rest of the
+  //     interval within those states, or when one of the steps started
+  //     where it was beyond the method's stability limit for a falling
+  //     flow; "" otherwise.
   std::string site_balance_cause() const;
   double heat_capacity_of(int species, double T) const;
   std::string heat_capacity_origin(double T, const char* inletTemp = nullptr) const;

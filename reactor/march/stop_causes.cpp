@@ -3,6 +3,7 @@
 // capacity is taken and why it is not above 0, a corrected heat capacity
 // that has fallen towards 0, and Runge-Kutta steps too long for the bed.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,8 +19,9 @@ namespace stopcauses {
 // instead of damping it (the method's stability limit on the negative real
 // axis, 2.785): a march of such steps swings and blows up.
 constexpr double kRungeKuttaLimit = 2.785;
-// The step that left the states the march goes on from is crossed again in
-// 2, 4, ... up to 2^kMostHalvings steps.
+// From the step that left the states the march goes on from, the rest of
+// the interval is crossed again in 2, 4, ... up to 2^kMostHalvings times as
+// many steps.
 constexpr int kMostHalvings = 10;
 
 // A corrected heat capacity at a stop below this share of its inlet value
@@ -198,7 +200,7 @@ std::string KZEORXR::runge_kutta_clause(const double* x, int pt) {
   std::vector<double> y(slope);
   point_state(x, pt - 1, y.data());
   double at = z0, worst = 0.0, worstAt = z0, leftAt = z0;
-  int worstFlow = -1;
+  int worstFlow = -1, rest = 0;
   bool left = false;
   for (int s = 0; s < subSteps && !left; ++s) {
     ode_rhs(at, y.data(), slope.data(), data);
@@ -214,24 +216,31 @@ std::string KZEORXR::runge_kutta_clause(const double* x, int pt) {
     left = !steps_within(at, y, h, 1, state);
     if (left) {
       leftAt = at;
+      rest = subSteps - s;
     } else {
       y = state;
       at += h;
     }
   }
-  // That step crossed again in shorter steps.
-  int enough = 0;
-  for (int k = 1; left && k <= stopcauses::kMostHalvings && enough == 0; ++k)
-    if (steps_within(leftAt, y, h, 1 << k, state)) enough = 1 << k;
+  // The rest of the interval from there crossed again in shorter steps: where
+  // they reach its end, it is the length of the march's steps that left.
+  long long enough = 0;
+  for (int k = 1; left && k <= stopcauses::kMostHalvings && enough == 0; ++k) {
+    // No crossing takes more right-hand sides (four a step) than the march's
+    // whole budget.
+    const long long count = static_cast<long long>(rest) << k;
+    if (count > INT_MAX || 4 * count > w.budget) break;
+    if (steps_within(leftAt, y, z1 - leftAt, static_cast<int>(count), state)) enough = count;
+  }
   marchCounters.rhsCalls = counted;
   w.capacityLoss = loss;
 
   std::string why;
   if (enough > 0)
     why = formatted(
-        "from Z %.6g one step leaves the states the march goes on from, while %d steps over the same "
-        "length stay within them",
-        leftAt, enough);
+        "from Z %.6g one step leaves the states the march goes on from, while %lld steps over the rest of the "
+        "interval, %lld times as many, stay within them",
+        leftAt, enough, enough / rest);
   else if (worst > stopcauses::kRungeKuttaLimit)
     why = formatted(
         "from Z %.6g one step is %.3g times the length over which %s's flow would be used up at its rate "

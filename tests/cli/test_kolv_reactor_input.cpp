@@ -370,16 +370,17 @@ const InputRow kRows[] = {
      Settings::CaseFolder,
      false,
      {"heads to 0", "RK4Cell_No"}},
-    // Runge-Kutta steps that the bed's reactions outrun: each step leaves the
-    // states the march goes on from, where shorter ones cross its length;
-    // the integrator marches the same bed.
+    // Runge-Kutta steps that the bed's reactions outrun: the first leaves the
+    // states the march goes on from, where shorter ones cross the rest of
+    // the interval; the integrator marches the same bed.
     {"Runge-Kutta steps too few for the bed",
      {{"PAR.lgA_*", "1"}},
      lumping("ODESolverMode 0\n"),
      2,
      "; the march takes RK4Cell_No 5 Runge-Kutta steps per interval (ODESolverMode 0, Runge-Kutta), each of dZ 0.0333, "
-     "and from Z 1e-10 one step leaves the states the march goes on from, while 256 steps over the same length stay "
-     "within them: the steps are too few for this bed; raise RK4Cell_No or march with the integrator (ODESolverMode 1)",
+     "and from Z 1e-10 one step leaves the states the march goes on from, while 2560 steps over the rest of the "
+     "interval, 512 times as many, stay within them: the steps are too few for this bed; raise RK4Cell_No or march "
+     "with the integrator (ODESolverMode 1)",
      Settings::CaseFolder,
      false},
     {"the integrator marches that bed", {{"PAR.lgA_*", "1"}}, lumping(), 0, "march done"},
