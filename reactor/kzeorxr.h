@@ -497,8 +497,8 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   //     it takes it (RefTemp, or the point's temperature T, the variable
   //     named inletTemp where one is), in words;
   //   - the refusal of a march whose mixture heat capacity C is not above 0
-  //     at the inlet, naming where it is taken and the stream's species of
-  //     the lowest heat capacity there;
+  //     at the inlet, naming where it is taken, the stream's species of the
+  //     lowest heat capacity there, and CPCorr_a where it is below 0;
   //   - at the inlet, where the flows' slopes are finite and the
   //     temperature's is not while the corrected heat capacity is above 0:
   //     that capacity times the total flow as what the slope overflows

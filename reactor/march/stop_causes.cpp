@@ -101,6 +101,12 @@ std::string KZEORXR::inlet_heat_capacity_refusal(const double* x) const {
   if (lowest >= 0)
     line +=
         formatted(", where the lowest of the stream's is %s's, %.6g kcal/(mol K)", speciesNames[lowest].c_str(), cp);
+  // The corrections as well, where one of them lowers the capacity further.
+  const double a = x[m.var_CPCorr_a];
+  if (a < 0.0)
+    line += formatted("; %s %.6g, below 0, lowers the corrected heat capacity C x %s + %s further",
+                      variable_name("CPCorr_a").c_str(), a, variable_name("CPCorr_b").c_str(),
+                      variable_name("CPCorr_a").c_str());
   return line + "; the temperature's slope divides by it";
 }
 
