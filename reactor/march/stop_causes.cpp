@@ -20,9 +20,10 @@ namespace stopcauses {
 // axis, 2.785): a march of such steps swings and blows up.
 constexpr double kRungeKuttaLimit = 2.785;
 // From the step that left the states the march goes on from, the rest of
-// the interval is crossed again in 2, 4, ... up to 2^kMostHalvings times as
-// many steps.
-constexpr int kMostHalvings = 10;
+// the interval is crossed again in 2, 4, 8, ... times as many steps, all
+// the crossings together taking at most this many right-hand sides (four a
+// step): a few seconds on the default network.
+constexpr long long kMostCrossingWork = 20'000;
 
 // A corrected heat capacity at a stop below this share of its inlet value
 // has multiplied the temperature's slope by the inverse.
@@ -230,12 +231,10 @@ std::string KZEORXR::runge_kutta_clause(const double* x, int pt) {
   }
   // The rest of the interval from there crossed again in shorter steps: where
   // they reach its end, it is the length of the march's steps that left.
-  long long enough = 0;
-  for (int k = 1; left && k <= stopcauses::kMostHalvings && enough == 0; ++k) {
-    // No crossing takes more right-hand sides (four a step) than the march's
-    // whole budget.
-    const long long count = static_cast<long long>(rest) << k;
-    if (count > INT_MAX || 4 * count > w.budget) break;
+  long long enough = 0, work = 0;
+  for (long long count = 2LL * rest; left && enough == 0; count *= 2) {
+    work += 4 * count;
+    if (work > stopcauses::kMostCrossingWork) break;
     if (steps_within(leftAt, y, z1 - leftAt, static_cast<int>(count), state)) enough = count;
   }
   marchCounters.rhsCalls = counted;
@@ -255,8 +254,7 @@ std::string KZEORXR::runge_kutta_clause(const double* x, int pt) {
   else
     return std::string();
   return formatted(
-      "; the march takes RK4Cell_No %d Runge-Kutta steps per interval (ODESolverMode 0, Runge-Kutta), each of dZ "
-      "%.3g, and %s: the steps are too few for this bed; raise RK4Cell_No or march with the integrator "
-      "(ODESolverMode 1)",
+      "; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No %d per interval, each of dZ %.3g, and %s: "
+      "the steps are too few for this bed; raise RK4Cell_No or march with the integrator (ODESolverMode 1)",
       subSteps, h, why.c_str());
 }

@@ -370,20 +370,32 @@ const InputRow kRows[] = {
      Settings::CaseFolder,
      false,
      {"heads to 0", "RK4Cell_No"}},
-    // Runge-Kutta steps that the bed's reactions outrun: the first leaves the
-    // states the march goes on from, where shorter ones cross the rest of
-    // the interval; the integrator marches the same bed.
-    {"Runge-Kutta steps too few for the bed",
+    // Runge-Kutta steps that the bed's reactions outrun: one step is longer
+    // than the method can take where a flow falls that fast, or the first
+    // leaves the states the march goes on from, where shorter ones cross the
+    // rest of the interval.  The integrator marches both beds.
+    {"Runge-Kutta steps that a falling flow outruns",
      {{"PAR.lgA_*", "1"}},
      lumping("ODESolverMode 0\n"),
      2,
-     "; the march takes RK4Cell_No 5 Runge-Kutta steps per interval (ODESolverMode 0, Runge-Kutta), each of dZ 0.0333, "
-     "and from Z 1e-10 one step leaves the states the march goes on from, while 2560 steps over the rest of the "
-     "interval, 512 times as many, stay within them: the steps are too few for this bed; raise RK4Cell_No or march "
-     "with the integrator (ODESolverMode 1)",
+     "; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No 5 per interval, each of dZ 0.0333, and from Z "
+     "1e-10 one step is 380 times the length over which ET1_C5's flow would be used up at its rate there, beyond the "
+     "2.785 at which such a step swings instead of damping: the steps are too few for this bed; raise RK4Cell_No or "
+     "march with the integrator (ODESolverMode 1)",
      Settings::CaseFolder,
      false},
     {"the integrator marches that bed", {{"PAR.lgA_*", "1"}}, lumping(), 0, "march done"},
+    {"Runge-Kutta steps that shorter ones outdo",
+     {{"PAR.lgA_*", "-2"}},
+     lumping("ODESolverMode 0\nRK4Cell_No 1\n"),
+     2,
+     "point [0,1] Z 0.166667: the temperature falls to -121008 K: the bed has no physical state there; the march takes "
+     "Runge-Kutta steps (ODESolverMode 0), RK4Cell_No 1 per interval, each of dZ 0.167, and from Z 1e-10 one step "
+     "leaves the states the march goes on from, while 2 steps over the rest of the interval, 2 times as many, stay "
+     "within them: the steps are too few for this bed",
+     Settings::CaseFolder,
+     false},
+    {"the integrator marches that bed too", {{"PAR.lgA_*", "-2"}}, lumping(), 0, "march done"},
     // Streams made almost wholly of species whose viscosity is the
     // constant exp(25): hydrogen alone, or a feed whose hydrocarbons the
     // settings drop; with 1 % of a paraffin by mole (58 % hydrogen by mass)
