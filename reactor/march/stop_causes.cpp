@@ -3,7 +3,6 @@
 // capacity is taken and why it is not above 0, a corrected heat capacity
 // that has fallen towards 0, and Runge-Kutta steps too long for the bed.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
