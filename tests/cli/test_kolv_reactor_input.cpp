@@ -219,6 +219,18 @@ const InputRow kRows[] = {
      "there, 1.03e-09 of its 0.000150547 at the inlet",
      Settings::CaseFolder,
      false},
+    // With every rate ten decades faster the bed runs away to 7571 K first:
+    // the heat released drives the slope of 8.87e+16, the capacity having
+    // fallen to a fortieth only.
+    {"a runaway whose corrected heat capacity falls less",
+     {{"RXR.CPCorr_b", "-1"}, {"RXR.CPCorr_a", "0.0131"}, {"PAR.lgA_*", "4"}},
+     lumping(),
+     2,
+     "there T 7571.4 K, P 1e+07 Pa, flow 0.000986832 kmol/s: the temperature changes fastest, by 8.87e+16 per unit of "
+     "Z",
+     Settings::CaseFolder,
+     false,
+     {"heat capacity"}},
     {"slopes that are not finite at the inlet",
      {{"RXR.INLET_Temp", "1e308"}},
      lumping(),
