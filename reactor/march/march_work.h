@@ -79,6 +79,9 @@ struct MarchWork {
   // + CPCorr_a was not above 0 (EnergyMode 1), where the temperature's
   // slope has no meaning: the march ends there.
   double heatCapacity = 0.0;
+  // The corrected heat capacity C x CPCorr_b + CPCorr_a at the march's first
+  // point (EnergyMode 1; not a number before the check there).
+  double inletCapacity = 0.0;
   struct CapacityLoss {
     bool lost = false;
     double Z = 0.0, T = 0.0, C = 0.0, corrected = 0.0;
