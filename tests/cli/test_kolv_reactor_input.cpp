@@ -312,7 +312,7 @@ const InputRow kRows[] = {
      lumping("ODESolverMode 0\nRK4Cell_No 2147483647\n"),
      2,
      "cannot start: the Runge-Kutta march (ODESolverMode 0) takes RK4Cell_No 2147483647 steps in each of its 6 "
-     "intervals, 4 right-hand sides a step: 51539607528 right-hand sides, more than the march's budget of 4000000"},
+     "intervals, 4 right-hand sides a step: 51539607528 right-hand sides, more than the march's budget of 5500000"},
     {"an inlet flow of 1e-155 kmol/s",
      {{"RXR.INLET_Moles", "1e-155"}},
      lumping(),
