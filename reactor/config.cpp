@@ -198,7 +198,8 @@ std::string store_integer(int code, const std::string& piece, ReactorConfig& con
     value = 1;
     note = what + " taken as 1";
   }
-  if (value < key.low || value > key.high) return what + " refused: " + range_text(key);
+  if (value < key.low || value > key.high)
+    return what + " refused: " + (integer_read(piece) == IntegerRead::NotANumber ? "not a number" : range_text(key));
   config.*key.field = value;
   // The value stands, but a piece it does not stand for whole ("650.7",
   // "1e3", "abc") may not mean what the user thinks.

@@ -328,6 +328,10 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // last two temperatures with the NDGV values and ring counts they were
   // formed from (in remembered), so that a call at either forms none again.
   const double* adsorption_constants_at(const double* x, int pt, const IndexMap& m) const;
+  // The balance D of site type s at point pt, from the point's partial
+  // pressures and the adsorption constants set there, as the explicit
+  // values form it: its site term is 1 / (custom factor * D).
+  double site_balance(const double* x, int pt, const IndexMap& m, int s) const;
   // Construction: clears paramActive of the adsorption constants of species
   // that do not count on their site, and answers the group's entries per
   // point.
@@ -484,6 +488,45 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // The line that says how far the interval under way (marchWork.underWay)
   // has got: ode_rhs's position t and state y, and the work spent.
   void report_progress(double t, const double* y);
+  // Causes the march's stop and refusal lines name from what was measured
+  // (march/stop_causes.cpp):
+  //   - at the inlet (ode_rhs's scratch after its first call), the site
+  //     type whose balance D is 0 or so small that its site term 1 / D is
+  //     infinite, and why; "" when there is none;
+  //   - the heat capacity of species i as ode_rhs takes it at T, and where
+  //     it takes it (RefTemp, or the point's temperature T, the variable
+  //     named inletTemp where one is), in words;
+  //   - the refusal of a march whose mixture heat capacity C is not above 0
+  //     at the inlet, naming where it is taken, the stream's species of the
+  //     lowest heat capacity there, and CPCorr_a where it is below 0;
+  //   - at the inlet, where the flows' slopes are finite and the
+  //     temperature's is not while the corrected heat capacity is above 0:
+  //     that capacity times the total flow as what the slope overflows
+  //     over; "" otherwise;
+  //   - a clause naming where C is taken, when C (not above 0, CPCorr_b
+  //     above 0) rather than the corrections keeps the corrected capacity
+  //     from being above 0 and some carried species have a heat capacity
+  //     not above 0 there (else only flows below 0 make C so); ""
+  //     otherwise;
+  //   - at a stop where the state gives the mixture heat capacity C, a
+  //     clause naming the corrected heat capacity when it has fallen below
+  //     a thousandth of its inlet value (marchWork.inletCapacity); ""
+  //     otherwise;
+  //   - in a Runge-Kutta march, for the interval to point pt: the steps
+  //     again from point pt - 1 up to the first that leaves the states the
+  //     march goes on from, and a clause naming RK4Cell_No and
+  //     ODESolverMode when shorter steps from there cross the rest of the
+  //     interval within those states, or when one of the steps started
+  //     where it was beyond the method's stability limit for a falling
+  //     flow; "" otherwise.
+  std::string site_balance_cause() const;
+  double heat_capacity_of(int species, double T) const;
+  std::string heat_capacity_origin(double T, const char* inletTemp = nullptr) const;
+  std::string inlet_heat_capacity_refusal(const double* x) const;
+  std::string small_capacity_cause(const double* x, const double* slope) const;
+  std::string capacity_origin_clause(double C, double T, double b) const;
+  std::string fallen_capacity_clause(const double* x, double C) const;
+  std::string runge_kutta_clause(const double* x, int pt);
   // The plug-flow state of point pt (from 0), and its total flow: the sum
   // over the species MOLES counts.
   void point_state(const double* x, int pt, double* state) const;

@@ -28,7 +28,10 @@ IntegerRead integer_read(const std::string& piece) {
   if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) ++i;
   const std::size_t digits = i;
   while (i < piece.size() && piece[i] >= '0' && piece[i] <= '9') ++i;
-  if (i == digits) return IntegerRead::NotANumber;
+  // A fraction without its leading 0 (".5") is a number whose whole part,
+  // 0, is read.
+  const bool fraction = i + 1 < piece.size() && piece[i] == '.' && piece[i + 1] >= '0' && piece[i + 1] <= '9';
+  if (i == digits) return fraction ? IntegerRead::Start : IntegerRead::NotANumber;
   while (i < piece.size() && is_blank_byte(piece[i])) ++i;
   return i == piece.size() ? IntegerRead::Whole : IntegerRead::Start;
 }
@@ -86,7 +89,10 @@ BlockTypeRequest parse_block_type(const char* type, int requestKind) {
     if (!read_type_integer(piece, value)) {
       notes.push_back(what + " refused: not a 32-bit integer" + stands);
     } else if (value < kLowest[k]) {
-      notes.push_back(what + " refused: below " + std::to_string(kLowest[k]) + stands);
+      // A piece without digits reads as 0: it is refused as no number, not
+      // as a number below the lowest.
+      const bool number = integer_read(piece) != IntegerRead::NotANumber;
+      notes.push_back(what + " refused: " + (number ? "below " + std::to_string(kLowest[k]) : "not a number") + stands);
     } else {
       *fields[k] = value;
       // The value stands, but a piece it does not stand for whole may not

@@ -50,7 +50,7 @@ BlockTypeRequest parse_block_type(const char* type, int requestKind);
 bool read_type_integer(const std::string& piece, int& value);
 
 // How much of a piece the integer read_type_integer reads stands for: all
-// of it (white space around it aside), its start only ("30x", "2.5"), or
-// nothing (no digits: it reads 0).
+// of it (white space around it aside), its start only ("30x", "2.5", ".5"),
+// or nothing (no number at its start: it reads 0).
 enum class IntegerRead { Whole, Start, NotANumber };
 IntegerRead integer_read(const std::string& piece);

@@ -293,6 +293,27 @@ void KZEORXR::init_adsorption(double* x, int pt, const IndexMap& m) const {
   }
 }
 
+// The site balance as init_adsorption forms it, from the adsorption
+// constants it set at the point.
+double KZEORXR::site_balance(const double* x, int pt, const IndexMap& m, int s) const {
+  const int* vp = m.var_param.row(pt);
+  const int* pp = m.var_P.row(pt);
+  const double p0 = x[pp[0]];
+  const bool acid = s == 1;
+  double D = acid ? p0 : 1.0;
+  for (int j : siteSpecies[static_cast<std::size_t>(s)]) {
+    if (acid && j == 0) continue;
+    if (j == 0) {
+      double root = 0.0;
+      signed_pow(p0 * x[vp[param_kads(s, 0)]], 0.5, &root, nullptr, nullptr);
+      D += root;
+    } else {
+      D += x[pp[j]] * x[vp[param_kads(s, j)]];
+    }
+  }
+  return D;
+}
+
 int KZEORXR::prune_adsorption_params() {
   for (int s = 0; s < siteCount; ++s)
     for (int j = 0; j < speciesCount; ++j)

@@ -241,8 +241,11 @@ bool KZEORXR::march_inputs_usable(double* x) {
 // counted among the march's).  With EnergyMode 1 the temperature's slope
 // divides by the corrected heat capacity C x CPCorr_b + CPCorr_a, C the
 // mole-fraction-weighted heat capacity of the active species: one not
-// above 0 refuses the march, naming the three.  So does a slope that is
-// not finite, naming the inputs the state comes from.
+// above 0 refuses the march, naming the three, or, where C itself is not
+// above 0 and CPCorr_b is, C and where its species' heat capacities are
+// taken.  So does a slope that is not finite, naming a site balance of 0
+// or a corrected heat capacity that the temperature's slope overflows over
+// where the inlet shows one, else the inputs the state comes from.
 bool KZEORXR::march_start_usable(double* x) {
   const IndexMap& m = indexMap;
   MarchWork& w = marchWork;
@@ -255,6 +258,11 @@ bool KZEORXR::march_start_usable(double* x) {
   marchCounters.rhsCalls = counted;
 
   const double a = x[m.var_CPCorr_a], b = x[m.var_CPCorr_b], C = w.heatCapacity;
+  w.inletCapacity = energyMode == 1 ? C * b + a : std::nan("");
+  if (energyMode == 1 && std::isfinite(C) && !(C > 0.0) && b > 0.0 && !(C * b + a > 0.0)) {
+    report("%s", inlet_heat_capacity_refusal(x).c_str());
+    return false;
+  }
   if (energyMode == 1 && std::isfinite(C) && !(C * b + a > 0.0)) {
     report(
         "cannot start: the corrected heat capacity C x %s + %s is %s at the inlet, not above 0 (C %s, %s %s, %s %s): "
@@ -281,6 +289,13 @@ bool KZEORXR::march_start_usable(double* x) {
   for (const auto& [what, k] : others)
     if (!std::isfinite(slope[k])) which += (which.empty() ? "" : ", ") + std::string(what) + number(slope[k]);
   if (which.empty()) return true;
+  std::string cause = site_balance_cause();
+  if (cause.empty()) cause = small_capacity_cause(x, slope);
+  if (!cause.empty()) {
+    report("cannot start: the slopes of the plug-flow state at the inlet are not finite: %s; %s", which.c_str(),
+           cause.c_str());
+    return false;
+  }
   report(
       "cannot start: the slopes of the plug-flow state at the inlet are not finite: %s; from %s %s, %s %s and an "
       "inlet flow of %s kmol/s",

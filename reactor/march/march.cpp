@@ -85,7 +85,7 @@ int KZEORXR::march(double* x) {
       break;
     }
     if (!point_finite(x, pt, m)) {
-      report("%s", stopwords::not_finite_line(*this, x, pt).c_str());
+      report("%s%s", stopwords::not_finite_line(*this, x, pt).c_str(), runge_kutta_clause(x, pt).c_str());
       status = 1;
       break;
     }
@@ -96,7 +96,7 @@ int KZEORXR::march(double* x) {
     // A bed whose pressure drop exceeds its inlet pressure, or that cools
     // below 0 K, has no physical state past this point.
     if (!(x[m.var_Pres[pt]] > 0.0) || !(x[m.var_Temp[pt]] > 0.0)) {
-      report("%s", stopwords::no_physical_state_line(*this, x, pt).c_str());
+      report("%s%s", stopwords::no_physical_state_line(*this, x, pt).c_str(), runge_kutta_clause(x, pt).c_str());
       status = 1;
       break;
     }
@@ -187,10 +187,11 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
     const MarchWork::CapacityLoss& c = w.capacityLoss;
     report(
         "point [%d,%d]: the corrected heat capacity C x %s + %s falls to %.6g at Z %.9g, T %.6g K (C %.6g, %s %.6g, "
-        "%s %.6g): the temperature's slope divides by it, and the bed has no physical state there",
+        "%s %.6g): the temperature's slope divides by it, and the bed has no physical state there%s%s",
         m.point(pt).zone, m.point(pt).j, variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(),
         c.corrected, c.Z, c.T, c.C, variable_name("CPCorr_b").c_str(), x[m.var_CPCorr_b],
-        variable_name("CPCorr_a").c_str(), x[m.var_CPCorr_a]);
+        variable_name("CPCorr_a").c_str(), x[m.var_CPCorr_a],
+        capacity_origin_clause(c.C, c.T, x[m.var_CPCorr_b]).c_str(), runge_kutta_clause(x, pt).c_str());
     return false;
   }
 

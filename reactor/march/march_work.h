@@ -18,13 +18,12 @@ constexpr double kAbsolute = 1e-8;
 // The march's budget of work, in right-hand sides, and the work between two
 // of its progress lines while an interval is under way.  The budget is a
 // bound (a march spends at most it and one iteration matrix): it holds the
-// largest work of the marches measured that complete, 3.95 million (a
-// network of ten carbons, every family at lgA -2, 1e-11 kmol/s; on the
-// full network 3.81 million, every family at lgA 0, 5e-10 kmol/s).  Some
-// beds need more and end at the budget: on that network, every family at
-// lgA -2 or 0 and 1e-11 to 1e-10 kmol/s, 4.03 to 5.06 million.
+// largest work of the marches measured that complete, 5.06 million (a
+// network of ten carbons, every family at lgA 0, 1e-10 kmol/s; on the
+// full network 3.81 million, every family at lgA 0, 5e-10 kmol/s), with a
+// margin of a tenth.
 namespace march_budget {
-constexpr long long kRightHandSides = 4'000'000;
+constexpr long long kRightHandSides = 5'500'000;
 constexpr long long kProgressEvery = 250'000;
 }  // namespace march_budget
 
@@ -79,6 +78,9 @@ struct MarchWork {
   // + CPCorr_a was not above 0 (EnergyMode 1), where the temperature's
   // slope has no meaning: the march ends there.
   double heatCapacity = 0.0;
+  // The corrected heat capacity C x CPCorr_b + CPCorr_a at the march's first
+  // point (EnergyMode 1; not a number before the check there).
+  double inletCapacity = 0.0;
   struct CapacityLoss {
     bool lost = false;
     double Z = 0.0, T = 0.0, C = 0.0, corrected = 0.0;

@@ -41,10 +41,13 @@ const char* integrator_state_words(int istate) {
 //     not, and the last point whose state was finite;
 //   - the pressure (or the temperature) heads to 0 (stopwords::heads_to_zero;
 //     for the pressure, with the mixture's viscosity and the share of the
-//     species whose viscosity is a large constant);
+//     species whose viscosity is a large constant; for the temperature,
+//     with the corrected heat capacity where it has fallen towards 0);
 //   - a total flow below the integrator's absolute tolerance, which then
 //     leaves the composition uncontrolled;
-//   - else the quantity that changes fastest against its tolerance.
+//   - else the quantity that changes fastest against its tolerance (for
+//     the temperature, with the corrected heat capacity where it has
+//     fallen towards 0).
 void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int istate) {
   const IndexMap& m = indexMap;
   MarchWork& w = marchWork;
@@ -94,7 +97,7 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
             stopwords::pressure_clause("there", w.scratch[static_cast<std::size_t>(localIndexMap.var_viscosity[0])],
                                        stopwords::constant_viscosity_share(*this, y));
   } else if (stopwords::heads_to_zero(stopwords::Heading::Temperature, y[t], inletT, slope[t], rest)) {
-    line += heading("temperature", t, inletT, "K");
+    line += heading("temperature", t, inletT, "K") + fallen_capacity_clause(x, w.heatCapacity);
   } else if (flow < march_tolerance::kAbsolute) {
     line += formatted(
         ": the total flow lies below the integrator's absolute tolerance of %g kmol/s, which then leaves the "
@@ -119,6 +122,7 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
     const std::string name = fastest == t ? "the temperature" : fastest == p ? "the pressure" : speciesNames[fastest];
     line += formatted(": %s changes fastest, by %.3g per unit of Z, its tolerance within dZ %.3g", name.c_str(),
                       slope[fastest], shortest);
+    if (fastest == t) line += fallen_capacity_clause(x, w.heatCapacity);
   }
   report("%s", line.c_str());
 }

@@ -33,7 +33,7 @@ struct InputRow {
   const char* message;                                      // held by a line on stderr
   Settings where = Settings::CaseFolder;
   bool refusedBeforeTheMarch = true;  // of a row that fails
-  const char* unsaid = "";            // held by no line on stderr
+  std::vector<const char*> unsaid = {};  // each held by no line on stderr
 };
 
 inline void PrintTo(const InputRow& r, std::ostream* out) { *out << r.label; }

@@ -5,6 +5,7 @@
 // march starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <utility>
@@ -30,14 +31,18 @@ std::string over_one_mebibyte() {
   return text + "MaxCarbon 1\n";
 }
 
-// The mild feed turned into hydrogen alone.
-std::vector<std::pair<std::string, std::string>> hydrogen_alone() {
-  return {{"RXR.INLET_H2", "1"},
-          {"RXR.INLET_A6_1_C7", "0"},
-          {"RXR.INLET_NP_C10", "0"},
-          {"RXR.INLET_A6_1_C10", "0"},
-          {"RXR.INLET_ET1_C5", "0"}};
+// The mild feed replaced by the inlet fractions given: the mild species
+// that they do not name at 0.
+std::vector<std::pair<std::string, std::string>> feed_of(std::vector<std::pair<std::string, std::string>> values) {
+  for (const char* name :
+       {"RXR.INLET_H2", "RXR.INLET_A6_1_C7", "RXR.INLET_NP_C10", "RXR.INLET_A6_1_C10", "RXR.INLET_ET1_C5"})
+    if (std::none_of(values.begin(), values.end(), [&](const auto& v) { return v.first == name; }))
+      values.emplace_back(name, "0");
+  return values;
 }
+
+// The mild feed turned into hydrogen alone.
+std::vector<std::pair<std::string, std::string>> hydrogen_alone() { return feed_of({{"RXR.INLET_H2", "1"}}); }
 
 // A row of one value that the lumping network refuses before the march.
 InputRow refused(const char* label, const char* variable, const char* value, const char* message) {
@@ -143,8 +148,51 @@ const InputRow kRows[] = {
      {{"RXR.CPCorr_a", "0"}, {"RXR.CPCorr_b", "0"}},
      lumping(),
      2,
-     "cannot start: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A is 0 at the inlet, not above 0 (C "},
-    refused("a negative heat capacity", "RXR.CPCorr_b", "-1", ", RXR.CPCORR_B -1, RXR.CPCORR_A 1e-09)"),
+     "cannot start: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A is 0 at the inlet, not above 0 (C ",
+     Settings::CaseFolder,
+     true,
+     {"RefTemp"}},
+    {"a negative heat capacity",
+     {{"RXR.CPCorr_b", "-1"}},
+     lumping(),
+     2,
+     ", RXR.CPCORR_B -1, RXR.CPCORR_A 1e-09)",
+     Settings::CaseFolder,
+     true,
+     {"RefTemp"}},
+    // The species' heat capacities taken where their polynomials fall below
+    // 0: at a reference temperature of 6440 K, or at an inlet that hot.
+    {"a reference temperature that makes the heat capacity negative",
+     {},
+     lumping("RefTemp 6440\n"),
+     2,
+     "cannot start: the mixture heat capacity C is -0.0509060633 kcal/(mol K) at the inlet, not above 0: "
+     "TempDepartureFunctionMode 0 takes every species' heat capacity at RefTemp, 6440 K (settings from "
+     "./KZRXRCfg.dat), where the lowest of the stream's is A6_1_C10's, -1.09435 kcal/(mol K)",
+     Settings::CaseFolder,
+     true,
+     {"CPCORR"}},
+    {"an inlet temperature that makes the heat capacity negative",
+     {{"RXR.INLET_Temp", "6440"}},
+     lumping("TempDepartureFunctionMode 1\n"),
+     2,
+     "TempDepartureFunctionMode 1 takes every species' heat capacity at the point's temperature, RXR.INLET_TEMP 6440 "
+     "K, where",
+     Settings::CaseFolder,
+     true,
+     {"CPCORR", "RefTemp"}},
+    // A corrected heat capacity so small that the temperature's slope
+    // overflows, where the flows' slopes are finite.
+    {"a temperature slope that overflows",
+     {{"RXR.CPCorr_b", "0"}, {"RXR.CPCorr_a", "1e-310"}},
+     lumping(),
+     2,
+     "cannot start: the slopes of the plug-flow state at the inlet are not finite: the temperature inf; the "
+     "temperature's slope divides the heat the reactions release by the corrected heat capacity C x RXR.CPCORR_B + "
+     "RXR.CPCORR_A, 1e-310 at the inlet",
+     Settings::CaseFolder,
+     true,
+     {"RXR.INLET_TEMP"}},
     {"no heat capacity in an isothermal bed",
      {{"RXR.CPCorr_a", "0"}, {"RXR.CPCorr_b", "0"}},
      lumping("EnergyMode 0\n"),
@@ -157,18 +205,44 @@ const InputRow kRows[] = {
      2,
      "point [0,1]: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A falls to -",
      Settings::CaseFolder,
-     false},
-    refused("slopes that are not finite at the inlet", "RXR.INLET_Temp", "1e308",
-            "cannot start: the slopes of the plug-flow state at the inlet are not finite: "),
-    // Hydrogen alone: the blend of its viscosity data drops more pressure
-    // than the bed has; the march stops where the pressure goes.
-    {"a pressure drop beyond the inlet pressure",
-     hydrogen_alone(),
+     false,
+     {"C is not above 0 there", "RefTemp"}},
+    // The corrections cancel the heat capacity as the composition moves: the
+    // temperature's slope grows without bound while C x CPCorr_b + CPCorr_a
+    // falls towards 0.
+    {"a corrected heat capacity that falls towards 0",
+     {{"RXR.CPCorr_b", "-1"}, {"RXR.CPCorr_a", "0.0131"}},
      lumping(),
      2,
-     "point [0,1] Z 0.166667: the pressure falls to -",
+     ": the temperature changes fastest, by 4.52e+16 per unit of Z, its tolerance within dZ 8.52e-22; the corrected "
+     "heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A, by which the temperature's slope divides, has fallen to 1.54e-13 "
+     "there, 1.03e-09 of its 0.000150547 at the inlet",
      Settings::CaseFolder,
      false},
+    // With every rate ten decades faster the bed runs away to 7571 K first:
+    // the heat released drives the slope of 8.87e+16, the capacity having
+    // fallen to a fortieth only.
+    {"a runaway whose corrected heat capacity falls less",
+     {{"RXR.CPCorr_b", "-1"}, {"RXR.CPCorr_a", "0.0131"}, {"PAR.lgA_*", "4"}},
+     lumping(),
+     2,
+     "there T 7571.4 K, P 1e+07 Pa, flow 0.000986832 kmol/s: the temperature changes fastest, by 8.87e+16 per unit of "
+     "Z",
+     Settings::CaseFolder,
+     false,
+     {"heat capacity"}},
+    {"slopes that are not finite at the inlet",
+     {{"RXR.INLET_Temp", "1e308"}},
+     lumping(),
+     2,
+     "cannot start: the slopes of the plug-flow state at the inlet are not finite: ",
+     Settings::CaseFolder,
+     true,
+     {"balance D", "overflows"}},
+    // Hydrogen alone: the blend of its viscosity data drops more pressure
+    // than the bed has; the march stops where the pressure goes.
+    {"a pressure drop beyond the inlet pressure", hydrogen_alone(), lumping(), 2,
+     "point [0,1] Z 0.166667: the pressure falls to -", Settings::CaseFolder, false},
     {"a radial bed without an inlet",
      {{"PAR.REACTOR_INLET_ID", "-1"}},
      lumping("ReactorType 1\n"),
@@ -238,7 +312,7 @@ const InputRow kRows[] = {
      lumping("ODESolverMode 0\nRK4Cell_No 2147483647\n"),
      2,
      "cannot start: the Runge-Kutta march (ODESolverMode 0) takes RK4Cell_No 2147483647 steps in each of its 6 "
-     "intervals, 4 right-hand sides a step: 51539607528 right-hand sides, more than the march's budget of 4000000"},
+     "intervals, 4 right-hand sides a step: 51539607528 right-hand sides, more than the march's budget of 5500000"},
     {"an inlet flow of 1e-155 kmol/s",
      {{"RXR.INLET_Moles", "1e-155"}},
      lumping(),
@@ -307,19 +381,41 @@ const InputRow kRows[] = {
      "point [1,1] Z 0.5: the state is not finite (T, P and the total flow are not numbers: T ",
      Settings::CaseFolder,
      false,
-     "heads to 0"},
+     {"heads to 0", "RK4Cell_No"}},
+    // Runge-Kutta steps that the bed's reactions outrun: one step is longer
+    // than the method can take where a flow falls that fast, or the first
+    // leaves the states the march goes on from, where shorter ones cross the
+    // rest of the interval.  The integrator marches both beds.
+    {"Runge-Kutta steps that a falling flow outruns",
+     {{"PAR.lgA_*", "1"}},
+     lumping("ODESolverMode 0\n"),
+     2,
+     "; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No 5 per interval, each of dZ 0.0333, and from Z "
+     "1e-10 one step is 380 times the length over which ET1_C5's flow would be used up at its rate there, beyond the "
+     "2.785 at which such a step swings instead of damping: the steps are too few for this bed; raise RK4Cell_No or "
+     "march with the integrator (ODESolverMode 1)",
+     Settings::CaseFolder,
+     false},
+    {"the integrator marches that bed", {{"PAR.lgA_*", "1"}}, lumping(), 0, "march done"},
+    {"Runge-Kutta steps that shorter ones outdo",
+     {{"PAR.lgA_*", "-2"}},
+     lumping("ODESolverMode 0\nRK4Cell_No 1\n"),
+     2,
+     "point [0,1] Z 0.166667: the temperature falls to -121008 K: the bed has no physical state there; the march takes "
+     "Runge-Kutta steps (ODESolverMode 0), RK4Cell_No 1 per interval, each of dZ 0.167, and from Z 1e-10 one step "
+     "leaves the states the march goes on from, while 2 steps over the rest of the interval, 2 times as many, stay "
+     "within them: the steps are too few for this bed",
+     Settings::CaseFolder,
+     false},
+    {"the integrator marches that bed too", {{"PAR.lgA_*", "-2"}}, lumping(), 0, "march done"},
     // Streams made almost wholly of species whose viscosity is the
     // constant exp(25): hydrogen alone, or a feed whose hydrocarbons the
     // settings drop; with 1 % of a paraffin by mole (58 % hydrogen by mass)
     // the bed marches.
-    {"a feed of hydrogen alone",
-     hydrogen_alone(),
-     lumping(),
-     2,
+    {"a feed of hydrogen alone", hydrogen_alone(), lumping(), 2,
      "the pressure falls to -1.93286e+10 Pa: the bed has no physical state there; the mixture's viscosity at point "
      "[0,0] is 2.69e+05, 100 % of its mass being species whose viscosity is the constant exp(25)",
-     Settings::CaseFolder,
-     false},
+     Settings::CaseFolder, false},
     {"a feed whose hydrocarbons the settings drop",
      {},
      lumping("ExcludeSPC A6_1_C7 NP_C10 A6_1_C10 ET1_C5\n"),
@@ -338,9 +434,30 @@ const InputRow kRows[] = {
      "march done",
      Settings::CaseFolder,
      true,
-     "cannot be marched"},
-};
+     {"cannot be marched"}},
 
+    // Streams without hydrogen and without any species the acid site
+    // counts: its balance, hydrogen's partial pressure and the adsorbed
+    // species', is 0.
+    {"methane alone",
+     feed_of({{"RXR.INLET_LE_C1", "1"}}),
+     lumping(),
+     2,
+     "; the balance D of site Acid_ADS, which starts from hydrogen's partial pressure and adds K P of each of the 53 "
+     "other species that site counts, is 0 at the inlet: the stream holds no hydrogen and none of those species, and "
+     "the site term 1 / D is infinite",
+     Settings::CaseFolder,
+     true,
+     {"RXR.INLET_TEMP"}},
+    {"hydrogen sulfide with ammonia",
+     feed_of({{"RXR.INLET_H2S", "0.5"}, {"RXR.INLET_NH3", "0.5"}}),
+     lumping(),
+     2,
+     "is 0 at the inlet: the stream holds no hydrogen and none of those species",
+     Settings::CaseFolder,
+     true,
+     {"RXR.INLET_TEMP"}},
+};
 
 class ReactorInputRows : public ReactorInput, public ::testing::WithParamInterface<InputRow> {};
 
@@ -349,9 +466,7 @@ TEST_P(ReactorInputRows, StatusAndMessage) {
   const Outcome o = kolv("init", r);
   EXPECT_EQ(o.status, r.status) << o.err;
   EXPECT_NE(o.err.find(r.message), std::string::npos) << o.err;
-  if (*r.unsaid) {
-    EXPECT_EQ(o.err.find(r.unsaid), std::string::npos) << o.err;
-  }
+  for (const char* wrong : r.unsaid) EXPECT_EQ(o.err.find(wrong), std::string::npos) << wrong << "\n" << o.err;
   // Where the settings came from comes first.
   EXPECT_TRUE(o.err.rfind("kolv: RXR: settings from ", 0) == 0 || o.err.rfind("kolv: RXR: built-in settings", 0) == 0)
       << o.err;

@@ -146,8 +146,8 @@ const FileCase kFileCases[] = {
      }},
     {"key in small letters", "spline_no 4\n", equalZones(4)},
     {"key in mixed letters", "rEfTeMp 700\n", [](ReactorConfig& c) { c.RefTemp = 700; }},
-    {"equals sign joins key and value into one piece", "MaxTb=700\nMaxTb =700\n",
-     [](ReactorConfig& c) { c.MaxTb = 0; }, "line 1: 'MaxTb=700' is not a key and a value; did you mean MaxTb?"},
+    {"equals sign joins key and value into one piece", "MaxTb=700\nMaxTb =700\n", [](ReactorConfig& c) { c.MaxTb = 0; },
+     "line 1: 'MaxTb=700' is not a key and a value; did you mean MaxTb?"},
     {"comma and tab separate", "MaxTb,700\nMaxDBE\t10\nMaxCarbon , ,\t30\n",
      [](ReactorConfig& c) {
        c.MaxTb = 700;
@@ -253,6 +253,11 @@ const FileCase kFileCases[] = {
     {"spline order limits", "Spline_Order 20\n", [](ReactorConfig& c) { c.Spline_Order = 20; }},
     {"lumping steps below 1", "MinLumpCarbon 0\nLumpCarbonInterval 0\nLumpCarbonInterval -4\n", kDefaults,
      "line 1: MinLumpCarbon 0 refused: below 1"},
+    // A value without digits reads as 0: refused as no number where 0 is.
+    {"words where numbers belong", "MinLumpCarbon abc\nSpline_No x\nRefTemp warm\nMaxTb abc\n",
+     [](ReactorConfig& c) { c.MaxTb = 0; },
+     "line 1: MinLumpCarbon abc refused: not a number\nline 2: Spline_No x refused: not a number\nline 3: RefTemp "
+     "warm refused: not a number\nline 4: MaxTb abc read as 0: not a number\n"},
     {"lumping steps of 1", "MinLumpCarbon 1\nLumpCarbonInterval 1\n",
      [](ReactorConfig& c) { c.MinLumpCarbon = c.LumpCarbonInterval = 1; }},
     {"modes outside 0 and 1", "ReactorType 2\nReactorType -1\nEnergyMode 2\nEnergyMode -1\n", kDefaults,

@@ -380,8 +380,8 @@ TEST_F(MarchControlTest, ARungeKuttaMarchBeyondItsBudgetIsRefused) {
   const Case cases[] = {
       {2147483647, 0,
        "cannot start: the Runge-Kutta march (ODESolverMode 0) takes RK4Cell_No 2147483647 steps in each of its 6 "
-       "intervals, 4 right-hand sides a step: 51539607528 right-hand sides, more than the march's budget of 4000000 "
-       "(RK4Cell_No 166666 at most, or ODESolverMode 1 for the integrator)"},
+       "intervals, 4 right-hand sides a step: 51539607528 right-hand sides, more than the march's budget of 5500000 "
+       "(RK4Cell_No 229166 at most, or ODESolverMode 1 for the integrator)"},
       {101, 2400,
        "RK4Cell_No 101 steps in each of its 6 intervals, 4 right-hand sides a step: 2424 right-hand sides, "
        "more than the march's budget of 2400 (RK4Cell_No 100 at most"},

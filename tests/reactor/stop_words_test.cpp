@@ -1,7 +1,10 @@
-// The causes a stop line names: when a pressure or a temperature heads to 0.
+// The causes a stop line names: when a pressure or a temperature heads to 0,
+// and when a stream is one that cannot be marched.
+#include "reactor/march/stop_words.h"
+
 #include <gtest/gtest.h>
 
-#include "reactor/march/stop_words.h"
+#include "shell/strings.h"
 
 namespace {
 
@@ -29,6 +32,24 @@ TEST(StopWords, APressureOrTemperatureHeadsToZeroOnlyWhereItFalls) {
   };
   for (const HeadingRow& r : rows)
     EXPECT_EQ(stopwords::heads_to_zero(r.what, r.value, r.inlet, r.slope, r.rest), r.heads) << r.label;
+}
+
+// Only a stream made almost wholly of species whose viscosity is the
+// constant exp(25) is said to be one that cannot be marched: the mild
+// example's stream, 58 % hydrogen by mass, marches, and with hydrogen alone
+// no bed does.
+TEST(StopWords, OnlyAStreamAlmostWhollyOfConstantViscosityCannotBeMarched) {
+  const struct {
+    double share;
+    bool unmarchable;
+  } rows[] = {{0.0, false}, {0.58, false}, {0.79, false}, {0.81, true}, {1.0, true}};
+  for (const auto& r : rows) {
+    const std::string clause = stopwords::pressure_clause("there", 2.5e5, r.share);
+    EXPECT_NE(clause.find(formatted("; the mixture's viscosity there is 2.5e+05, %.3g %% of its mass", 100 * r.share)),
+              std::string::npos)
+        << clause;
+    EXPECT_EQ(clause.find("such a stream cannot be marched") != std::string::npos, r.unmarchable) << clause;
+  }
 }
 
 }  // namespace

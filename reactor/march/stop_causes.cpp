@@ -1,0 +1,259 @@
+// Causes that the lines ending or refusing a march name from what the march
+// measured: a site balance of 0 at the inlet, where the mixture heat
+// capacity is taken and why it is not above 0, a corrected heat capacity
+// that has fallen towards 0, and Runge-Kutta steps too long for the bed.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "reactor/config_search.h"
+#include "reactor/kzeorxr.h"
+#include "shell/strings.h"
+
+namespace stopcauses {
+
+// Beyond this many times the length over which a falling flow would be used
+// up at its rate, a classical Runge-Kutta step amplifies that flow's decay
+// instead of damping it (the method's stability limit on the negative real
+// axis, 2.785): a march of such steps swings and blows up.
+constexpr double kRungeKuttaLimit = 2.785;
+// From the step that left the states the march goes on from, the rest of
+// the interval is crossed again in 2, 4, 8, ... times as many steps, all
+// the crossings together taking at most this many right-hand sides (four a
+// step): a few seconds on the default network.
+constexpr long long kMostCrossingWork = 20'000;
+
+// A corrected heat capacity at a stop below this share of its inlet value
+// has multiplied the temperature's slope by the inverse.
+constexpr double kFallenCapacityShare = 1e-3;
+
+}  // namespace stopcauses
+
+std::string KZEORXR::site_balance_cause() const {
+  const IndexMap& l = localIndexMap;
+  const double* s = marchWork.scratch.data();
+  const int* pp = l.var_P.row(0);
+  for (int site = 0; site < siteCount; ++site) {
+    const double D = site_balance(s, 0, l, site);
+    // A balance that is not a number comes from other values that are not.
+    if (!(D >= 0.0) || std::isfinite(1.0 / D)) continue;
+    const bool acid = site == 1;
+    int others = 0, present = 0;
+    for (int j : siteSpecies[static_cast<std::size_t>(site)]) {
+      if (j == 0) continue;
+      ++others;
+      if (s[pp[j]] > 0.0) ++present;
+    }
+    std::string line = formatted(
+        "the balance D of site %s, %s and adds K P of each of the %d other species that site "
+        "counts, is %.3g at the inlet",
+        siteNames[site].c_str(), acid ? "which starts from hydrogen's partial pressure" : "which starts from 1", others,
+        D);
+    if (D == 0.0 && s[pp[0]] == 0.0 && present == 0)
+      line += ": the stream holds no hydrogen and none of those species, and the site term 1 / D is infinite";
+    else
+      line += formatted(
+          ", so small that the site term 1 / D is infinite (hydrogen's partial pressure %.3g atm, %d "
+          "of those species in the stream)",
+          s[pp[0]], present);
+    return line;
+  }
+  return std::string();
+}
+
+double KZEORXR::heat_capacity_of(int species, double T) const {
+  return tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(species)]
+                                        : species_thermo(species, T).heatCapacity / kKjPerKcal;
+}
+
+std::string KZEORXR::heat_capacity_origin(double T, const char* inletTemp) const {
+  if (tempDepartureFunctionMode != 0)
+    return formatted(
+        "TempDepartureFunctionMode %d takes every species' heat capacity at the point's temperature, "
+        "%s%.6g K",
+        tempDepartureFunctionMode, inletTemp ? (variable_name(inletTemp) + " ").c_str() : "", T);
+  const std::string from =
+      settingsFile.empty() ? std::string("the built-in settings") : "settings from " + shown_path(settingsFile);
+  return formatted("TempDepartureFunctionMode 0 takes every species' heat capacity at RefTemp, %d K (%s)", refTemp,
+                   from.c_str());
+}
+
+std::string KZEORXR::inlet_heat_capacity_refusal(const double* x) const {
+  const IndexMap& m = indexMap;
+  const IndexMap& l = localIndexMap;
+  const double* s = marchWork.scratch.data();
+  const double T = x[m.var_INLET_Temp];
+  // The species of the stream whose heat capacity is the lowest.
+  int lowest = -1;
+  double cp = 0.0;
+  for (int i : activeSpecies) {
+    if (!(s[l.var_MF.row(0)[i]] > 0.0)) continue;
+    const double c = heat_capacity_of(i, T);
+    if (lowest < 0 || c < cp) {
+      lowest = i;
+      cp = c;
+    }
+  }
+  std::string line =
+      formatted("cannot start: the mixture heat capacity C is %.9g kcal/(mol K) at the inlet, not above 0: %s",
+                marchWork.heatCapacity, heat_capacity_origin(T, "INLET_Temp").c_str());
+  if (lowest >= 0)
+    line +=
+        formatted(", where the lowest of the stream's is %s's, %.6g kcal/(mol K)", speciesNames[lowest].c_str(), cp);
+  // The corrections as well, where one of them lowers the capacity further.
+  const double a = x[m.var_CPCorr_a];
+  if (a < 0.0)
+    line += formatted("; %s %.6g, below 0, lowers the corrected heat capacity C x %s + %s further",
+                      variable_name("CPCorr_a").c_str(), a, variable_name("CPCorr_b").c_str(),
+                      variable_name("CPCorr_a").c_str());
+  return line + "; the temperature's slope divides by it";
+}
+
+std::string KZEORXR::capacity_origin_clause(double C, double T, double b) const {
+  if (C > 0.0 || !(b > 0.0)) return std::string();
+  // The heat capacities C weighs: where none is below 0, C can be so only
+  // by a composition of flows below 0, which the march's own steps made.
+  if (tempDepartureFunctionMode != 0 && !(T > 0.0)) return std::string();
+  int below = 0, lowest = -1;
+  for (int i : activeSpecies) {
+    const double cp = heat_capacity_of(i, T);
+    if (cp > 0.0) continue;
+    ++below;
+    if (lowest < 0 || cp < heat_capacity_of(lowest, T)) lowest = i;
+  }
+  if (below == 0) return std::string();
+  return formatted(
+      "; C is not above 0 there: %s, where %d of the carried species have a heat capacity not above 0 (the "
+      "lowest %s's, %.6g kcal/(mol K))",
+      heat_capacity_origin(T).c_str(), below, speciesNames[lowest].c_str(), heat_capacity_of(lowest, T));
+}
+
+std::string KZEORXR::small_capacity_cause(const double* x, const double* slope) const {
+  if (energyMode != 1 || std::isfinite(slope[speciesCount])) return std::string();
+  for (int i : activeSpecies)
+    if (!std::isfinite(slope[i])) return std::string();
+  // The flows' slopes, the reaction rates times the bed volume, are finite,
+  // and so is the heat the reactions release: the divisor is what is small.
+  const IndexMap& m = indexMap;
+  const double a = x[m.var_CPCorr_a], b = x[m.var_CPCorr_b], C = marchWork.heatCapacity;
+  const double corrected = C * b + a;
+  if (!(corrected > 0.0 && std::isfinite(corrected))) return std::string();
+  return formatted(
+      "the temperature's slope divides the heat the reactions release by the corrected heat capacity C x %s + %s, "
+      "%.3g at the inlet (C %.6g, %s %.6g, %s %.6g), times the total flow, %.6g kmol/s: the quotient overflows",
+      variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(), corrected, C,
+      variable_name("CPCorr_b").c_str(), b, variable_name("CPCorr_a").c_str(), a, x[m.var_MOLES[0]]);
+}
+
+std::string KZEORXR::fallen_capacity_clause(const double* x, double C) const {
+  const MarchWork& w = marchWork;
+  if (energyMode != 1) return std::string();
+  const IndexMap& m = indexMap;
+  const double a = x[m.var_CPCorr_a], b = x[m.var_CPCorr_b];
+  const double corrected = C * b + a, inlet = w.inletCapacity;
+  if (!(corrected > 0.0 && inlet > 0.0 && corrected < stopcauses::kFallenCapacityShare * inlet)) return std::string();
+  return formatted(
+      "; the corrected heat capacity C x %s + %s, by which the temperature's slope divides, has fallen to %.3g "
+      "there, %.3g of its %.6g at the inlet (C %.6g, %s %.6g, %s %.6g)",
+      variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(), corrected, corrected / inlet, inlet, C,
+      variable_name("CPCorr_b").c_str(), b, variable_name("CPCorr_a").c_str(), a);
+}
+
+std::string KZEORXR::runge_kutta_clause(const double* x, int pt) {
+  const ReactorConfig& c = *reactorConfig;
+  if (c.ODESolverMode != 0 || pt <= 0) return std::string();
+  const IndexMap& m = indexMap;
+  MarchWork& w = marchWork;
+  const int n = speciesCount + 2;
+  const int t = speciesCount, p = speciesCount + 1;
+  const int subSteps = std::max(1, c.RK4Cell_No);
+  const double z0 = x[m.var_Z[pt - 1]], z1 = x[m.var_Z[pt]];
+  const double h = (z1 - z0) / static_cast<double>(subSteps);
+  auto* data = const_cast<double*>(x);
+  const long long counted = marchCounters.rhsCalls;
+  const MarchWork::CapacityLoss loss = w.capacityLoss;
+
+  // count steps of dZ length / count from (from, start), as the march takes
+  // them: whether every state they reach is one the march goes on from (T,
+  // P and the flows finite, T and P above 0, the corrected heat capacity
+  // above 0 all along); end holds the last state reached.
+  std::vector<double> slope(static_cast<std::size_t>(n), 0.0), next(slope), state(slope);
+  auto steps_within = [&](double from, const std::vector<double>& start, double length, int count,
+                          std::vector<double>& end) {
+    const double step = length / static_cast<double>(count);
+    end = start;
+    w.capacityLoss = {};
+    double at = from;
+    for (int s = 0; s < count; ++s) {
+      ode_rhs(at, end.data(), slope.data(), data);
+      runge_kutta_step(end.data(), slope.data(), n, at, step, next.data(), data);
+      bool within =
+          next[t] > 0.0 && next[p] > 0.0 && std::isfinite(next[t]) && std::isfinite(next[p]) && !w.capacityLoss.lost;
+      for (int i : activeSpecies) within = within && std::isfinite(next[i]);
+      for (int i : activeSpecies) end[i] = next[i];
+      end[t] = next[t];
+      end[p] = next[p];
+      if (!within) return false;
+      at += step;
+    }
+    return true;
+  };
+
+  // The march's steps over the interval again, from the point before, up to
+  // the first that leaves those states; at the start of each, the falling
+  // flow whose use-up length the step exceeds most.
+  std::vector<double> y(slope);
+  point_state(x, pt - 1, y.data());
+  double at = z0, worst = 0.0, worstAt = z0, leftAt = z0;
+  int worstFlow = -1, rest = 0;
+  bool left = false;
+  for (int s = 0; s < subSteps && !left; ++s) {
+    ode_rhs(at, y.data(), slope.data(), data);
+    for (int i : activeSpecies) {
+      if (!(y[i] > 0.0 && slope[i] < 0.0)) continue;
+      const double ratio = -h * slope[i] / y[i];
+      if (ratio > worst) {
+        worst = ratio;
+        worstFlow = i;
+        worstAt = at;
+      }
+    }
+    left = !steps_within(at, y, h, 1, state);
+    if (left) {
+      leftAt = at;
+      rest = subSteps - s;
+    } else {
+      y = state;
+      at += h;
+    }
+  }
+  // The rest of the interval from there crossed again in shorter steps: where
+  // they reach its end, it is the length of the march's steps that left.
+  long long enough = 0, work = 0;
+  for (long long count = 2LL * rest; left && enough == 0; count *= 2) {
+    work += 4 * count;
+    if (work > stopcauses::kMostCrossingWork) break;
+    if (steps_within(leftAt, y, z1 - leftAt, static_cast<int>(count), state)) enough = count;
+  }
+  marchCounters.rhsCalls = counted;
+  w.capacityLoss = loss;
+
+  std::string why;
+  if (enough > 0)
+    why = formatted(
+        "from Z %.6g one step leaves the states the march goes on from, while %lld steps over the rest of the "
+        "interval, %lld times as many, stay within them",
+        leftAt, enough, enough / rest);
+  else if (worst > stopcauses::kRungeKuttaLimit)
+    why = formatted(
+        "from Z %.6g one step is %.3g times the length over which %s's flow would be used up at its rate "
+        "there, beyond the %.4g at which such a step swings instead of damping",
+        worstAt, worst, speciesNames[worstFlow].c_str(), stopcauses::kRungeKuttaLimit);
+  else
+    return std::string();
+  return formatted(
+      "; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No %d per interval, each of dZ %.3g, and %s: "
+      "the steps are too few for this bed; raise RK4Cell_No or march with the integrator (ODESolverMode 1)",
+      subSteps, h, why.c_str());
+}
