@@ -3,9 +3,6 @@
 // against every limit, and the address-space limit as a process with one
 // set finds it.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 #include <optional>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "kolv/memory.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -194,35 +192,23 @@ TEST(MemoryLimits, AProcessFindsItsAddressSpaceLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #else
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  kztest::expect_child_passes([] {
     const std::vector<MemoryLimit> before = kolv::memory_limits();
     const MemoryLimit& physical = before.back();
-    if (physical.source != "the machine's physical memory" || physical.held <= 0.0) _exit(10);
+    if (physical.source != "the machine's physical memory" || physical.held <= 0.0) return 10;
     // The limit 256 MB above what the process maps now.
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-      std::fclose(f);
-    }
-    const rlim_t mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGE_SIZE));
-    const rlimit limit{mapped + (256u << 20), mapped + (256u << 20)};
-    if (pages <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(11);
+    const rlim_t limit = kztest::limit_address_space(256u << 20);
+    if (limit == 0) return 11;
     const std::vector<MemoryLimit> limits = kolv::memory_limits();
     const MemoryLimit& space = limits.front();
-    if (space.source != "the process's address-space limit" || space.counts != MemoryLimit::Counts::Mapped) _exit(12);
-    if (space.bytes != static_cast<double>(limit.rlim_cur)) _exit(13);
-    if (!(space.held > 0.0 && space.held <= static_cast<double>(mapped) + (16 << 20))) _exit(14);
+    if (space.source != "the process's address-space limit" || space.counts != MemoryLimit::Counts::Mapped) return 12;
+    if (space.bytes != static_cast<double>(limit)) return 13;
+    if (!(space.held > 0.0 && space.held <= static_cast<double>(limit - (256u << 20)) + (16 << 20))) return 14;
     const auto over = kolv::check_memory(limits, 300e6, 1e6), under = kolv::check_memory(limits, 100e6, 1e6);
-    if (!over || !over->exceeded() || over->limit.source != space.source) _exit(15);
-    if (!under || under->exceeded()) _exit(16);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's check " << WEXITSTATUS(status) << " failed";
+    if (!over || !over->exceeded() || over->limit.source != space.source) return 15;
+    if (!under || under->exceeded()) return 16;
+    return 0;
+  });
 #endif
 }
 

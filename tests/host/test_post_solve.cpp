@@ -3,16 +3,13 @@
 // or not the flowsheet watches the other hooks' writes, and whether or not
 // memory is left to keep copies of the arrays.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "kolv/flowsheet.h"
 #include "kolv/newton.h"
+#include "support/child_process.h"
 #include "toy/toy_blocks.h"
 
 namespace {
@@ -74,37 +71,24 @@ TEST(PostSolve, WithoutMemoryForCopiesAWriteIsStillTold) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #else
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  kztest::expect_child_passes([] {
     ZELFactoryLib registry;
     registry.AddFactory(new toy::ToyFactory);
     registry.AddFactory(new toy::OneBlockFactory<Probe>("PROBE"));
     kolv::Flowsheet sheet(registry);
     if (!sheet.add_block("TOYCIRCLE", "C") || !sheet.add_block("PROBE", "P") || !sheet.add_block("PROBE", "WRITER") ||
         !sheet.layout() || !sheet.declare())
-      _exit(10);
+      return 10;
     // A Jacobian array of 64 MB, and an address-space limit 16 MB above
     // what the process maps.
     sheet.storage().jacobian.assign(8u << 20, 1.0);
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-      std::fclose(f);
-    }
-    const rlim_t mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGE_SIZE));
-    const rlimit limit{mapped + (16u << 20), mapped + (16u << 20)};
-    if (pages <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(11);
-    if (sheet.post_solve(true)) _exit(12);
+    if (kztest::limit_address_space(16u << 20) == 0) return 11;
+    if (sheet.post_solve(true)) return 12;
     if (sheet.errors() !=
         std::vector<std::string>{"WRITER: user_post_solve changed a value, residual or Jacobian value "
                                  "outside its own (no memory was left to tell where)"})
-      _exit(13);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's check " << WEXITSTATUS(status) << " failed";
+      return 13;
+    return 0;
+  });
 #endif
 }

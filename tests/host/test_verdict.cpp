@@ -6,10 +6,6 @@
 // equations and variables.  And a system whose factors would not fit in the
 // memory allowed is refused before they are formed.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -20,6 +16,7 @@
 #include "kolv/memory.h"
 #include "kolv/newton.h"
 #include "kolv/verdict.h"
+#include "support/child_process.h"
 #include "toy/toy_blocks.h"
 #include "toy_sheet.h"
 
@@ -141,9 +138,7 @@ TEST(SolveVerdict, WithoutMemoryForCopiesAWriteIsStillTold) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #else
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  kztest::expect_child_passes([] {
     Sheet s("WRITER");
     // A Jacobian array of 64 MB, and an address-space limit 16 MB above
     // what the process maps.
@@ -151,28 +146,17 @@ TEST(SolveVerdict, WithoutMemoryForCopiesAWriteIsStillTold) {
     std::vector<std::string> heard;
     s.sheet.set_progress([&](const ZELEOBlockImpl&, const std::string& line) { heard.push_back(line); });
     heard.reserve(4);
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-      std::fclose(f);
-    }
-    const rlim_t mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGE_SIZE));
-    const rlimit limit{mapped + (16u << 20), mapped + (16u << 20)};
-    if (pages <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+    if (kztest::limit_address_space(16u << 20) == 0) return 10;
     kolv::NewtonResult r;
     r.stop = kolv::NewtonStop::OutOfMemory;
     const std::vector<std::string> faults = kolv::judge_blocks(s.sheet, r);
-    if (heard.size() != 1 || heard.front() != "heard stopped") _exit(11);
+    if (heard.size() != 1 || heard.front() != "heard stopped") return 11;
     const std::vector<std::string> expected = {
         "WRITER: judge_solve answered status 1",
         "WRITER: judge_solve changed a value, residual or Jacobian value (not undone: no memory left to keep them)"};
-    if (faults != expected) _exit(12);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's check " << WEXITSTATUS(status) << " failed";
+    if (faults != expected) return 12;
+    return 0;
+  });
 #endif
 }
 
