@@ -88,6 +88,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
   // Entry.  The call takes over the bound named for it.
   s.evaluationLimit = s.evaluationRequest;
   s.evaluationRequest = 0;
+  s.workUnavailable = false;
   if (*istate == 1) {
     // Arrays kept for this object wait for the allocation below.
     if (s.workKeeper != this) free_work();
@@ -240,6 +241,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
       s.sqrtEta = std::sqrt(kz::kUnitRoundoff);
       s.method = 1;
       if (!ready_work(neq, activeFlags.get())) {
+        s.workUnavailable = true;
         std::fprintf(stdout, "lsoda -- insufficient memory for your problem\n");
         std::fflush(stdout);
         reject_input(istate);

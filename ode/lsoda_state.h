@@ -143,6 +143,9 @@ struct LsodaState {
   int hnilCount = 0;
   int repeatedStartCount = 0;
   int illegalInputCount = 0;
+  // Whether the last call was a fresh start that could not have its work
+  // arrays (the memory was not there): it ended with istate -3.
+  bool workUnavailable = false;
   int initialised = 0;
 
   // Counters of the problem: steps taken, iteration matrices formed, those
@@ -221,7 +224,8 @@ void shift_history(const LsodaState& s, bool predict);
 // Test hook: makes the count-th allocation of the following fresh starts
 // fail (1 for the first array of a start); 0, the default, lets all
 // allocations succeed.  The count runs over all later allocations until it
-// is reached or reset.
-void fail_ode_allocation_after(int count);
+// is reached or reset.  With `onward`, that allocation and every later one
+// fail, until the hook is reset with 0.
+void fail_ode_allocation_after(int count, bool onward = false);
 
 }  // namespace kz

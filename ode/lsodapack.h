@@ -41,7 +41,8 @@ class lsodapack {
   // 2 continue, 3 continue with changed inputs; on return: 2 success,
   // -1 too much work (mxstep steps taken, or the bound of limit_next_call
   // reached), -2 too much accuracy requested, -3 illegal input
-  // or insufficient memory, -4 repeated error-test failures, -5 repeated
+  // or insufficient memory (lsodaState.workUnavailable tells the one from
+  // the other), -4 repeated error-test failures, -5 repeated
   // corrector failures, -6 an error weight is not positive.  itask: 1 to
   // tout with interpolation, 2 one step, 3 stop at the first step reaching
   // tout, 4 and 5 as 1 and 2 without stepping past tcrit.  With iopt 0 the

@@ -12,6 +12,7 @@
 namespace {
 
 int allocationsUntilFailure = 0;  // test hook; 0 means never fail
+bool failingOnward = false;       // test hook: every allocation fails once one has
 
 // A zero-filled array of count elements, or null when it cannot be had.
 // calloc zero-fills without writing pages that come fresh from the system,
@@ -21,6 +22,7 @@ int allocationsUntilFailure = 0;  // test hook; 0 means never fail
 template <typename T>
 kz::WorkArray<T> allocate_zeroed(std::size_t count) {
   static_assert(std::is_trivial<T>::value, "work arrays hold plain values");
+  if (failingOnward && allocationsUntilFailure == 0) return nullptr;
   if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) return nullptr;
   if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) return nullptr;
   return kz::WorkArray<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
@@ -139,7 +141,10 @@ void clear_kept_work(kz::LsodaState& s, const int* activeFlags) {
 
 }  // namespace
 
-void kz::fail_ode_allocation_after(int count) { allocationsUntilFailure = count > 0 ? count : 0; }
+void kz::fail_ode_allocation_after(int count, bool onward) {
+  allocationsUntilFailure = count > 0 ? count : 0;
+  failingOnward = count > 0 && onward;
+}
 
 // The arrays of a fresh start with neq equations and the active components
 // activeFlags (1..neq, or null): those kept for this object when they have

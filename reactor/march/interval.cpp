@@ -138,6 +138,10 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
     limit_next_call(left);
     lsoda(n, y, &reached, tout, 1, rtol, atol, 1, istate, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, data);
     interval::add_integrator_work(before, fresh && *istate == -3, marchCounters);
+    // A fresh start without the memory for its work arrays (tried once
+    // more below, as any failed start).
+    w.stop.outOfMemory = *istate == -3 && kz::lsodaState.workUnavailable;
+    w.stop.equations = n;
     if (*istate == 2 || w.capacityLoss.lost) break;
     w.stop.step = kz::lsodaState.h;
     w.stop.budgetSpent = marchCounters.rhsCalls >= w.budget;

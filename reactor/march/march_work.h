@@ -29,12 +29,15 @@ constexpr long long kProgressEvery = 250'000;
 
 // How the last call of an interval integration ended when the interval
 // was not completed: the integrator's step size after it, and whether it
-// found the march's budget spent, or used its steps at the rounding limit
-// of the position without getting on (stalled).
+// found the march's budget spent, used its steps at the rounding limit of
+// the position without getting on (stalled), or could not have its work
+// arrays for the `equations` of the state (out of memory).
 struct IntervalStop {
   double step = 0.0;
   bool stalled = false;
   bool budgetSpent = false;
+  bool outOfMemory = false;
+  int equations = 0;
 };
 
 struct MarchWork {

@@ -33,7 +33,9 @@ const char* integrator_state_words(int istate) {
 
 }  // namespace
 
-// Why an interval could not be completed, in one line: the integrator's
+// Why an interval could not be completed, in one line.  A fresh start of
+// the integrator that could not have its work arrays ran out of memory, and
+// says so with the size of its iteration matrix; else the integrator's
 // code in words (and whether its last call stalled or found the march's
 // budget of work spent), where it stopped with T, P and the total flow
 // there, and the likely cause the state shows:
@@ -53,6 +55,13 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
   MarchWork& w = marchWork;
   const GridPoint g = m.point(pt);
   const double z1 = x[m.var_Z[pt]];
+  if (w.stop.outOfMemory) {
+    const double n = w.stop.equations;
+    report("point [%d,%d]: the march ran out of memory at Z %.9g: the integrator could not have its work arrays for %d "
+           "equations, whose iteration matrix alone takes some %.0f MB",
+           g.zone, g.j, reached, w.stop.equations, n * (n + 1.0) * sizeof(double) / 1e6);
+    return;
+  }
   double* y = w.result.data();
   const int t = speciesCount, p = speciesCount + 1;
   const double flow = total_flow(y);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -216,6 +217,31 @@ TEST_F(MarchControlTest, AFailedStartIsRepeatedOnce) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(b.marchCounters.restarts, 1);
   EXPECT_EQ(x, reference);
+}
+
+// A start that finds no memory for the integrator's arrays again when it
+// is repeated ends the march as out of memory, with the size of the
+// iteration matrix, never as a step size that fell to 0.
+TEST_F(MarchControlTest, AStartWithoutMemoryTwiceEndsTheMarchAsOutOfMemory) {
+  auto s = sheet(false);
+  ScriptedReactor& b = *s->block;
+  std::vector<double>& x = s->x();
+  b.rhs = oscillating(b, 0.5, 3.0);
+  b.release_work();
+  kz::fail_ode_allocation_after(1, true);
+  testing::internal::CaptureStdout();
+  const int status = b.march(x.data());
+  testing::internal::GetCapturedStdout();
+  kz::fail_ode_allocation_after(0);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(b.marchCounters.restarts, 1);
+  const int n = b.speciesCount + 2;
+  char expected[200];
+  std::snprintf(expected, sizeof expected,
+                "point [0,1]: the march ran out of memory at Z 1e-10: the integrator could not have its work arrays "
+                "for %d equations, whose iteration matrix alone takes some %.0f MB",
+                n, n * (n + 1.0) * 8.0 / 1e6);
+  EXPECT_EQ(s->progress.back(), expected);
 }
 
 // Every active flow relaxes fast towards a level of its own: the
