@@ -6,8 +6,8 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
+#include "array_watch.h"
 #include "names.h"
 
 namespace kolv {
@@ -281,38 +281,6 @@ bool Flowsheet::pattern() {
   return patterned_;
 }
 
-namespace {
-
-// Compares two arrays bit for bit outside [first, last].
-bool same_outside(const std::vector<double>& a, const std::vector<double>& b, int first, int last, int* where) {
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const int p = static_cast<int>(i);
-    if (p >= first && p <= last) continue;
-    if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0) {
-      *where = p;
-      return false;
-    }
-  }
-  return true;
-}
-
-// A digest of the bits of an array outside [first, last] (FNV-1a over its
-// words, its length first): the watch of a hook when no memory is left for
-// a copy.
-std::uint64_t digest_outside(const std::vector<double>& a, int first, int last) {
-  std::uint64_t h = (14695981039346656037ull ^ a.size()) * 1099511628211ull;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const int p = static_cast<int>(i);
-    if (p >= first && p <= last) continue;
-    std::uint64_t word = 0;
-    std::memcpy(&word, &a[i], sizeof word);
-    h = (h ^ word) * 1099511628211ull;
-  }
-  return h;
-}
-
-}  // namespace
-
 bool Flowsheet::run(Hook hook, bool flow, bool converged) {
   if (!laid_out(hook == Hook::Init        ? "user_init"
                 : hook == Hook::Residual  ? "user_res"
@@ -327,20 +295,10 @@ bool Flowsheet::run(Hook hook, bool flow, bool converged) {
     const std::string who = label(s.impl->name());
     storage_.current = who;
     if (flow && hook == Hook::Init) transfer();
-    std::vector<double> values, residuals, jac;
     // The hook after a solve, once per solve, is always watched.
     const bool watch = watchWrites_ || hook == Hook::PostSolve;
-    bool copied = false;
-    if (watch) {
-      try {
-        values = storage_.values;
-        residuals = storage_.residuals;
-        jac = storage_.jacobian;
-        copied = true;
-      } catch (const std::bad_alloc&) {
-        for (std::vector<double>* a : {&values, &residuals, &jac}) std::vector<double>().swap(*a);
-      }
-    }
+    const ArrayCopies kept = watch ? copy_arrays(storage_) : ArrayCopies{};
+    const bool copied = kept.copied;
     const char* name = "";
     // Each hook may write only its own block's part of one array.
     int vFirst = 1, vLast = 0, rFirst = 1, rLast = 0, jFirst = 1, jLast = 0;
@@ -387,16 +345,22 @@ bool Flowsheet::run(Hook hook, bool flow, bool converged) {
         break;
     }
     collect(s, name, status);
-    int at = 0;
     if (watch && !copied && digests() != before)
       errors_.add(who + ": " + name +
                   " changed a value, residual or Jacobian value outside its own (no memory was left to tell where)");
-    if (watch && copied && !same_outside(values, storage_.values, vFirst, vLast, &at))
-      errors_.add(who + ": " + name + " changed the value at position " + std::to_string(at));
-    if (watch && copied && !same_outside(residuals, storage_.residuals, rFirst, rLast, &at))
-      errors_.add(who + ": " + name + " changed the residual at position " + std::to_string(at));
-    if (watch && copied && !same_outside(jac, storage_.jacobian, jFirst, jLast, &at))
-      errors_.add(who + ": " + name + " changed the Jacobian value at position " + std::to_string(at));
+    if (watch && copied) {
+      const struct {
+        const char* what;
+        const std::vector<double>& before;
+        const std::vector<double>& now;
+        int first, last;
+      } arrays[] = {{"value", kept.values, storage_.values, vFirst, vLast},
+                    {"residual", kept.residuals, storage_.residuals, rFirst, rLast},
+                    {"Jacobian value", kept.jacobian, storage_.jacobian, jFirst, jLast}};
+      for (const auto& a : arrays)
+        if (const int at = first_difference_outside(a.before, a.now, a.first, a.last); at >= 0)
+          errors_.add(who + ": " + name + " changed the " + a.what + " at position " + std::to_string(at));
+    }
     close_step();
   }
   // A block's own march may not overwrite what a connection feeds it.

@@ -1,39 +1,14 @@
 #include "kolv/verdict.h"
 
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <new>
+
+#include "array_watch.h"
 
 namespace kolv {
 
 void SolveJudge::judge_solve(const SolveOutcome&, long long& status) { status = 0; }
-
-namespace {
-
-// Where two arrays of one length first differ bit for bit; -1 when nowhere.
-int first_difference(const std::vector<double>& a, const std::vector<double>& b) {
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0) return static_cast<int>(i);
-  return -1;
-}
-
-// A digest of the bits of the arrays a verdict may not write (FNV-1a over
-// their words): the watch when no memory is left for copies of them.
-std::uint64_t digest(const Storage& st) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const std::vector<double>* a : {&st.values, &st.residuals, &st.jacobian}) {
-    h = (h ^ a->size()) * 1099511628211ull;
-    for (double v : *a) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, &v, sizeof word);
-      h = (h ^ word) * 1099511628211ull;
-    }
-  }
-  return h;
-}
-
-}  // namespace
 
 SolveOutcome outcome_for_block(const Flowsheet& sheet, int block, const NewtonResult& r) {
   const BlockSlot& s = sheet.slot(block);
@@ -73,17 +48,12 @@ std::vector<std::string> judge_blocks(Flowsheet& sheet, const NewtonResult& outc
     // The arrays as they were, to put back what the verdict writes; where
     // there is no memory left for them (a solve that ran out of it), their
     // digest, which tells a write but cannot undo it.
-    std::vector<double> values, residuals, jacobian;
-    bool copied = true;
-    try {
-      values = st.values;
-      residuals = st.residuals;
-      jacobian = st.jacobian;
-    } catch (const std::bad_alloc&) {
-      copied = false;
-      for (std::vector<double>* a : {&values, &residuals, &jacobian}) std::vector<double>().swap(*a);
-    }
-    const std::uint64_t before = copied ? 0 : digest(st);
+    const ArrayCopies kept = copy_arrays(st);
+    auto digests = [&] {
+      return std::vector<std::uint64_t>{digest_outside(st.values, 1, 0), digest_outside(st.residuals, 1, 0),
+                                        digest_outside(st.jacobian, 1, 0)};
+    };
+    const std::vector<std::uint64_t> before = kept.copied ? std::vector<std::uint64_t>{} : digests();
     // A verdict that throws is a fault of the verdict, not of the solve.
     long long status = 0;
     try {
@@ -96,8 +66,8 @@ std::vector<std::string> judge_blocks(Flowsheet& sheet, const NewtonResult& outc
       faults.push_back(who + ": judge_solve failed: an unknown exception");
     }
     if (status != 0) faults.push_back(who + ": judge_solve answered status " + std::to_string(status));
-    if (!copied) {
-      if (digest(st) != before)
+    if (!kept.copied) {
+      if (digests() != before)
         faults.push_back(who +
                          ": judge_solve changed a value, residual or Jacobian value (not undone: no memory "
                          "left to keep them)");
@@ -108,9 +78,11 @@ std::vector<std::string> judge_blocks(Flowsheet& sheet, const NewtonResult& outc
       const std::vector<double>& before;
       std::vector<double>& now;
     } arrays[] = {
-        {"value", values, st.values}, {"residual", residuals, st.residuals}, {"Jacobian value", jacobian, st.jacobian}};
+        {"value", kept.values, st.values},
+        {"residual", kept.residuals, st.residuals},
+        {"Jacobian value", kept.jacobian, st.jacobian}};
     for (const auto& a : arrays) {
-      const int at = a.now.size() == a.before.size() ? first_difference(a.before, a.now) : 0;
+      const int at = a.now.size() == a.before.size() ? first_difference_outside(a.before, a.now, 1, 0) : 0;
       if (at < 0) continue;
       faults.push_back(who + ": judge_solve changed the " + a.what + " at position " + std::to_string(at));
       a.now = a.before;
