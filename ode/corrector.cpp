@@ -73,8 +73,7 @@ void lsodapack::corrector(double* y, int* correctorOutcome, double predictedNorm
   *correctionNorm = 0.0;
   for (int i = 1; i <= n; ++i) y[i] = h1[i];
   if (bound_reached()) return;
-  s.evaluationCount += 1;
-  ode_rhs(s.tcur, y + 1, f + 1, data);
+  evaluate(s.tcur, y + 1, f + 1, data);
 
   for (;;) {
     if (*iteration == 0) {
@@ -150,14 +149,12 @@ void lsodapack::corrector(double* y, int* correctorOutcome, double predictedNorm
       *correctionNorm = 0.0;
       for (int i = 1; i <= n; ++i) y[i] = h1[i];
       if (bound_reached()) return;
-      s.evaluationCount += 1;
-      ode_rhs(s.tcur, y + 1, f + 1, data);
+      evaluate(s.tcur, y + 1, f + 1, data);
       continue;
     }
     *previousCorrectionNorm = *correctionNorm;
     if (bound_reached()) return;
-    s.evaluationCount += 1;
-    ode_rhs(s.tcur, y + 1, f + 1, data);
+    evaluate(s.tcur, y + 1, f + 1, data);
   }
 }
 

@@ -300,8 +300,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
     s.maxCorrectorFailures = 10;
 
     double* const* yh = s.nordsieckHistory.get();
-    s.evaluationCount += 1;
-    ode_rhs(*t, y + 1, yh[2] + 1, data);
+    evaluate(*t, y + 1, yh[2] + 1, data);
     for (int i = 1; i <= neq; ++i) yh[1][i] = y[i];
     s.h = 1.0;
     s.order = 1;

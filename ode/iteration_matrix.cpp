@@ -57,8 +57,7 @@ void form_columns(lsodapack& ig, const ColumnInputs& in, int count, ColumnAt col
     const double saved = in.y[j];
     const ColumnStep step = column_step(saved, in.sqrtEta, in.base, in.ewt[j], in.g);
     in.y[j] = saved + step.increment;
-    kz::lsodaState.evaluationCount += 1;
-    ig.ode_rhs(in.tcur, in.y + 1, in.f1 + 1, in.data);
+    ig.evaluate(in.tcur, in.y + 1, in.f1 + 1, in.data);
     double* column = panel + static_cast<std::size_t>(c) * static_cast<std::size_t>(rows);
     for (int r = 0; r < rows; ++r) column[r] = (in.f1[rowAt(r)] - in.f0[rowAt(r)]) * step.factor;
     in.y[j] = saved;

@@ -36,6 +36,11 @@ class lsodapack {
   // lsoda or release_work nor construct an lsodapack object.
   virtual void ode_rhs(double t, double* y, double* ydot, void* data) = 0;
 
+  // ode_rhs as the integrator calls it: counted among the problem's
+  // evaluations, against the bound of the call in progress
+  // (limit_next_call).
+  void evaluate(double t, double* y, double* ydot, void* data);
+
   // Advances the solution toward tout.  y, rtol and atol are addressed from
   // 1 (a scalar tolerance is element 1).  istate on entry: 1 fresh start,
   // 2 continue, 3 continue with changed inputs; on return: 2 success,

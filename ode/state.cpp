@@ -67,4 +67,9 @@ void lsodapack::clear_active_components() {
   lsodaState.activeRequestCount = 0;
 }
 
+void lsodapack::evaluate(double t, double* y, double* ydot, void* data) {
+  lsodaState.evaluationCount += 1;
+  ode_rhs(t, y, ydot, data);
+}
+
 void lsodapack::limit_next_call(long long count) { lsodaState.evaluationRequest = count > 0 ? count : 0; }

@@ -162,8 +162,7 @@ void lsodapack::integration_step(double* y, void* data) {
     s.h = s.h * stepRatio;
     const double* solution = yh[1];
     for (int i = 1; i <= n; ++i) y[i] = solution[i];
-    s.evaluationCount += 1;
-    ode_rhs(s.tcur, y + 1, savedRhs + 1, data);
+    evaluate(s.tcur, y + 1, savedRhs + 1, data);
     double* scaledDerivative = yh[2];
     for (int i = 1; i <= n; ++i) scaledDerivative[i] = s.h * savedRhs[i];
     s.jacobianUpdatePending = s.miter;
