@@ -76,6 +76,29 @@ double adsorption_heat(const AdsorptionTerms& t, N&& ndgv) {
 // exp((E / R) / T + C), evaluated in this order.
 double adsorption_constant(double E, double C, double T) { return std::exp(E / kGasConstantKcal / T + C); }
 
+// The balance D of a site from the partial pressures (x at pp) and the
+// adsorption constants K(p, j) of the species j the site counts (the p-th
+// of them): 1 plus K P of each, hydrogen's as the root of K P; the acid
+// site's starts from hydrogen's partial pressure instead, and does not
+// count hydrogen again.
+template <class Constant>
+double site_balance_of(const std::vector<int>& counting, bool acid, const double* x, const int* pp, Constant&& K) {
+  const double p0 = x[pp[0]];
+  double D = acid ? p0 : 1.0;
+  for (std::size_t p = 0; p < counting.size(); ++p) {
+    const int j = counting[p];
+    if (acid && j == 0) continue;
+    if (j == 0) {
+      double root = 0.0;
+      signed_pow(p0 * K(p, j), 0.5, &root, nullptr, nullptr);
+      D += root;
+    } else {
+      D += x[pp[j]] * K(p, j);
+    }
+  }
+  return D;
+}
+
 }  // namespace adsorption
 
 using adsorption::adsorption_heat;
@@ -270,18 +293,7 @@ void KZEORXR::init_adsorption(double* x, int pt, const IndexMap& m) const {
     const bool acid = s == 1;
     const std::size_t n = counting.size();
     for (std::size_t p = 0; p < n; ++p) x[vp[param_kads(s, counting[p])]] = K[p];
-    double D = acid ? p0 : 1.0;
-    for (std::size_t p = 0; p < n; ++p) {
-      const int j = counting[p];
-      if (acid && j == 0) continue;
-      if (j == 0) {
-        double root = 0.0;
-        signed_pow(p0 * K[p], 0.5, &root, nullptr, nullptr);
-        D += root;
-      } else {
-        D += x[pp[j]] * K[p];
-      }
-    }
+    const double D = adsorption::site_balance_of(counting, acid, x, pp, [K](std::size_t p, int) { return K[p]; });
     K += n;
     x[vp[s]] = 1.0 / x[vp[param_cust_factor(s)]] / D;
   }
@@ -297,21 +309,8 @@ void KZEORXR::init_adsorption(double* x, int pt, const IndexMap& m) const {
 // constants it set at the point.
 double KZEORXR::site_balance(const double* x, int pt, const IndexMap& m, int s) const {
   const int* vp = m.var_param.row(pt);
-  const int* pp = m.var_P.row(pt);
-  const double p0 = x[pp[0]];
-  const bool acid = s == 1;
-  double D = acid ? p0 : 1.0;
-  for (int j : siteSpecies[static_cast<std::size_t>(s)]) {
-    if (acid && j == 0) continue;
-    if (j == 0) {
-      double root = 0.0;
-      signed_pow(p0 * x[vp[param_kads(s, 0)]], 0.5, &root, nullptr, nullptr);
-      D += root;
-    } else {
-      D += x[pp[j]] * x[vp[param_kads(s, j)]];
-    }
-  }
-  return D;
+  return adsorption::site_balance_of(siteSpecies[static_cast<std::size_t>(s)], s == 1, x, m.var_P.row(pt),
+                                     [&](std::size_t, int j) { return x[vp[param_kads(s, j)]]; });
 }
 
 int KZEORXR::prune_adsorption_params() {

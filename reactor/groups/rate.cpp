@@ -384,16 +384,18 @@ void KZEORXR::resolve_march_rates() {
         l.var_CAT_MOL[static_cast<std::size_t>(familySiteSlot[static_cast<std::size_t>(r.familyCode)])]);
   }
   w.activityProducts.assign(static_cast<std::size_t>(activeReactionCount), 0.0);
+  // Each reaction's group: the common shape its law counts as, else the
+  // last group; the groups in turn, each in ordinal order.
+  std::vector<int> group(static_cast<std::size_t>(activeReactionCount), kCommonShapeCount);
+  for (int k = 0; k < activeReactionCount; ++k)
+    for (int c = 0; c < kCommonShapeCount; ++c)
+      if (remembered.rateInputs.reactions[static_cast<std::size_t>(k)].shape.counts_as(kCommonShapes[c]))
+        group[static_cast<std::size_t>(k)] = c;
   w.rateOrder.clear();
   w.rateGroupEnd.clear();
-  for (int group = 0; group <= kCommonShapeCount; ++group) {
-    for (int k = 0; k < activeReactionCount; ++k) {
-      const ratelaw::RateLawShape& s = remembered.rateInputs.reactions[static_cast<std::size_t>(k)].shape;
-      int of = kCommonShapeCount;
-      for (int c = 0; c < kCommonShapeCount; ++c)
-        if (s.counts_as(kCommonShapes[c])) of = c;
-      if (of == group) w.rateOrder.push_back(k);
-    }
+  for (int g = 0; g <= kCommonShapeCount; ++g) {
+    for (int k = 0; k < activeReactionCount; ++k)
+      if (group[static_cast<std::size_t>(k)] == g) w.rateOrder.push_back(k);
     w.rateGroupEnd.push_back(static_cast<int>(w.rateOrder.size()));
   }
 }

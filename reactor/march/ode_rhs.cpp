@@ -50,6 +50,13 @@ double ergun_gradient(double lam, double turb, double mu, double velocity, doubl
 
 }  // namespace plug_flow
 
+// Species i's heat capacity in kcal/(mol K) as the march takes it: at
+// RefTemp (TempDepartureFunctionMode 0) or at the point's temperature T.
+double KZEORXR::heat_capacity_of(int species, double T) const {
+  return tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(species)]
+                                        : species_thermo(species, T).heatCapacity / kKjPerKcal;
+}
+
 void KZEORXR::size_march_work() {
   MarchWork& w = marchWork;
   if (w.sized()) return;
@@ -135,9 +142,7 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
     const double fraction = y[i] * perFlow;
     s[mf[i]] = fraction;
     s[pp[i]] = chemistry::partial_pressure(P, fraction);
-    const double cp = tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(i)]
-                                                     : species_thermo(i, T).heatCapacity / kKjPerKcal;
-    C += fraction * cp;
+    C += fraction * heat_capacity_of(i, T);
   }
   s[l.var_Z[pt]] = t;
   s[l.var_MOLES[pt]] = F;

@@ -62,11 +62,6 @@ std::string KZEORXR::site_balance_cause() const {
   return std::string();
 }
 
-double KZEORXR::heat_capacity_of(int species, double T) const {
-  return tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(species)]
-                                        : species_thermo(species, T).heatCapacity / kKjPerKcal;
-}
-
 std::string KZEORXR::heat_capacity_origin(double T, const char* inletTemp) const {
   if (tempDepartureFunctionMode != 0)
     return formatted(
@@ -116,17 +111,21 @@ std::string KZEORXR::capacity_origin_clause(double C, double T, double b) const 
   // by a composition of flows below 0, which the march's own steps made.
   if (tempDepartureFunctionMode != 0 && !(T > 0.0)) return std::string();
   int below = 0, lowest = -1;
+  double lowestCp = 0.0;
   for (int i : activeSpecies) {
     const double cp = heat_capacity_of(i, T);
     if (cp > 0.0) continue;
     ++below;
-    if (lowest < 0 || cp < heat_capacity_of(lowest, T)) lowest = i;
+    if (lowest < 0 || cp < lowestCp) {
+      lowest = i;
+      lowestCp = cp;
+    }
   }
   if (below == 0) return std::string();
   return formatted(
       "; C is not above 0 there: %s, where %d of the carried species have a heat capacity not above 0 (the "
       "lowest %s's, %.6g kcal/(mol K))",
-      heat_capacity_origin(T).c_str(), below, speciesNames[lowest].c_str(), heat_capacity_of(lowest, T));
+      heat_capacity_origin(T).c_str(), below, speciesNames[lowest].c_str(), lowestCp);
 }
 
 std::string KZEORXR::small_capacity_cause(const double* x, const double* slope) const {
