@@ -32,6 +32,7 @@
 #include "reactor/config.h"
 #include "reactor/core_carbon.h"
 #include "reactor/counts.h"
+#include "reactor/groups/group_forms.h"
 #include "reactor/groups/remembered_values.h"
 #include "reactor/groups/sinks.h"
 #include "reactor/index_map.h"
@@ -41,51 +42,6 @@
 #include "reactor/stoich.h"
 #include "reactor/thermo.h"
 #include "shell/block_type.h"
-
-// The pattern, Jacobian, residual and count forms of a point group, one line
-// each over the group's walk.  The pattern and count forms pass no values.
-#define KZ_POINT_GROUP_FORMS(name)                                                                           \
-  void res_##name(double* f, const double* x, int pt, const IndexMap& m) const {                            \
-    ResidualSink s{f};                                                                                       \
-    walk_##name(s, x, pt, m);                                                                                \
-  }                                                                                                          \
-  int pat_##name(vx_jac_t* jacobian, int first, int pt, const IndexMap& m) const {                          \
-    PatternSink s{jacobian, first};                                                                          \
-    walk_##name(s, nullptr, pt, m);                                                                          \
-    return s.next;                                                                                           \
-  }                                                                                                          \
-  int jac_##name(double* bj, const double* x, int first, int pt, const IndexMap& m) const {                  \
-    JacobianSink s{bj, first};                                                                               \
-    walk_##name(s, x, pt, m);                                                                                \
-    return s.next;                                                                                           \
-  }                                                                                                          \
-  long long count_##name(int pt, const IndexMap& m) const {                                                  \
-    CountSink s;                                                                                             \
-    walk_##name(s, nullptr, pt, m);                                                                          \
-    return s.entries;                                                                                        \
-  }
-
-// The same for the two global groups, which have no point.
-#define KZ_GLOBAL_GROUP_FORMS(name)                                                                          \
-  void res_##name(double* f, const double* x, const IndexMap& m) const {                                    \
-    ResidualSink s{f};                                                                                       \
-    walk_##name(s, x, m);                                                                                    \
-  }                                                                                                          \
-  int pat_##name(vx_jac_t* jacobian, int first, const IndexMap& m) const {                                  \
-    PatternSink s{jacobian, first};                                                                          \
-    walk_##name(s, nullptr, m);                                                                              \
-    return s.next;                                                                                           \
-  }                                                                                                          \
-  int jac_##name(double* bj, const double* x, int first, const IndexMap& m) const {                         \
-    JacobianSink s{bj, first};                                                                               \
-    walk_##name(s, x, m);                                                                                    \
-    return s.next;                                                                                           \
-  }                                                                                                          \
-  long long count_##name(const IndexMap& m) const {                                                          \
-    CountSink s;                                                                                             \
-    walk_##name(s, nullptr, m);                                                                              \
-    return s.entries;                                                                                        \
-  }
 
 class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, public kolv::SolveJudge {
  public:
@@ -456,6 +412,11 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   void init_outlet_spline(double* x, int pt, const IndexMap& m) const;
   void init_fragment_outlet(double* x, int pt, const IndexMap& m) const;
 
+  // The plug-flow state of point pt (from 0) of x, and the heat capacity of
+  // a species in kcal/(mol K) as ode_rhs takes it at T (at RefTemp, or at T).
+  void point_state(const double* x, int pt, double* state) const;
+  double heat_capacity_of(int species, double T) const;
+
   MarchWork marchWork;
   MarchCounters marchCounters;  // of the last march (ode_rhs counts its calls at any time)
   // The temperature of every point as the last march that reached the
@@ -488,48 +449,8 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // The line that says how far the interval under way (marchWork.underWay)
   // has got: ode_rhs's position t and state y, and the work spent.
   void report_progress(double t, const double* y);
-  // Causes the march's stop and refusal lines name from what was measured
-  // (march/stop_causes.cpp):
-  //   - at the inlet (ode_rhs's scratch after its first call), the site
-  //     type whose balance D is 0 or so small that its site term 1 / D is
-  //     infinite, and why; "" when there is none;
-  //   - the heat capacity of species i as ode_rhs takes it at T, and where
-  //     it takes it (RefTemp, or the point's temperature T, the variable
-  //     named inletTemp where one is), in words;
-  //   - the refusal of a march whose mixture heat capacity C is not above 0
-  //     at the inlet, naming where it is taken, the stream's species of the
-  //     lowest heat capacity there, and CPCorr_a where it is below 0;
-  //   - at the inlet, where the flows' slopes are finite and the
-  //     temperature's is not while the corrected heat capacity is above 0:
-  //     that capacity times the total flow as what the slope overflows
-  //     over; "" otherwise;
-  //   - a clause naming where C is taken, when C (not above 0, CPCorr_b
-  //     above 0) rather than the corrections keeps the corrected capacity
-  //     from being above 0 and some carried species have a heat capacity
-  //     not above 0 there (else only flows below 0 make C so); ""
-  //     otherwise;
-  //   - at a stop where the state gives the mixture heat capacity C, a
-  //     clause naming the corrected heat capacity when it has fallen below
-  //     a thousandth of its inlet value (marchWork.inletCapacity); ""
-  //     otherwise;
-  //   - in a Runge-Kutta march, for the interval to point pt: the steps
-  //     again from point pt - 1 up to the first that leaves the states the
-  //     march goes on from, and a clause naming RK4Cell_No and
-  //     ODESolverMode when shorter steps from there cross the rest of the
-  //     interval within those states, or when one of the steps started
-  //     where it was beyond the method's stability limit for a falling
-  //     flow; "" otherwise.
-  std::string site_balance_cause() const;
-  double heat_capacity_of(int species, double T) const;
-  std::string heat_capacity_origin(double T, const char* inletTemp = nullptr) const;
-  std::string inlet_heat_capacity_refusal(const double* x) const;
-  std::string small_capacity_cause(const double* x, const double* slope) const;
-  std::string capacity_origin_clause(double C, double T, double b) const;
-  std::string fallen_capacity_clause(const double* x, double C) const;
-  std::string runge_kutta_clause(const double* x, int pt);
-  // The plug-flow state of point pt (from 0), and its total flow: the sum
-  // over the species MOLES counts.
-  void point_state(const double* x, int pt, double* state) const;
+  // The total flow of a plug-flow state: the sum over the species MOLES
+  // counts.
   double total_flow(const double* state) const;
   void point_groups(double* x, int pt, const IndexMap& m) const;
   // The explicit values from the mean molecular weight to the net

@@ -35,6 +35,7 @@
 
 #include "reactor/groups/transport.h"
 #include "reactor/kzeorxr.h"
+#include "reactor/march/stop_causes.h"
 #include "shell/strings.h"
 
 namespace {
@@ -260,7 +261,7 @@ bool KZEORXR::march_start_usable(double* x) {
   const double a = x[m.var_CPCorr_a], b = x[m.var_CPCorr_b], C = w.heatCapacity;
   w.inletCapacity = energyMode == 1 ? C * b + a : std::nan("");
   if (energyMode == 1 && std::isfinite(C) && !(C > 0.0) && b > 0.0 && !(C * b + a > 0.0)) {
-    report("%s", inlet_heat_capacity_refusal(x).c_str());
+    report("%s", stopcauses::inlet_heat_capacity_refusal(*this, x).c_str());
     return false;
   }
   if (energyMode == 1 && std::isfinite(C) && !(C * b + a > 0.0)) {
@@ -289,8 +290,8 @@ bool KZEORXR::march_start_usable(double* x) {
   for (const auto& [what, k] : others)
     if (!std::isfinite(slope[k])) which += (which.empty() ? "" : ", ") + std::string(what) + number(slope[k]);
   if (which.empty()) return true;
-  std::string cause = site_balance_cause();
-  if (cause.empty()) cause = small_capacity_cause(x, slope);
+  std::string cause = stopcauses::site_balance_cause(*this);
+  if (cause.empty()) cause = stopcauses::small_capacity_cause(*this, x, slope);
   if (!cause.empty()) {
     report("cannot start: the slopes of the plug-flow state at the inlet are not finite: %s; %s", which.c_str(),
            cause.c_str());

@@ -22,6 +22,7 @@
 
 #include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
+#include "reactor/march/stop_causes.h"
 #include "reactor/march/stop_words.h"
 #include "reactor/verdict.h"
 
@@ -85,7 +86,7 @@ int KZEORXR::march(double* x) {
       break;
     }
     if (!point_finite(x, pt, m)) {
-      report("%s%s", stopwords::not_finite_line(*this, x, pt).c_str(), runge_kutta_clause(x, pt).c_str());
+      report("%s%s", stopwords::not_finite_line(*this, x, pt).c_str(), stopcauses::runge_kutta_clause(*this, x, pt).c_str());
       status = 1;
       break;
     }
@@ -96,7 +97,7 @@ int KZEORXR::march(double* x) {
     // A bed whose pressure drop exceeds its inlet pressure, or that cools
     // below 0 K, has no physical state past this point.
     if (!(x[m.var_Pres[pt]] > 0.0) || !(x[m.var_Temp[pt]] > 0.0)) {
-      report("%s%s", stopwords::no_physical_state_line(*this, x, pt).c_str(), runge_kutta_clause(x, pt).c_str());
+      report("%s%s", stopwords::no_physical_state_line(*this, x, pt).c_str(), stopcauses::runge_kutta_clause(*this, x, pt).c_str());
       status = 1;
       break;
     }
@@ -191,7 +192,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
         m.point(pt).zone, m.point(pt).j, variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(),
         c.corrected, c.Z, c.T, c.C, variable_name("CPCorr_b").c_str(), x[m.var_CPCorr_b],
         variable_name("CPCorr_a").c_str(), x[m.var_CPCorr_a],
-        capacity_origin_clause(c.C, c.T, x[m.var_CPCorr_b]).c_str(), runge_kutta_clause(x, pt).c_str());
+        stopcauses::capacity_origin_clause(*this, c.C, c.T, x[m.var_CPCorr_b]).c_str(), stopcauses::runge_kutta_clause(*this, x, pt).c_str());
     return false;
   }
 

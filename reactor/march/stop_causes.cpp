@@ -2,6 +2,8 @@
 // measured: a site balance of 0 at the inlet, where the mixture heat
 // capacity is taken and why it is not above 0, a corrected heat capacity
 // that has fallen towards 0, and Runge-Kutta steps too long for the bed.
+#include "reactor/march/stop_causes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -28,19 +30,17 @@ constexpr long long kMostCrossingWork = 20'000;
 // has multiplied the temperature's slope by the inverse.
 constexpr double kFallenCapacityShare = 1e-3;
 
-}  // namespace stopcauses
-
-std::string KZEORXR::site_balance_cause() const {
-  const IndexMap& l = localIndexMap;
-  const double* s = marchWork.scratch.data();
+std::string site_balance_cause(const KZEORXR& block) {
+  const IndexMap& l = block.localIndexMap;
+  const double* s = block.marchWork.scratch.data();
   const int* pp = l.var_P.row(0);
-  for (int site = 0; site < siteCount; ++site) {
-    const double D = site_balance(s, 0, l, site);
+  for (int site = 0; site < block.siteCount; ++site) {
+    const double D = block.site_balance(s, 0, l, site);
     // A balance that is not a number comes from other values that are not.
     if (!(D >= 0.0) || std::isfinite(1.0 / D)) continue;
     const bool acid = site == 1;
     int others = 0, present = 0;
-    for (int j : siteSpecies[static_cast<std::size_t>(site)]) {
+    for (int j : block.siteSpecies[static_cast<std::size_t>(site)]) {
       if (j == 0) continue;
       ++others;
       if (s[pp[j]] > 0.0) ++present;
@@ -48,8 +48,8 @@ std::string KZEORXR::site_balance_cause() const {
     std::string line = formatted(
         "the balance D of site %s, %s and adds K P of each of the %d other species that site "
         "counts, is %.3g at the inlet",
-        siteNames[site].c_str(), acid ? "which starts from hydrogen's partial pressure" : "which starts from 1", others,
-        D);
+        block.siteNames[site].c_str(), acid ? "which starts from hydrogen's partial pressure" : "which starts from 1",
+        others, D);
     if (D == 0.0 && s[pp[0]] == 0.0 && present == 0)
       line += ": the stream holds no hydrogen and none of those species, and the site term 1 / D is infinite";
     else
@@ -62,29 +62,29 @@ std::string KZEORXR::site_balance_cause() const {
   return std::string();
 }
 
-std::string KZEORXR::heat_capacity_origin(double T, const char* inletTemp) const {
-  if (tempDepartureFunctionMode != 0)
+std::string heat_capacity_origin(const KZEORXR& block, double T, const char* inletTemp) {
+  if (block.tempDepartureFunctionMode != 0)
     return formatted(
         "TempDepartureFunctionMode %d takes every species' heat capacity at the point's temperature, "
         "%s%.6g K",
-        tempDepartureFunctionMode, inletTemp ? (variable_name(inletTemp) + " ").c_str() : "", T);
-  const std::string from =
-      settingsFile.empty() ? std::string("the built-in settings") : "settings from " + shown_path(settingsFile);
-  return formatted("TempDepartureFunctionMode 0 takes every species' heat capacity at RefTemp, %d K (%s)", refTemp,
-                   from.c_str());
+        block.tempDepartureFunctionMode, inletTemp ? (block.variable_name(inletTemp) + " ").c_str() : "", T);
+  const std::string from = block.settingsFile.empty() ? std::string("the built-in settings")
+                                                      : "settings from " + shown_path(block.settingsFile);
+  return formatted("TempDepartureFunctionMode 0 takes every species' heat capacity at RefTemp, %d K (%s)",
+                   block.refTemp, from.c_str());
 }
 
-std::string KZEORXR::inlet_heat_capacity_refusal(const double* x) const {
-  const IndexMap& m = indexMap;
-  const IndexMap& l = localIndexMap;
-  const double* s = marchWork.scratch.data();
+std::string inlet_heat_capacity_refusal(const KZEORXR& block, const double* x) {
+  const IndexMap& m = block.indexMap;
+  const IndexMap& l = block.localIndexMap;
+  const double* s = block.marchWork.scratch.data();
   const double T = x[m.var_INLET_Temp];
   // The species of the stream whose heat capacity is the lowest.
   int lowest = -1;
   double cp = 0.0;
-  for (int i : activeSpecies) {
+  for (int i : block.activeSpecies) {
     if (!(s[l.var_MF.row(0)[i]] > 0.0)) continue;
-    const double c = heat_capacity_of(i, T);
+    const double c = block.heat_capacity_of(i, T);
     if (lowest < 0 || c < cp) {
       lowest = i;
       cp = c;
@@ -92,28 +92,28 @@ std::string KZEORXR::inlet_heat_capacity_refusal(const double* x) const {
   }
   std::string line =
       formatted("cannot start: the mixture heat capacity C is %.9g kcal/(mol K) at the inlet, not above 0: %s",
-                marchWork.heatCapacity, heat_capacity_origin(T, "INLET_Temp").c_str());
+                block.marchWork.heatCapacity, heat_capacity_origin(block, T, "INLET_Temp").c_str());
   if (lowest >= 0)
-    line +=
-        formatted(", where the lowest of the stream's is %s's, %.6g kcal/(mol K)", speciesNames[lowest].c_str(), cp);
+    line += formatted(", where the lowest of the stream's is %s's, %.6g kcal/(mol K)",
+                      block.speciesNames[lowest].c_str(), cp);
   // The corrections as well, where one of them lowers the capacity further.
   const double a = x[m.var_CPCorr_a];
   if (a < 0.0)
     line += formatted("; %s %.6g, below 0, lowers the corrected heat capacity C x %s + %s further",
-                      variable_name("CPCorr_a").c_str(), a, variable_name("CPCorr_b").c_str(),
-                      variable_name("CPCorr_a").c_str());
+                      block.variable_name("CPCorr_a").c_str(), a, block.variable_name("CPCorr_b").c_str(),
+                      block.variable_name("CPCorr_a").c_str());
   return line + "; the temperature's slope divides by it";
 }
 
-std::string KZEORXR::capacity_origin_clause(double C, double T, double b) const {
+std::string capacity_origin_clause(const KZEORXR& block, double C, double T, double b) {
   if (C > 0.0 || !(b > 0.0)) return std::string();
   // The heat capacities C weighs: where none is below 0, C can be so only
   // by a composition of flows below 0, which the march's own steps made.
-  if (tempDepartureFunctionMode != 0 && !(T > 0.0)) return std::string();
+  if (block.tempDepartureFunctionMode != 0 && !(T > 0.0)) return std::string();
   int below = 0, lowest = -1;
   double lowestCp = 0.0;
-  for (int i : activeSpecies) {
-    const double cp = heat_capacity_of(i, T);
+  for (int i : block.activeSpecies) {
+    const double cp = block.heat_capacity_of(i, T);
     if (cp > 0.0) continue;
     ++below;
     if (lowest < 0 || cp < lowestCp) {
@@ -125,52 +125,52 @@ std::string KZEORXR::capacity_origin_clause(double C, double T, double b) const 
   return formatted(
       "; C is not above 0 there: %s, where %d of the carried species have a heat capacity not above 0 (the "
       "lowest %s's, %.6g kcal/(mol K))",
-      heat_capacity_origin(T).c_str(), below, speciesNames[lowest].c_str(), lowestCp);
+      heat_capacity_origin(block, T).c_str(), below, block.speciesNames[lowest].c_str(), lowestCp);
 }
 
-std::string KZEORXR::small_capacity_cause(const double* x, const double* slope) const {
-  if (energyMode != 1 || std::isfinite(slope[speciesCount])) return std::string();
-  for (int i : activeSpecies)
+std::string small_capacity_cause(const KZEORXR& block, const double* x, const double* slope) {
+  if (block.energyMode != 1 || std::isfinite(slope[block.speciesCount])) return std::string();
+  for (int i : block.activeSpecies)
     if (!std::isfinite(slope[i])) return std::string();
   // The flows' slopes, the reaction rates times the bed volume, are finite,
   // and so is the heat the reactions release: the divisor is what is small.
-  const IndexMap& m = indexMap;
-  const double a = x[m.var_CPCorr_a], b = x[m.var_CPCorr_b], C = marchWork.heatCapacity;
+  const IndexMap& m = block.indexMap;
+  const double a = x[m.var_CPCorr_a], b = x[m.var_CPCorr_b], C = block.marchWork.heatCapacity;
   const double corrected = C * b + a;
   if (!(corrected > 0.0 && std::isfinite(corrected))) return std::string();
   return formatted(
       "the temperature's slope divides the heat the reactions release by the corrected heat capacity C x %s + %s, "
       "%.3g at the inlet (C %.6g, %s %.6g, %s %.6g), times the total flow, %.6g kmol/s: the quotient overflows",
-      variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(), corrected, C,
-      variable_name("CPCorr_b").c_str(), b, variable_name("CPCorr_a").c_str(), a, x[m.var_MOLES[0]]);
+      block.variable_name("CPCorr_b").c_str(), block.variable_name("CPCorr_a").c_str(), corrected, C,
+      block.variable_name("CPCorr_b").c_str(), b, block.variable_name("CPCorr_a").c_str(), a, x[m.var_MOLES[0]]);
 }
 
-std::string KZEORXR::fallen_capacity_clause(const double* x, double C) const {
-  const MarchWork& w = marchWork;
-  if (energyMode != 1) return std::string();
-  const IndexMap& m = indexMap;
+std::string fallen_capacity_clause(const KZEORXR& block, const double* x, double C) {
+  const MarchWork& w = block.marchWork;
+  if (block.energyMode != 1) return std::string();
+  const IndexMap& m = block.indexMap;
   const double a = x[m.var_CPCorr_a], b = x[m.var_CPCorr_b];
   const double corrected = C * b + a, inlet = w.inletCapacity;
   if (!(corrected > 0.0 && inlet > 0.0 && corrected < stopcauses::kFallenCapacityShare * inlet)) return std::string();
   return formatted(
       "; the corrected heat capacity C x %s + %s, by which the temperature's slope divides, has fallen to %.3g "
       "there, %.3g of its %.6g at the inlet (C %.6g, %s %.6g, %s %.6g)",
-      variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(), corrected, corrected / inlet, inlet, C,
-      variable_name("CPCorr_b").c_str(), b, variable_name("CPCorr_a").c_str(), a);
+      block.variable_name("CPCorr_b").c_str(), block.variable_name("CPCorr_a").c_str(), corrected, corrected / inlet,
+      inlet, C, block.variable_name("CPCorr_b").c_str(), b, block.variable_name("CPCorr_a").c_str(), a);
 }
 
-std::string KZEORXR::runge_kutta_clause(const double* x, int pt) {
-  const ReactorConfig& c = *reactorConfig;
+std::string runge_kutta_clause(KZEORXR& block, const double* x, int pt) {
+  const ReactorConfig& c = *block.reactorConfig;
   if (c.ODESolverMode != 0 || pt <= 0) return std::string();
-  const IndexMap& m = indexMap;
-  MarchWork& w = marchWork;
-  const int n = speciesCount + 2;
-  const int t = speciesCount, p = speciesCount + 1;
+  const IndexMap& m = block.indexMap;
+  MarchWork& w = block.marchWork;
+  const int n = block.speciesCount + 2;
+  const int t = block.speciesCount, p = block.speciesCount + 1;
   const int subSteps = std::max(1, c.RK4Cell_No);
   const double z0 = x[m.var_Z[pt - 1]], z1 = x[m.var_Z[pt]];
   const double h = (z1 - z0) / static_cast<double>(subSteps);
   auto* data = const_cast<double*>(x);
-  const long long counted = marchCounters.rhsCalls;
+  const long long counted = block.marchCounters.rhsCalls;
   const MarchWork::CapacityLoss loss = w.capacityLoss;
 
   // count steps of dZ length / count from (from, start), as the march takes
@@ -185,12 +185,12 @@ std::string KZEORXR::runge_kutta_clause(const double* x, int pt) {
     w.capacityLoss = {};
     double at = from;
     for (int s = 0; s < count; ++s) {
-      ode_rhs(at, end.data(), slope.data(), data);
-      runge_kutta_step(end.data(), slope.data(), n, at, step, next.data(), data);
+      block.ode_rhs(at, end.data(), slope.data(), data);
+      block.runge_kutta_step(end.data(), slope.data(), n, at, step, next.data(), data);
       bool within =
           next[t] > 0.0 && next[p] > 0.0 && std::isfinite(next[t]) && std::isfinite(next[p]) && !w.capacityLoss.lost;
-      for (int i : activeSpecies) within = within && std::isfinite(next[i]);
-      for (int i : activeSpecies) end[i] = next[i];
+      for (int i : block.activeSpecies) within = within && std::isfinite(next[i]);
+      for (int i : block.activeSpecies) end[i] = next[i];
       end[t] = next[t];
       end[p] = next[p];
       if (!within) return false;
@@ -203,13 +203,13 @@ std::string KZEORXR::runge_kutta_clause(const double* x, int pt) {
   // the first that leaves those states; at the start of each, the falling
   // flow whose use-up length the step exceeds most.
   std::vector<double> y(slope);
-  point_state(x, pt - 1, y.data());
+  block.point_state(x, pt - 1, y.data());
   double at = z0, worst = 0.0, worstAt = z0, leftAt = z0;
   int worstFlow = -1, rest = 0;
   bool left = false;
   for (int s = 0; s < subSteps && !left; ++s) {
-    ode_rhs(at, y.data(), slope.data(), data);
-    for (int i : activeSpecies) {
+    block.ode_rhs(at, y.data(), slope.data(), data);
+    for (int i : block.activeSpecies) {
       if (!(y[i] > 0.0 && slope[i] < 0.0)) continue;
       const double ratio = -h * slope[i] / y[i];
       if (ratio > worst) {
@@ -235,7 +235,7 @@ std::string KZEORXR::runge_kutta_clause(const double* x, int pt) {
     if (work > stopcauses::kMostCrossingWork) break;
     if (steps_within(leftAt, y, z1 - leftAt, static_cast<int>(count), state)) enough = count;
   }
-  marchCounters.rhsCalls = counted;
+  block.marchCounters.rhsCalls = counted;
   w.capacityLoss = loss;
 
   std::string why;
@@ -248,7 +248,7 @@ std::string KZEORXR::runge_kutta_clause(const double* x, int pt) {
     why = formatted(
         "from Z %.6g one step is %.3g times the length over which %s's flow would be used up at its rate "
         "there, beyond the %.4g at which such a step swings instead of damping",
-        worstAt, worst, speciesNames[worstFlow].c_str(), stopcauses::kRungeKuttaLimit);
+        worstAt, worst, block.speciesNames[worstFlow].c_str(), stopcauses::kRungeKuttaLimit);
   else
     return std::string();
   return formatted(
@@ -256,3 +256,5 @@ std::string KZEORXR::runge_kutta_clause(const double* x, int pt) {
       "the steps are too few for this bed; raise RK4Cell_No or march with the integrator (ODESolverMode 1)",
       subSteps, h, why.c_str());
 }
+
+}  // namespace stopcauses

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "reactor/kzeorxr.h"
+#include "reactor/march/stop_causes.h"
 #include "reactor/march/stop_words.h"
 #include "shell/strings.h"
 
@@ -106,7 +107,7 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
             stopwords::pressure_clause("there", w.scratch[static_cast<std::size_t>(localIndexMap.var_viscosity[0])],
                                        stopwords::constant_viscosity_share(*this, y));
   } else if (stopwords::heads_to_zero(stopwords::Heading::Temperature, y[t], inletT, slope[t], rest)) {
-    line += heading("temperature", t, inletT, "K") + fallen_capacity_clause(x, w.heatCapacity);
+    line += heading("temperature", t, inletT, "K") + stopcauses::fallen_capacity_clause(*this, x, w.heatCapacity);
   } else if (flow < march_tolerance::kAbsolute) {
     line += formatted(
         ": the total flow lies below the integrator's absolute tolerance of %g kmol/s, which then leaves the "
@@ -131,7 +132,7 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
     const std::string name = fastest == t ? "the temperature" : fastest == p ? "the pressure" : speciesNames[fastest];
     line += formatted(": %s changes fastest, by %.3g per unit of Z, its tolerance within dZ %.3g", name.c_str(),
                       slope[fastest], shortest);
-    if (fastest == t) line += fallen_capacity_clause(x, w.heatCapacity);
+    if (fastest == t) line += stopcauses::fallen_capacity_clause(*this, x, w.heatCapacity);
   }
   report("%s", line.c_str());
 }
