@@ -3,7 +3,11 @@
 // against every limit, and the address-space limit as a process with one
 // set finds it.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,7 +40,8 @@ struct CgroupRow {
   std::map<std::string, std::string> files;
   double bytes;  // 0: no limit found
   double held;
-  const char* cgroup;  // as the source names it
+  const char* cgroup;       // as the source names it
+  bool cacheTaken = false;  // held is the usage less the page cache
 };
 
 void PrintTo(const CgroupRow& r, std::ostream* out) { *out << r.label; }
@@ -62,6 +67,15 @@ TEST_P(CgroupLimit, TheCgroupThatLeavesLeastRoom) {
   EXPECT_EQ(limit->held, row.held);
   EXPECT_EQ(limit->counts, MemoryLimit::Counts::InUse);
   EXPECT_EQ(limit->source, std::string("the memory limit of the cgroup ") + row.cgroup);
+  EXPECT_EQ(limit->holder, row.cacheTaken ? "its processes hold (the file pages the kernel can take back not counted)"
+                                          : "its processes hold");
+}
+
+// A memory.stat whose inactive file pages are `cache` bytes.
+std::string v2_stat(const std::string& cache) {
+  return "anon 524288000\nfile 3758096384\nkernel 8388608\nactive_anon 0\ninactive_anon 524288000\n"
+         "active_file 536870912\ninactive_file " +
+         cache + "\nunevictable 0\nworkingset_refault_file 12\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,6 +163,77 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"/run/my cgroups/a/memory.max", "1073741824\n"}, {"/run/my cgroups/a/memory.current", "0\n"}},
                   kGiB,
                   0,
+                  "/a"},
+        CgroupRow{"v2, a page cache that nearly fills the limit",
+                  "0::/build\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/build/memory.max", "4294967296\n"},
+                   {"/sys/fs/cgroup/build/memory.current", "4026531840\n"},
+                   {"/sys/fs/cgroup/build/memory.stat", v2_stat("3221225472")}},
+                  4 * kGiB,
+                  0.75 * kGiB,
+                  "/build",
+                  true},
+        CgroupRow{"v2, each cgroup less its own page cache",
+                  "0::/a/b\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/a/b/memory.max", "2147483648\n"},
+                   {"/sys/fs/cgroup/a/b/memory.current", "2040109465\n"},
+                   {"/sys/fs/cgroup/a/b/memory.stat", v2_stat("1610612736")},
+                   {"/sys/fs/cgroup/a/memory.max", "4294967296\n"},
+                   {"/sys/fs/cgroup/a/memory.current", "3221225472\n"},
+                   {"/sys/fs/cgroup/a/memory.stat", v2_stat("536870912")}},
+                  4 * kGiB,
+                  2.5 * kGiB,
+                  "/a",
+                  true},
+        CgroupRow{"v1, the page cache of the cgroup and those below it",
+                  "4:memory:/docker/abc\n",
+                  kV1,
+                  {{"/sys/fs/cgroup/memory/docker/abc/memory.limit_in_bytes", "2147483648\n"},
+                   {"/sys/fs/cgroup/memory/docker/abc/memory.usage_in_bytes", "2013265920\n"},
+                   {"/sys/fs/cgroup/memory/docker/abc/memory.stat",
+                    "cache 1879048192\nrss 134217728\ninactive_file 0\nactive_file 0\n"
+                    "total_cache 1879048192\ntotal_rss 134217728\ntotal_inactive_file 1610612736\n"
+                    "total_active_file 268435456\n"}},
+                  2 * kGiB,
+                  0.375 * kGiB,
+                  "/docker/abc",
+                  true},
+        CgroupRow{"v2, a page cache beyond the usage: nothing held",
+                  "0::/a\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/a/memory.max", "1073741824\n"},
+                   {"/sys/fs/cgroup/a/memory.current", "536870912\n"},
+                   {"/sys/fs/cgroup/a/memory.stat", v2_stat("805306368")}},
+                  kGiB,
+                  0,
+                  "/a",
+                  true},
+        CgroupRow{"v2 without memory.stat: the usage as it is",
+                  "0::/a\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/a/memory.max", "1073741824\n"}, {"/sys/fs/cgroup/a/memory.current", "536870912\n"}},
+                  kGiB,
+                  0.5 * kGiB,
+                  "/a"},
+        CgroupRow{"v2, a memory.stat without inactive_file: the usage as it is",
+                  "0::/a\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/a/memory.max", "1073741824\n"},
+                   {"/sys/fs/cgroup/a/memory.current", "536870912\n"},
+                   {"/sys/fs/cgroup/a/memory.stat", "anon 1\nfile 536870911\nactive_file 536870911\n"}},
+                  kGiB,
+                  0.5 * kGiB,
+                  "/a"},
+        CgroupRow{"v2, an inactive_file that is no count: the usage as it is",
+                  "0::/a\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/a/memory.max", "1073741824\n"},
+                   {"/sys/fs/cgroup/a/memory.current", "536870912\n"},
+                   {"/sys/fs/cgroup/a/memory.stat", v2_stat("-268435456")}},
+                  kGiB,
+                  0.5 * kGiB,
                   "/a"}));
 
 // The check before a factorization holds what it maps at once against the
