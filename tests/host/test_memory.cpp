@@ -297,4 +297,88 @@ TEST(MemoryLimits, AProcessFindsItsAddressSpaceLimit) {
 #endif
 }
 
+// The process's mapped and resident memory in bytes, as /proc/self/statm
+// gives them (0 when it cannot be read).
+struct Statm {
+  double mapped = 0.0, resident = 0.0;
+};
+Statm statm() {
+  Statm m;
+  long size = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) size = resident = 0;
+    std::fclose(f);
+  }
+  const double page = static_cast<double>(sysconf(_SC_PAGE_SIZE));
+  m.mapped = static_cast<double>(size) * page;
+  m.resident = static_cast<double>(resident) * page;
+  return m;
+}
+
+// Whether `bytes` can be had from the allocator now, as the factorization's
+// first allocation would have them; they are given back.  The call goes
+// through a volatile pointer so that the compiler keeps it.
+bool allocates(double bytes) {
+  void* (*volatile allocate)(std::size_t) = std::malloc;
+  void* p = allocate(static_cast<std::size_t>(bytes));
+  std::free(p);
+  return p != nullptr;
+}
+
+// Bytes the allocator keeps free in one piece, to be found again by the
+// next allocations: glibc's allocator tells how much it keeps free.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+constexpr double kFreeHeap = 128.0 * 1024 * 1024;
+#else
+constexpr double kFreeHeap = 0.0;
+#endif
+
+// The address-space limit counts every page mapped, touched or not, and
+// the allocator reuses what it holds free.  The process maps 512 MB it
+// never touches, which its resident memory does not show, and frees 128 MB
+// of its heap: a need between the room the mapped memory less the free
+// heap leaves and the room the resident memory would leave is refused, and
+// its allocation indeed fails; a need that fits only with the free heap
+// passes, and its allocation takes it.
+TEST(MemoryLimits, TheAddressSpaceHeldIsWhatIsMappedLessTheFreeHeap) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#else
+  kztest::expect_child_passes([] {
+    const double untouched = 512.0 * 1024 * 1024;
+    if (mmap(nullptr, static_cast<std::size_t>(untouched), PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0) == MAP_FAILED)
+      return 10;
+    // Blocks below the size the allocator maps on their own, freed behind
+    // one kept, so that the heap keeps them as one free piece.
+    const std::size_t block = 64 << 10;
+    std::vector<void*> blocks(static_cast<std::size_t>(kFreeHeap) / block);
+    for (void*& b : blocks)
+      if (!(b = std::malloc(block))) return 11;
+    void* const kept = std::malloc(block);
+    for (void* b : blocks) std::free(b);
+    const rlim_t limit = kztest::limit_address_space(64u << 20);
+    if (limit == 0 || !kept) return 12;
+    const Statm now = statm();
+    if (now.mapped - now.resident < untouched) return 13;
+    const std::vector<MemoryLimit> limits = kolv::memory_limits();
+    const MemoryLimit& space = limits.front();
+    if (space.source != "the process's address-space limit") return 14;
+    // The room beside what is mapped, beside what is mapped less the free
+    // heap, and beside what is resident.
+    const double mappedRoom = static_cast<double>(limit) - now.mapped;
+    const double residentRoom = static_cast<double>(limit) - now.resident;
+    const double between = mappedRoom + kFreeHeap + untouched / 2, within = (mappedRoom + kFreeHeap) / 2;
+    if (!(between < residentRoom)) return 15;
+    const auto refused = kolv::check_memory({space}, between, 0.0);
+    if (!refused || !refused->exceeded()) return 16;
+    if (allocates(between)) return 17;
+    const auto passed = kolv::check_memory({space}, within, 0.0);
+    if (!passed || passed->exceeded()) return 18;
+    if (!allocates(within)) return 19;
+    return 0;
+  });
+#endif
+}
+
 }  // namespace
