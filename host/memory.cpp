@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +98,22 @@ std::vector<CgroupMount> memory_mounts(const std::string& mountinfo) {
   return mounts;
 }
 
+// The count of bytes a cgroup's memory.stat gives for `key` (a line
+// "key N"); none when no line names the key or its value is no count.
+std::optional<double> stat_bytes(const std::string& stat, const std::string& key) {
+  std::istringstream lines(stat);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream in(line);
+    std::string name, value, rest;
+    if (!(in >> name) || name != key) continue;
+    if (!(in >> value) || (in >> rest) || value.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    return std::strtod(value.c_str(), nullptr);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 double cgroup_limit_bytes(const std::string& text) {
@@ -131,6 +148,10 @@ std::optional<MemoryLimit> cgroup_memory_limit(const std::string& cgroups, const
       std::string below = path.substr(root.size());
       const char* limitFile = v2 ? "memory.max" : "memory.limit_in_bytes";
       const char* usageFile = v2 ? "memory.current" : "memory.usage_in_bytes";
+      // The file pages the kernel takes back when the cgroup needs room; v1's
+      // inactive_file counts the cgroup's own alone, its total_inactive_file
+      // those of the cgroups below it as well, as its usage does.
+      const char* cacheKey = v2 ? "inactive_file" : "total_inactive_file";
       // The cgroup and every one above it within the mount.
       for (;;) {
         while (!below.empty() && below.back() == '/') below.pop_back();
@@ -138,13 +159,22 @@ std::optional<MemoryLimit> cgroup_memory_limit(const std::string& cgroups, const
         if (const std::optional<std::string> text = read(folder + limitFile)) {
           const double bytes = cgroup_limit_bytes(*text);
           const std::optional<std::string> usage = read(folder + usageFile);
-          const double held = usage ? cgroup_limit_bytes(*usage) : 0.0;
+          double held = usage ? cgroup_limit_bytes(*usage) : 0.0;
+          // Held: the usage less the page cache the kernel can take back (the
+          // cgroup's working set); the usage as it is when memory.stat does
+          // not say how much that is.
+          std::optional<double> cache;
+          if (bytes > 0.0 && held > 0.0)
+            if (const std::optional<std::string> stat = read(folder + "memory.stat"))
+              cache = stat_bytes(*stat, cacheKey);
+          if (cache) held = std::max(0.0, held - *cache);
           // The cgroup by its path in the hierarchy.
           const std::string name = root + below;
           if (bytes > 0.0 && (!tightest || bytes - held < tightest->room()))
             tightest = MemoryLimit{MemoryLimit::Counts::InUse, bytes, held,
                                    "the memory limit of the cgroup " + (name.empty() ? std::string("/") : name),
-                                   "its processes hold"};
+                                   cache ? "its processes hold (the file pages the kernel can take back not counted)"
+                                         : "its processes hold"};
         }
         if (below.empty()) break;
         below.erase(below.rfind('/'));

@@ -6,7 +6,8 @@
 // memory cgroup (a container's), and the machine's physical memory, which
 // count the pages in use.  Each is held against what is taken of it
 // already: the process's mapped memory less what its allocator holds free,
-// the cgroup's usage, the process's resident memory.
+// the cgroup's usage less the file pages the kernel can take back (its
+// working set), the process's resident memory.
 #pragma once
 #include <functional>
 #include <optional>
@@ -59,9 +60,12 @@ KOLV_API std::string memory_refusal(const MemoryCheck& check, long long entries,
 // /proc/self/mountinfo, reading the cgroup's files through `read` (a
 // file's text; none when it cannot be read).  Of the process's cgroup and
 // those above it, up to the root of their mount, the one whose limit
-// leaves least room beside its usage; v2 (memory.max, memory.current) and
-// v1 (memory.limit_in_bytes, memory.usage_in_bytes) alike.  None when no
-// cgroup sets a limit.
+// leaves least room beside what it holds; v2 (memory.max, memory.current)
+// and v1 (memory.limit_in_bytes, memory.usage_in_bytes) alike.  What a
+// cgroup holds is its usage less the inactive file pages its memory.stat
+// counts (v2's inactive_file, v1's total_inactive_file), which the kernel
+// takes back when the cgroup needs room; the usage as it is when
+// memory.stat gives no such count.  None when no cgroup sets a limit.
 using ReadFile = std::function<std::optional<std::string>(const std::string& path)>;
 KOLV_API std::optional<MemoryLimit> cgroup_memory_limit(const std::string& cgroups, const std::string& mountinfo,
                                                         const ReadFile& read);

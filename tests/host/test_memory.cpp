@@ -3,7 +3,11 @@
 // against every limit, and the address-space limit as a process with one
 // set finds it.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,7 +40,8 @@ struct CgroupRow {
   std::map<std::string, std::string> files;
   double bytes;  // 0: no limit found
   double held;
-  const char* cgroup;  // as the source names it
+  const char* cgroup;       // as the source names it
+  bool cacheTaken = false;  // held is the usage less the page cache
 };
 
 void PrintTo(const CgroupRow& r, std::ostream* out) { *out << r.label; }
@@ -62,6 +67,15 @@ TEST_P(CgroupLimit, TheCgroupThatLeavesLeastRoom) {
   EXPECT_EQ(limit->held, row.held);
   EXPECT_EQ(limit->counts, MemoryLimit::Counts::InUse);
   EXPECT_EQ(limit->source, std::string("the memory limit of the cgroup ") + row.cgroup);
+  EXPECT_EQ(limit->holder, row.cacheTaken ? "its processes hold (the file pages the kernel can take back not counted)"
+                                          : "its processes hold");
+}
+
+// A memory.stat whose inactive file pages are `cache` bytes.
+std::string v2_stat(const std::string& cache) {
+  return "anon 524288000\nfile 3758096384\nkernel 8388608\nactive_anon 0\ninactive_anon 524288000\n"
+         "active_file 536870912\ninactive_file " +
+         cache + "\nunevictable 0\nworkingset_refault_file 12\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,6 +163,77 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"/run/my cgroups/a/memory.max", "1073741824\n"}, {"/run/my cgroups/a/memory.current", "0\n"}},
                   kGiB,
                   0,
+                  "/a"},
+        CgroupRow{"v2, a page cache that nearly fills the limit",
+                  "0::/build\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/build/memory.max", "4294967296\n"},
+                   {"/sys/fs/cgroup/build/memory.current", "4026531840\n"},
+                   {"/sys/fs/cgroup/build/memory.stat", v2_stat("3221225472")}},
+                  4 * kGiB,
+                  0.75 * kGiB,
+                  "/build",
+                  true},
+        CgroupRow{"v2, each cgroup less its own page cache",
+                  "0::/a/b\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/a/b/memory.max", "2147483648\n"},
+                   {"/sys/fs/cgroup/a/b/memory.current", "2040109465\n"},
+                   {"/sys/fs/cgroup/a/b/memory.stat", v2_stat("1610612736")},
+                   {"/sys/fs/cgroup/a/memory.max", "4294967296\n"},
+                   {"/sys/fs/cgroup/a/memory.current", "3221225472\n"},
+                   {"/sys/fs/cgroup/a/memory.stat", v2_stat("536870912")}},
+                  4 * kGiB,
+                  2.5 * kGiB,
+                  "/a",
+                  true},
+        CgroupRow{"v1, the page cache of the cgroup and those below it",
+                  "4:memory:/docker/abc\n",
+                  kV1,
+                  {{"/sys/fs/cgroup/memory/docker/abc/memory.limit_in_bytes", "2147483648\n"},
+                   {"/sys/fs/cgroup/memory/docker/abc/memory.usage_in_bytes", "2013265920\n"},
+                   {"/sys/fs/cgroup/memory/docker/abc/memory.stat",
+                    "cache 1879048192\nrss 134217728\ninactive_file 0\nactive_file 0\n"
+                    "total_cache 1879048192\ntotal_rss 134217728\ntotal_inactive_file 1610612736\n"
+                    "total_active_file 268435456\n"}},
+                  2 * kGiB,
+                  0.375 * kGiB,
+                  "/docker/abc",
+                  true},
+        CgroupRow{"v2, a page cache beyond the usage: nothing held",
+                  "0::/a\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/a/memory.max", "1073741824\n"},
+                   {"/sys/fs/cgroup/a/memory.current", "536870912\n"},
+                   {"/sys/fs/cgroup/a/memory.stat", v2_stat("805306368")}},
+                  kGiB,
+                  0,
+                  "/a",
+                  true},
+        CgroupRow{"v2 without memory.stat: the usage as it is",
+                  "0::/a\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/a/memory.max", "1073741824\n"}, {"/sys/fs/cgroup/a/memory.current", "536870912\n"}},
+                  kGiB,
+                  0.5 * kGiB,
+                  "/a"},
+        CgroupRow{"v2, a memory.stat without inactive_file: the usage as it is",
+                  "0::/a\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/a/memory.max", "1073741824\n"},
+                   {"/sys/fs/cgroup/a/memory.current", "536870912\n"},
+                   {"/sys/fs/cgroup/a/memory.stat", "anon 1\nfile 536870911\nactive_file 536870911\n"}},
+                  kGiB,
+                  0.5 * kGiB,
+                  "/a"},
+        CgroupRow{"v2, an inactive_file that is no count: the usage as it is",
+                  "0::/a\n",
+                  kV2,
+                  {{"/sys/fs/cgroup/a/memory.max", "1073741824\n"},
+                   {"/sys/fs/cgroup/a/memory.current", "536870912\n"},
+                   {"/sys/fs/cgroup/a/memory.stat", v2_stat("-268435456")}},
+                  kGiB,
+                  0.5 * kGiB,
                   "/a"}));
 
 // The check before a factorization holds what it maps at once against the
@@ -207,6 +292,90 @@ TEST(MemoryLimits, AProcessFindsItsAddressSpaceLimit) {
     const auto over = kolv::check_memory(limits, 300e6, 1e6), under = kolv::check_memory(limits, 100e6, 1e6);
     if (!over || !over->exceeded() || over->limit.source != space.source) return 15;
     if (!under || under->exceeded()) return 16;
+    return 0;
+  });
+#endif
+}
+
+// The process's mapped and resident memory in bytes, as /proc/self/statm
+// gives them (0 when it cannot be read).
+struct Statm {
+  double mapped = 0.0, resident = 0.0;
+};
+Statm statm() {
+  Statm m;
+  long size = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) size = resident = 0;
+    std::fclose(f);
+  }
+  const double page = static_cast<double>(sysconf(_SC_PAGE_SIZE));
+  m.mapped = static_cast<double>(size) * page;
+  m.resident = static_cast<double>(resident) * page;
+  return m;
+}
+
+// Whether `bytes` can be had from the allocator now, as the factorization's
+// first allocation would have them; they are given back.  The call goes
+// through a volatile pointer so that the compiler keeps it.
+bool allocates(double bytes) {
+  void* (*volatile allocate)(std::size_t) = std::malloc;
+  void* p = allocate(static_cast<std::size_t>(bytes));
+  std::free(p);
+  return p != nullptr;
+}
+
+// Bytes the allocator keeps free in one piece, to be found again by the
+// next allocations: glibc's allocator tells how much it keeps free.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+constexpr double kFreeHeap = 128.0 * 1024 * 1024;
+#else
+constexpr double kFreeHeap = 0.0;
+#endif
+
+// The address-space limit counts every page mapped, touched or not, and
+// the allocator reuses what it holds free.  The process maps 512 MB it
+// never touches, which its resident memory does not show, and frees 128 MB
+// of its heap: a need between the room the mapped memory less the free
+// heap leaves and the room the resident memory would leave is refused, and
+// its allocation indeed fails; a need that fits only with the free heap
+// passes, and its allocation takes it.
+TEST(MemoryLimits, TheAddressSpaceHeldIsWhatIsMappedLessTheFreeHeap) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#else
+  kztest::expect_child_passes([] {
+    const double untouched = 512.0 * 1024 * 1024;
+    if (mmap(nullptr, static_cast<std::size_t>(untouched), PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0) == MAP_FAILED)
+      return 10;
+    // Blocks below the size the allocator maps on their own, freed behind
+    // one kept, so that the heap keeps them as one free piece.
+    const std::size_t block = 64 << 10;
+    std::vector<void*> blocks(static_cast<std::size_t>(kFreeHeap) / block);
+    for (void*& b : blocks)
+      if (!(b = std::malloc(block))) return 11;
+    void* const kept = std::malloc(block);
+    for (void* b : blocks) std::free(b);
+    const rlim_t limit = kztest::limit_address_space(64u << 20);
+    if (limit == 0 || !kept) return 12;
+    const Statm now = statm();
+    if (now.mapped - now.resident < untouched) return 13;
+    const std::vector<MemoryLimit> limits = kolv::memory_limits();
+    const MemoryLimit& space = limits.front();
+    if (space.source != "the process's address-space limit") return 14;
+    // The room beside what is mapped, beside what is mapped less the free
+    // heap, and beside what is resident.
+    const double mappedRoom = static_cast<double>(limit) - now.mapped;
+    const double residentRoom = static_cast<double>(limit) - now.resident;
+    const double between = mappedRoom + kFreeHeap + untouched / 2, within = (mappedRoom + kFreeHeap) / 2;
+    if (!(between < residentRoom)) return 15;
+    const auto refused = kolv::check_memory({space}, between, 0.0);
+    if (!refused || !refused->exceeded()) return 16;
+    if (allocates(between)) return 17;
+    const auto passed = kolv::check_memory({space}, within, 0.0);
+    if (!passed || passed->exceeded()) return 18;
+    if (!allocates(within)) return 19;
     return 0;
   });
 #endif
