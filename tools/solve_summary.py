@@ -30,8 +30,25 @@ point at Z 1) through its viscosity, the last of a point's variables, and
 in the fragment mode the outlet's sampled moles of every carried molecule
 after it.  With the log, it holds as many CALC variables as the solve had
 unknowns.
+
+A listing that is not of a solved bed is refused as well: a solve, and the
+march it starts from, hold the bed's inlet point at the inlet the listing
+declares (its flow at INLET_Moles times the lumped total in the lumping
+mode, at INLET_Moles in the fragment mode; its temperature and pressure at
+the inlet's) and the outlet's temperature and pressure at the bed's last
+point, where a listing of the declared values (`kolv vars`) holds their
+defaults.  The march's own listing (`kolv init`) is taken.  A log whose
+own figures say another bed is refused too: the march's flow, temperature
+and pressure at the inlet point (at every point, of a solve that converged
+where the march left it, in 0 iterations), each to the six digits it
+prints, and the mass closure, to its three, which the listing's flows, mean
+molecular weights and mole fractions at the bed's first and last points
+give again.  A flow, temperature, pressure, fraction or mean weight that
+the summary reads and that is no finite number (nan, inf) is refused,
+naming the variable.
 """
 import argparse
+import math
 import re
 import sys
 from collections import Counter
@@ -41,6 +58,42 @@ class Refused(Exception):
     """A listing or log the summary cannot stand on, with the reason."""
 
 
+# A solve holds the inlet point at the declared inlet, and the outlet
+# stream at the bed's last point, to the rounding of Newton's steps: to
+# this share of their size.
+SAME_STATE = 1e-9
+# The rounding of a sum of n floating-point terms: n times this share of
+# its size.
+EPSILON = sys.float_info.epsilon
+
+
+class Listing:
+    """The reactor block's variables of a listing: their values by their
+    names after the block's, each one's line, its name as listed and its
+    value as written; the bed's outlet point and the listing's count of
+    CALC variables."""
+
+    def __init__(self, path):
+        self.path = path
+        self.values = {}
+        self.lines = {}
+        self.outlet = None
+        self.calc = 0
+
+    def number(self, name):
+        """The value of a variable the summary reads: a finite number, or
+        the listing is refused."""
+        value = self.values[name]
+        if not math.isfinite(value):
+            number, listed, text = self.lines[name]
+            raise Refused(f"{self.path}:{number}: the value of {listed} is no finite number: {text!r}")
+        return value
+
+    def listed(self, name):
+        """A variable's name as the listing writes it."""
+        return self.lines[name][1]
+
+
 def point_of(name):
     """(zone, point) of a point variable's name ("Z_[2, 1]"), else None."""
     m = re.search(r"_\[(\d+), ?(\d+)\]$", name)
@@ -48,15 +101,14 @@ def point_of(name):
 
 
 def read_listing(path, block):
-    """The values of the block's variables by their names after the block's,
-    and the listing's count of CALC variables.  Refuses a listing that is
-    not whole (see the module's text)."""
+    """The block's variables of a listing (a Listing).  Refuses a listing
+    that is not whole (see the module's text)."""
     prefix = block.upper() + "."
-    values = {}
-    calc = 0
+    listing = Listing(path)
+    values = listing.values
     last = ""
-    with open(path, encoding="ascii", errors="replace", newline="") as listing:
-        for number, line in enumerate(listing, 1):
+    with open(path, encoding="ascii", errors="replace", newline="") as text:
+        for number, line in enumerate(text, 1):
             fields = line.rstrip("\n").split("\t")
             if not line.endswith("\n"):
                 raise Refused(f"{path}: the listing is cut short: its line {number} ends before its end of line")
@@ -66,10 +118,12 @@ def read_listing(path, block):
                 value = float(fields[2])
             except ValueError:
                 raise Refused(f"{path}:{number}: the value of {fields[1]} is no number: {fields[2]!r}") from None
-            calc += fields[6] == "CALC"
+            listing.calc += fields[6] == "CALC"
             last = fields[1]
             if fields[1].upper().startswith(prefix):
-                values[fields[1][len(prefix):].upper()] = value
+                name = fields[1][len(prefix):].upper()
+                values[name] = value
+                listing.lines[name] = (number, fields[1], fields[2])
     if "OUTLET_MOLES" not in values:
         if not last:
             raise Refused(f"{path}: the listing is empty")
@@ -82,7 +136,7 @@ def read_listing(path, block):
     points = [p for p in (point_of(name) for name in values if name.startswith("Z_[")) if p]
     outlet = max(points, default=None)
     cut = f"{path}: the listing is cut short: it ends at {last}"
-    if outlet is None or not values.get(f"Z_[{outlet[0]},{outlet[1]}]", 0.0) >= 1.0:
+    if outlet is None or not listing.number(f"Z_[{outlet[0]},{outlet[1]}]") >= 1.0:
         raise Refused(cut + ", before the bed's outlet point")
     if f"VISCOSITY_[{outlet[0]},{outlet[1]}]" not in values:
         raise Refused(cut + ", within the bed's outlet point")
@@ -94,7 +148,105 @@ def read_listing(path, block):
         sampled = sum(1 for name in values if name.startswith("OUTLET_SAMPLED_MOLES_"))
         if molecules == 0 or sampled != molecules:
             raise Refused(cut + f", with the outlet's sampled moles of {sampled} carried molecules of {molecules}")
-    return values, calc
+    listing.outlet = f"[{outlet[0]},{outlet[1]}]"
+    return listing
+
+
+def check_solved(listing):
+    """Refuses a listing whose bed does not take the inlet the listing
+    declares, or whose outlet stream is not the bed's last point (see the
+    module's text).  The first point is [0,0]; a variable the listing
+    lacks is not compared."""
+    v, number, listed = listing.values, listing.number, listing.listed
+    lumping = "INLET_TOTAL_WT_LUMP" in v
+    flow = number("INLET_MOLES") * (number("INLET_TOTAL_WT_LUMP") if lumping else 1.0)
+    feed = listed("INLET_MOLES") + (" x " + listed("INLET_TOTAL_WT_LUMP") if lumping else "")
+    held = [("the bed's inlet point", "MOLES_[0,0]", flow, feed)]
+    held += [("the bed's inlet point", f"{quantity}_[0,0]", number(f"INLET_{quantity}"), listed(f"INLET_{quantity}"))
+             for quantity in ("TEMP", "PRES")]
+    last = listing.outlet
+    held += [("the outlet", f"OUTLET_{quantity}", number(f"{quantity}_{last}"),
+              f"the bed's last point's {listed(f'{quantity}_{last}')}")
+             for quantity in ("TEMP", "PRES") if f"{quantity}_{last}" in v]
+    for what, name, should, source in held:
+        if name not in v:
+            continue
+        value = number(name)
+        if not abs(value - should) <= SAME_STATE * max(abs(value), abs(should)):
+            raise Refused(f"{listing.path}: not a solve's listing: {what}'s {listed(name)} {value:.10g} is not "
+                          f"{source} {should:.10g}")
+
+
+def mass_closure(listing):
+    """The block's mass closure, outlet/inlet - 1, as the listing's bed
+    carries it, and how far rounding may move it; None where the listing
+    lacks a variable it takes.  A point's mass flow is its molar flow times
+    its mean molecular weight times the sum of its mole fractions (the mean
+    weight being the fractions' weighted mean over their sum), at the first
+    point and at the last."""
+    masses, terms = [], 0
+    for point in ("[0,0]", listing.outlet):
+        fractions = [name for name in listing.values if name.endswith("_MF_" + point)]
+        if not fractions or f"AMW_{point}" not in listing.values or f"MOLES_{point}" not in listing.values:
+            return None
+        total = math.fsum(listing.number(name) for name in fractions)
+        masses.append(listing.number(f"MOLES_{point}") * listing.number(f"AMW_{point}") * total)
+        terms += len(fractions)
+    if not masses[0] > 0.0:
+        return None
+    # The block sums a point's fractions times their weights, and its mean
+    # weights sum them as well: each sum of n terms rounds by up to n
+    # epsilons, at either point, and so does the sum taken here.
+    return masses[1] / masses[0] - 1.0, 4 * terms * EPSILON
+
+
+# A figure as the log prints it (printf's %g and %e, "nan" and "inf" too).
+FIGURE = r"([-+]?(?:[0-9.]+(?:e[-+]?[0-9]+)?|nan|inf))"
+
+
+def half_unit(figure, digits):
+    """How far a value may lie from the figure printed of it to that many
+    significant digits: half a unit in its last digit; none for a figure
+    of 0, which %g and %e print of 0 alone, nor for one that is no finite
+    number."""
+    f = float(figure)
+    if f == 0.0 or not math.isfinite(f):
+        return 0.0
+    return 0.5 * 10.0 ** (math.floor(math.log10(abs(f))) - digits + 1)
+
+
+def check_log(listing, path, block, masses, verdict):
+    """Refuses a log whose own figures disagree with the listing's: the
+    march's inlet point and the mass closure (see the module's text); and,
+    of a solve that converged where the march left it (in 0 iterations),
+    the march's every point.  A figure the log does not give is not
+    compared."""
+    marched = {}  # the march's flow, temperature and pressure figures by point ("[z,j]")
+    point = re.compile(re.escape(f"kolv: {block}: ") +
+                       rf"point (\[\d+,\d+\]) Z \S+: flow {FIGURE} kmol/s, T {FIGURE} K, P {FIGURE} Pa;",
+                       re.IGNORECASE)
+    with open(path, encoding="ascii", errors="replace") as log:
+        for line in log:
+            m = point.match(line)
+            if m:
+                marched[m.group(1)] = m.groups()[1:]
+    said = []  # (what the log says, its figure, its unit, its significant digits, the listing's variable)
+    at = marched if verdict and verdict.startswith("converged in 0 iterations") else ["[0,0]"]
+    for p in at:
+        if p in marched:
+            said += [(f"{quantity} at point {p}", figure, unit, 6, f"{name}_{p}") for quantity, unit, name, figure in
+                     zip(("flow", "temperature", "pressure"), ("kmol/s", "K", "Pa"), ("MOLES", "TEMP", "PRES"),
+                         marched[p])]
+    refused = f"{path}: not the log of the solve of {listing.path}: the log's"
+    for what, figure, unit, digits, name in said:
+        if name in listing.values and not abs(listing.number(name) - float(figure)) <= half_unit(figure, digits):
+            raise Refused(f"{refused} {what}, {figure} {unit}, is not {listing.listed(name)} "
+                          f"{listing.number(name):.{digits + 2}g}")
+    m = re.search(rf"mass: outlet/inlet - 1 = {FIGURE}", masses[-1]) if masses else None
+    closure = mass_closure(listing) if m else None
+    if closure is not None and not abs(closure[0] - float(m.group(1))) <= half_unit(m.group(1), 3) + closure[1]:
+        raise Refused(f"{refused} mass closure, outlet/inlet - 1 = {m.group(1)}, is not the listing's "
+                      f"{closure[0]:+.4e}")
 
 
 def carried(values, species):
@@ -168,37 +320,44 @@ def conversion(flow_in, flow_out):
 
 
 def summary(args):
-    v, calc = read_listing(args.listing, args.block)
+    listing = read_listing(args.listing, args.block)
+    v, number = listing.values, listing.number
+    check_solved(listing)
     settings, masses, warnings = settings_and_warnings(args.log, args.block) if args.log else ([], [], [])
     iterations, verdict, unknowns = newton_summary(args.log) if args.log else (None, None, None)
-    if unknowns is not None and unknowns != calc:
-        raise Refused(f"{args.listing}: the listing holds {calc} CALC variables where the log's solve had {unknowns} "
-                      "unknowns: it is cut short, or not that solve's listing")
+    if unknowns is not None and unknowns != listing.calc:
+        raise Refused(f"{args.listing}: the listing holds {listing.calc} CALC variables where the log's solve had "
+                      f"{unknowns} unknowns: it is cut short, or not that solve's listing")
+    if args.log:
+        check_log(listing, args.log, args.block, masses, verdict)
     # The flow the march took: the inlet point's.
-    fin, fout, moles = v.get("MOLES_[0,0]", v["INLET_MOLES"]), v["OUTLET_MOLES"], v["INLET_MOLES"]
+    fin = number("MOLES_[0,0]") if "MOLES_[0,0]" in v else number("INLET_MOLES")
+    fout, moles = number("OUTLET_MOLES"), number("INLET_MOLES")
     if not fin > 0.0:
         raise Refused(f"{args.listing}: the inlet flow is {fin:g} kmol/s: no solve marched this bed, "
                       "and nothing converts")
     lines = list(settings)
     if settings:
         lines.append("")
-    lines.append(f"temperature  {v['INLET_TEMP']:10.2f} K   -> {v['OUTLET_TEMP']:10.2f} K")
-    lines.append(f"pressure     {v['INLET_PRES']:10.1f} Pa  -> {v['OUTLET_PRES']:10.1f} Pa")
+    lines.append(f"temperature  {number('INLET_TEMP'):10.2f} K   -> {number('OUTLET_TEMP'):10.2f} K")
+    lines.append(f"pressure     {number('INLET_PRES'):10.1f} Pa  -> {number('OUTLET_PRES'):10.1f} Pa")
     lines.append(f"molar flow   {fin:10.4g} kmol/s -> {fout:10.4g} kmol/s")
     lines.append("")
     unhanded = unhanded_feed(args.log) if args.log else set()
     lines.append(f"{'species':<24} {'in, kmol/s':>12} {'out, kmol/s':>12} {'conversion':>11}")
-    for name, y in v.items():
-        if not name.startswith("INLET_") or y <= 0.0:
-            continue
+    for name in v:
         species = name[len("INLET_"):]
         # The stream's flow, temperature, pressure and the inlet lumps are
         # no species.
-        if species in ("MOLES", "TEMP", "PRES") or "LUMP" in species or f"OUTLET_{species}" not in v:
+        if (not name.startswith("INLET_") or species in ("MOLES", "TEMP", "PRES") or "LUMP" in species or
+                f"OUTLET_{species}" not in v):
+            continue
+        y = number(name)
+        if y <= 0.0:
             continue
         # The march takes each fraction as given, over the sum of those
         # carried, times the inlet point's flow: the feed's times that sum.
-        flowIn, flowOut = moles * y, fout * v[f"OUTLET_{species}"]
+        flowIn, flowOut = moles * y, fout * number(f"OUTLET_{species}")
         if species in unhanded:
             lines.append(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {'dropped':>11}")
         elif carried(v, species):

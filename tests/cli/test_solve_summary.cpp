@@ -1,7 +1,8 @@
 // The solve summary of the main job (tools/solve_summary.py) on a small
 // listing and log: what it repeats of the log, and its numbers; a feed in
-// per cent; and what it refuses: a listing cut short, and every other
-// listing or log it cannot stand on, each with one line.
+// per cent; and what it refuses: a listing cut short, a listing that is
+// not a solved bed's, a log of another bed, and every other listing or log
+// it cannot stand on, each with one line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,7 +20,10 @@ class SolveSummary : public FreshDirTest {};
 
 // A whole listing of a lumping-mode reactor RXR on one zone of two points,
 // fed hydrogen and a paraffin that does not react (its outlet a rounding
-// above its inlet), in the fractions given.
+// above its inlet), in the fractions given.  Its bed takes the inlet, and
+// passes its last point to the outlet; its mean weights, 99 and 100.135,
+// make the outlet carry 0.135 % more mass than the inlet at an inlet flow
+// of 0.001.
 std::string small_listing(const std::string& h2, const std::string& np, const std::string& inletFlow = "0.001") {
   const std::vector<std::string> lines = {"RXR.INLET_Moles\t" + inletFlow + "\t-1e+20\t1e+20\tKMOL/SEC\tCONST",
                                           "RXR.INLET_Temp\t644\t-1e+20\t1e+20\tK\tCONST",
@@ -36,11 +40,21 @@ std::string small_listing(const std::string& h2, const std::string& np, const st
                                           "RXR.OutLET_NP_C10\t0.10101010102\t-1e+20\t1e+20\tFRACTION\tCALC",
                                           "RXR.OutLET_WT_SPLINE_H2\t1\t-1e+20\t1e+20\tFRACTION\tCALC",
                                           "RXR.OutLET_WT_SPLINE_NP_C10\t1\t-1e+20\t1e+20\tFRACTION\tCALC",
+                                          "RXR.H2_MF_[0,0]\t0.9\t-1e+20\t1e+20\tFRACTION\tCALC",
+                                          "RXR.NP_C10_MF_[0,0]\t0.1\t-1e+20\t1e+20\tFRACTION\tCALC",
                                           "RXR.Z_[0,0]\t1e-10\t0\t1e+20\t*\tCALC",
                                           "RXR.MOLES_[0,0]\t" + inletFlow + "\t-1e+20\t1e+20\t*\tCALC",
+                                          "RXR.TEMP_[0,0]\t644\t-1e+20\t1e+20\t*\tCALC",
+                                          "RXR.PRES_[0,0]\t10000000\t-1e+20\t1e+20\t*\tCALC",
+                                          "RXR.AMW_[0,0]\t99\t-1e+20\t1e+20\t*\tCALC",
                                           "RXR.VISCOSITY_[0,0]\t1e-05\t-1e+20\t1e+20\t*\tCALC",
+                                          "RXR.H2_MF_[0,1]\t0.5\t-1e+20\t1e+20\tFRACTION\tCALC",
+                                          "RXR.NP_C10_MF_[0,1]\t0.5\t-1e+20\t1e+20\tFRACTION\tCALC",
                                           "RXR.Z_[0,1]\t1.0000000001\t0\t1e+20\t*\tCALC",
                                           "RXR.MOLES_[0,1]\t0.00099\t-1e+20\t1e+20\t*\tCALC",
+                                          "RXR.TEMP_[0,1]\t656.125\t-1e+20\t1e+20\t*\tCALC",
+                                          "RXR.PRES_[0,1]\t9999997.54\t-1e+20\t1e+20\t*\tCALC",
+                                          "RXR.AMW_[0,1]\t100.135\t-1e+20\t1e+20\t*\tCALC",
                                           "RXR.VISCOSITY_[0,1]\t1e-05\t-1e+20\t1e+20\t*\tCALC"};
   std::string text;
   for (std::size_t k = 0; k < lines.size(); ++k) text += std::to_string(k + 1) + "\t" + lines[k] + "\n";
@@ -49,7 +63,7 @@ std::string small_listing(const std::string& h2, const std::string& np, const st
 
 // The settings, the refused value, the type string's note, the grid and the
 // mass closure of RXR (not of R2), each warning wherever it stands, and
-// nothing else of the log.
+// nothing else of the log.  Its march ends cooler than the solution.
 const char* const kLog =
     "kolv: RXR: settings from ./KZRXRCfg.dat (the working folder)\n"
     "kolv: RXR: KZRXRCfg.dat: line 2: MaxCarbon 0 refused\n"
@@ -59,19 +73,28 @@ const char* const kLog =
     "kolv: R2: grid: lumping mode, 5 zones of 2 points\n"
     "kolv: RXR: grid: lumping mode, 1 zones of 2 points, zone ends at Z 1\n"
     "kolv: RXR: point [0,0] Z 1e-10: flow 0.001 kmol/s, T 644 K, P 1e+07 Pa; 0 integrator calls\n"
+    "kolv: RXR: point [0,1] Z 1: flow 0.00099 kmol/s, T 650 K, P 9.99999e+06 Pa; 1 integrator calls\n"
     "kolv: RXR: march done: 2 points, 1 integrator calls (0 continued, 0 restarted), 31 right-hand sides\n"
     "newton\titeration\tscaled residual\tstep\tdamping\n"
     "newton\t0\t5.268e-10\t2.421e-05\t1\n"
     "newton\t1\t9.584e-12\t2.017e-11\t0\n"
     "kolv: times: residuals 0.086s (2 walks)\n"
     "kolv: RXR: warning: the grid is coarse\n"
-    "kolv: converged in 1 iteration: scaled residual 9.584e-12, 15 unknowns\n"
+    "kolv: converged in 1 iteration: scaled residual 9.584e-12, 25 unknowns\n"
     "kolv: R2: mass: outlet/inlet - 1 = -1.00e-08\n"
     "kolv: RXR: mass: outlet/inlet - 1 = +1.35e-03 (C +1.35e-03, H +1.35e-03)\n"
     "kolv: RXR: warning: the outlet carries 0.135 % more mass than the inlet\n";
 
 std::string summary_command(const std::string& args) {
   return std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR + "/tools/solve_summary.py " + args;
+}
+
+// The text with the first occurrence of one part put in another's place.
+std::string edited(std::string text, const std::string& part, const std::string& by) {
+  const std::size_t at = text.find(part);
+  EXPECT_NE(at, std::string::npos) << part;
+  if (at != std::string::npos) text.replace(at, part.size(), by);
+  return text;
 }
 
 TEST_F(SolveSummary, RepeatsSettingsGridMassAndWarningsAndPrintsPressuresAlike) {
@@ -99,7 +122,7 @@ TEST_F(SolveSummary, RepeatsSettingsGridMassAndWarningsAndPrintsPressuresAlike) 
             "kolv: RXR: warning: the grid is coarse\n"
             "kolv: RXR: warning: the outlet carries 0.135 % more mass than the inlet\n"
             "\n"
-            "Newton: converged in 1 iteration: scaled residual 9.584e-12, 15 unknowns\n");
+            "Newton: converged in 1 iteration: scaled residual 9.584e-12, 25 unknowns\n");
 
   // Without the log: the numbers alone.
   const Outcome bare = run_command(summary_command("listing.tsv"));
@@ -115,11 +138,10 @@ TEST_F(SolveSummary, AFeedInPerCentShowsTheFlowTheMarchTook) {
   const std::string normalised =
       "kolv: RXR: the inlet fractions of the carried species sum to 100, not 1: the march takes them normalised, "
       "with an inlet flow of 0.1 kmol/s (the lumped total 100 x RXR.INLET_MOLES 0.001)\n";
-  std::string text = small_listing("90", "10");
-  text.replace(text.find("MOLES_[0,0]\t0.001"), 17, "MOLES_[0,0]\t0.1");
-  write_file("listing.tsv", text);
+  write_file("listing.tsv", edited(edited(small_listing("90", "10"), "MOLES_[0,0]\t0.001", "MOLES_[0,0]\t0.1"),
+                                   "TOTAL_WT_LUMP\t1\t", "TOTAL_WT_LUMP\t100\t"));
   write_file("solve.log", std::string("kolv: RXR: grid: lumping mode, 1 zones of 2 points, zone ends at Z 1\n") +
-                              normalised + "kolv: converged in 1 iteration: scaled residual 9.584e-12, 15 unknowns\n");
+                              normalised + "kolv: converged in 1 iteration: scaled residual 9.584e-12, 25 unknowns\n");
   const Outcome r = run_command(summary_command("listing.tsv --log solve.log"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find(normalised), std::string::npos) << r.out;
@@ -128,39 +150,89 @@ TEST_F(SolveSummary, AFeedInPerCentShowsTheFlowTheMarchTook) {
 }
 
 // Every listing or log the summary cannot stand on ends with one line on
-// stderr that names the file and the fault, and exit status 2.
+// stderr that names the file and the fault, and exit status 2: among them
+// a listing whose bed is not at the inlet it declares (by more than 1e-9
+// of it) and a log whose figures part from the listing's by more than half
+// a unit in their last printed digit (the mass closure by the rounding of
+// its sums besides).  Just within each, the summary takes them.
 TEST_F(SolveSummary, AnythingItCannotStandOnIsOneLine) {
-  std::string noNumber = small_listing("0.9", "0.1");
-  noNumber.replace(noNumber.find("656.125"), 7, "656.1e+");
-  std::string misnumbered = small_listing("0.9", "0.1");
+  const std::string whole = small_listing("0.9", "0.1");
+  const std::string noMass =
+      edited(kLog, "+1.35e-03 (C +1.35e-03, H +1.35e-03)", "+0.00e+00 (C +0.00e+00, H +0.00e+00)");
+  std::string misnumbered = whole;
   misnumbered.replace(misnumbered.find("\n3\t"), 3, "\n4\t");
   struct Row {
     const char* label;
     std::string listing;
     const char* args;
-    const char* said;
+    const char* said;  // on stderr; nothing of a listing taken
+    std::string log = "";
+    int status = 2;
   };
   const Row rows[] = {
       {"no listing", "", "missing.tsv", "solve_summary: missing.tsv: No such file or directory\n"},
-      {"no log", small_listing("0.9", "0.1"), "listing.tsv --log missing.log",
-       "solve_summary: missing.log: No such file or directory\n"},
+      {"no log", whole, "listing.tsv --log missing.log", "solve_summary: missing.log: No such file or directory\n"},
       {"an empty listing", "", "listing.tsv", "solve_summary: listing.tsv: the listing is empty\n"},
-      {"a value that is no number", noNumber, "listing.tsv",
+      {"a value that is no number", edited(whole, "656.125", "656.1e+"), "listing.tsv",
        "solve_summary: listing.tsv:9: the value of RXR.OutLET_Temp is no number: '656.1e+'\n"},
+      {"a flow that is no finite number", edited(whole, "OutLET_Moles\t0.00099", "OutLET_Moles\tnan"), "listing.tsv",
+       "solve_summary: listing.tsv:8: the value of RXR.OutLET_Moles is no finite number: 'nan'\n"},
+      {"an inlet point's temperature that is no finite number", edited(whole, "TEMP_[0,0]\t644", "TEMP_[0,0]\t-inf"),
+       "listing.tsv", "solve_summary: listing.tsv:20: the value of RXR.TEMP_[0,0] is no finite number: '-inf'\n"},
       {"a line out of order", misnumbered, "listing.tsv",
        "solve_summary: listing.tsv:3: not a line of a variable listing as kolv writes it, numbered 3\n"},
       {"no inlet flow", small_listing("0.9", "0.1", "0"), "listing.tsv",
        "solve_summary: listing.tsv: the inlet flow is 0 kmol/s: no solve marched this bed, and nothing converts\n"},
-      {"another block", small_listing("0.9", "0.1"), "listing.tsv --block R2",
+      {"another block", whole, "listing.tsv --block R2",
        "solve_summary: no variables of block R2 in listing.tsv (its last line is RXR.VISCOSITY_[0,1]'s)\n"},
+      {"an inlet point 2e-9 off the inlet's temperature", edited(whole, "TEMP_[0,0]\t644", "TEMP_[0,0]\t644.0000013"),
+       "listing.tsv",
+       "solve_summary: listing.tsv: not a solve's listing: the bed's inlet point's RXR.TEMP_[0,0] 644.0000013 is not "
+       "RXR.INLET_Temp 644\n"},
+      {"an inlet point 0.5e-9 off the inlet's temperature", edited(whole, "TEMP_[0,0]\t644", "TEMP_[0,0]\t644.0000003"),
+       "listing.tsv", "", "", 0},
+      {"an outlet at its declared temperature, not the bed's last point's",
+       edited(whole, "OutLET_Temp\t656.125", "OutLET_Temp\t1"), "listing.tsv",
+       "solve_summary: listing.tsv: not a solve's listing: the outlet's RXR.OutLET_Temp 1 is not the bed's last "
+       "point's RXR.TEMP_[0,1] 656.125\n"},
+      {"an inlet flow 0.6 of a unit of the log's sixth digit off", small_listing("0.9", "0.1", "0.001000006"),
+       "listing.tsv --log solve.log",
+       "solve_summary: solve.log: not the log of the solve of listing.tsv: the log's flow at point [0,0], 0.001 "
+       "kmol/s, is not RXR.MOLES_[0,0] 0.001000006\n",
+       kLog},
+      {"an inlet flow 0.4 of a unit of the log's sixth digit off", small_listing("0.9", "0.1", "0.001000004"),
+       "listing.tsv --log solve.log", "", kLog, 0},
+      {"a solve of 0 iterations away from the march", whole, "listing.tsv --log solve.log",
+       "solve_summary: solve.log: not the log of the solve of listing.tsv: the log's temperature at point [0,1], "
+       "650 K, is not RXR.TEMP_[0,1] 656.125\n",
+       edited(kLog, "converged in 1 iteration:", "converged in 0 iterations:")},
+      {"a mass closure 0.6 of a unit of the log's third digit off", edited(whole, "100.135", "100.1356"),
+       "listing.tsv --log solve.log",
+       "solve_summary: solve.log: not the log of the solve of listing.tsv: the log's mass closure, outlet/inlet - 1 = "
+       "+1.35e-03, is not the listing's +1.3560e-03\n",
+       kLog},
+      {"a mass closure 0.4 of a unit of the log's third digit off", edited(whole, "100.135", "100.1354"),
+       "listing.tsv --log solve.log", "", kLog, 0},
+      // The rounding of the closure's sums: 4 epsilons a fraction summed.
+      {"a mass closure of 2.8 times its rounding where the log's is 0", edited(whole, "100.135", "100.000000000001"),
+       "listing.tsv --log solve.log",
+       "solve_summary: solve.log: not the log of the solve of listing.tsv: the log's mass closure, outlet/inlet - 1 = "
+       "+0.00e+00, is not the listing's +9.9920e-15\n",
+       noMass},
+      {"a mass closure of half its rounding where the log's is 0", edited(whole, "100.135", "100.00000000000017"),
+       "listing.tsv --log solve.log", "", noMass, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     std::remove("listing.tsv");
+    std::remove("solve.log");
     if (std::string(row.label) != "no listing") write_file("listing.tsv", row.listing);
+    if (!row.log.empty()) write_file("solve.log", row.log);
     const Outcome r = run_command(summary_command(row.args));
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, row.status);
+    if (row.status != 0) {
+      EXPECT_EQ(r.out, "");
+    }
     EXPECT_EQ(r.err, row.said);
   }
 }
@@ -212,15 +284,44 @@ TEST_F(ReactorInput, SummaryRefusesAListingCutShort) {
     EXPECT_EQ(midLine.status, 2);
     EXPECT_EQ(midLine.err.rfind("solve_summary: listing.tsv: the listing is cut short: its line ", 0), 0u)
         << midLine.err;
-    // Whole, with and without the log; with the log of another solve, not.
-    EXPECT_EQ(summary(solved.out, true).status, 0);
-    EXPECT_EQ(summary(solved.out, false).status, 0);
-    std::string other = solved.err;
-    other.replace(other.rfind(" unknowns"), 0, "0");
-    write_file("solve.log", other);
-    const Outcome mismatched = summary(solved.out, true);
-    EXPECT_EQ(mismatched.status, 2);
-    EXPECT_NE(mismatched.err.find("CALC variables where the log's solve had "), std::string::npos) << mismatched.err;
+    // Whole, with and without the log, and the march's listing with its
+    // own log; not the declared values, nor a log of another bed: one
+    // with ten times the unknowns, the march's beside the solution, one
+    // whose mass closure or inlet pressure parts from the listing's.
+    const Outcome declared = kolv("vars", r), marched = kolv("init", r);
+    ASSERT_EQ(declared.status, 0) << declared.err;
+    ASSERT_EQ(marched.status, 0) << marched.err;
+    std::string otherMass = solved.err;
+    const std::size_t lastDigit = otherMass.find("mass: outlet/inlet - 1 = ") + 29;
+    otherMass[lastDigit] = otherMass[lastDigit] == '9' ? '8' : static_cast<char>(otherMass[lastDigit] + 1);
+    struct Pair {
+      const char* label;
+      std::string listing, log;  // no log where empty
+      const char* said;          // held by the line on stderr; none where taken
+    };
+    const Pair pairs[] = {
+        {"whole, with the log", solved.out, solved.err, nullptr},
+        {"whole, without the log", solved.out, "", nullptr},
+        {"the march's listing with its log", marched.out, marched.err, nullptr},
+        {"the declared values", declared.out, "",
+         "listing.tsv: not a solve's listing: the bed's inlet point's RXR.MOLES_[0,0] 1 is not RXR.INLET_MOLES"},
+        {"ten times the unknowns", solved.out, edited(solved.err, " unknowns\n", "0 unknowns\n"),
+         "CALC variables where the log's solve had "},
+        {"the march's listing with the solve's log", marched.out, solved.err, "the log's mass closure"},
+        {"a mass closure a unit off in its last digit", solved.out, otherMass, "the log's mass closure"},
+        {"another inlet pressure", solved.out, edited(solved.err, "P 1e+07 Pa;", "P 1.00001e+07 Pa;"),
+         "solve.log: not the log of the solve of listing.tsv: the log's pressure at point [0,0], 1.00001e+07 Pa, is "
+         "not RXR.PRES_[0,0] 10000000\n"},
+    };
+    for (const Pair& pair : pairs) {
+      SCOPED_TRACE(pair.label);
+      write_file("solve.log", pair.log);
+      const Outcome summarised = summary(pair.listing, !pair.log.empty());
+      EXPECT_EQ(summarised.status, pair.said ? 2 : 0) << summarised.err;
+      if (!pair.said) continue;
+      EXPECT_NE(summarised.err.find(pair.said), std::string::npos) << summarised.err;
+      EXPECT_EQ(lines(summarised.err), 1) << summarised.err;
+    }
   }
 }
 
