@@ -52,30 +52,32 @@ std::string stop_reason(NewtonStop stop, const std::vector<NewtonIteration>& ear
                         const NewtonOptions& options, bool dampingFailed, const std::string& largestCorrection) {
   const std::string residual = number(now.scaledResidual), step = number(now.step);
   const std::string k = std::to_string(now.iteration);
+  // The variable of the largest correction, or that there is none.
+  const std::string correction = largestCorrection.empty() ? "no variable that the damping judges is corrected"
+                                                           : "the largest correction is to " + largestCorrection;
   switch (stop) {
     case NewtonStop::DampingFloor:
       return "the damping fell below " + number(options.minDamping) + " at iteration " + k +
              ": the simplified Newton correction does not shrink along the Newton step (scaled residual " + residual +
-             ", relative step " + step + "; the largest correction is to " + largestCorrection +
+             ", relative step " + step + "; " + correction +
              "): the equations may have no solution near the start, which a smaller damping does not change";
     case NewtonStop::IterationCap:
       return "no convergence in " + iterations(options.maxIterations) + ": scaled residual " + residual +
-             ", relative step " + step + " (the largest correction is to " + largestCorrection + ")";
+             ", relative step " + step + " (" + correction + ")";
     case NewtonStop::RoundingLevel: {
       std::string where;
       if (dampingFailed)
         where = "the damping fell below " + number(options.minDamping) + " at iteration " + k +
-                ", where the scaled residual " + residual + " lies at rounding level (relative step " + step +
-                "; the largest correction is to " + largestCorrection + ")";
+                ", where the scaled residual " + residual + " lies at rounding level (relative step " + step + "; " +
+                correction + ")";
       else if (rounding_stalls(earlier, now, options))
         where = "the scaled residual lies at rounding level at iterations " + std::to_string(earlier.back().iteration) +
                 " and " + k + " (" + number(earlier.back().scaledResidual) + ", then " + residual + "; relative step " +
-                number(earlier.back().step) + ", then " + step + ", the largest correction to " + largestCorrection +
+                number(earlier.back().step) + ", then " + step + "; " + correction +
                 "), and the steps no longer shrink what falls short of the tolerances asked";
       else
         where = "no convergence in " + iterations(options.maxIterations) + ": the scaled residual " + residual +
-                " lies at rounding level (relative step " + step + "; the largest correction is to " +
-                largestCorrection + ")";
+                " lies at rounding level (relative step " + step + "; " + correction + ")";
       return where +
              ": the equations are solved as far as rounding allows, and the tolerances asked (scaled residual " +
              number(options.residualTolerance) + ", relative step " + number(options.stepTolerance) +

@@ -92,8 +92,9 @@ struct NewtonResult {
   // Where the stop lies, as positions in the flowsheet's lists (0 where
   // the solve measured none): the equation of the largest scaled residual
   // at the last iterate, and the variable of the largest correction there
-  // among the columns the damping judges (for a singular matrix the column
-  // without a pivot, for a Jacobian entry not finite its row and column).
+  // among the columns the damping judges, 0 where none of them is corrected
+  // (for a singular matrix the column without a pivot, for a Jacobian entry
+  // not finite its row and column).
   int stopEquation = 0, stopVariable = 0;
   int unknowns = 0;        // free variables = equations
   long long nonzeros = 0;  // of the matrix, duplicates summed, fixed columns dropped

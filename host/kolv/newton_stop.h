@@ -53,7 +53,7 @@ KOLV_API std::optional<NewtonStop> judge_iterate(const std::vector<NewtonIterati
 // The one line that says why Newton stopped at `now`, for the stops that
 // judge_iterate makes other than Converged, in the same terms: the
 // iterates' measures, the tolerances asked and the variable of the largest
-// correction (its full name).
+// correction (its full name; empty where the solve names none).
 KOLV_API std::string stop_reason(NewtonStop stop, const std::vector<NewtonIteration>& earlier,
                                  const NewtonIteration& now, const NewtonOptions& options, bool dampingFailed,
                                  const std::string& largestCorrection);

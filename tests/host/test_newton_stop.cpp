@@ -47,7 +47,7 @@ const StopRow kRows[] = {
      {{4.2e-9, 3.5e-4}, {3.8e-10, 1.2e-7}, {1.8e-16, 4.4e-16}}, {1.8e-16, 5.3e-16},
      1e-17, 1e-8, 50, false, S::RoundingLevel,
      "the scaled residual lies at rounding level at iterations 2 and 3 (1.800e-16, then 1.800e-16; relative step "
-     "4.400e-16, then 5.300e-16, the largest correction to B.X), and the steps no longer shrink what falls short of "
+     "4.400e-16, then 5.300e-16; the largest correction is to B.X), and the steps no longer shrink what falls short of "
      "the tolerances asked: the equations are solved as far as rounding allows, and the tolerances asked (scaled "
      "residual 1.000e-17, relative step 1.000e-08) cannot be met there"},
     {"second at rounding level, the residual still shrinking",
