@@ -32,9 +32,10 @@
 // solution near the start (a turning point lies between), and a lower
 // floor only takes smaller steps to the same place.  Where the scaled
 // residual lies at rounding level, the equations are solved as far as
-// rounding allows, and steps go on only while they shrink what falls short
-// of the tolerances asked.  When Newton stops, and what the stop is
-// called, is judged from the iterates' measures in kolv/newton_stop.h.
+// rounding allows, and steps go on there while they still bring new lows
+// of what falls short of the tolerances asked.  When Newton stops, and
+// what the stop is called, is judged from the iterates' measures in
+// kolv/newton_stop.h.
 //
 // The test leaves out the explicit tail: variables that equations of their
 // own define from the rest and that no equation outside the tail uses
