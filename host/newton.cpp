@@ -39,10 +39,10 @@ double largest(const std::vector<double>& v, const std::vector<char>& on) {
   return m;
 }
 // Where the largest entry's size is among the entries where `on` is set
-// (0 when none is).
+// (-1 when none of them is set or above 0).
 int largest_at(const std::vector<double>& v, const std::vector<char>& on) {
-  int at = 0;
-  double m = -1.0;
+  int at = -1;
+  double m = 0.0;
   for (std::size_t i = 0; i < v.size(); ++i)
     if (on[i] && std::fabs(v[i]) > m) {
       m = std::fabs(v[i]);
@@ -337,7 +337,10 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       }
     }
 
-    r.stopVariable = position[largest_at(dx, judged)];
+    // The variable of the largest correction the damping judges; none
+    // where no judged column is corrected.
+    const int largestColumn = largest_at(dx, judged);
+    r.stopVariable = largestColumn < 0 ? 0 : position[largestColumn];
     // Whether Newton stops at this iterate (converged, at rounding level,
     // at the iteration cap or, once the damping has failed, at its floor),
     // judged from the iterates' measures.  The iterate stays as it is.
@@ -347,7 +350,8 @@ NewtonResult solve_newton(Flowsheet& sheet, const NewtonOptions& options,
       it.damping = 0.0;
       const std::string reason = *stop == NewtonStop::Converged
                                      ? std::string()
-                                     : stop_reason(*stop, r.log, it, options, dampingFailed, var_name(r.stopVariable));
+                                     : stop_reason(*stop, r.log, it, options, dampingFailed,
+                                                   r.stopVariable == 0 ? std::string() : var_name(r.stopVariable));
       record(it);
       return finish(*stop, reason);
     };

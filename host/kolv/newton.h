@@ -32,9 +32,10 @@
 // solution near the start (a turning point lies between), and a lower
 // floor only takes smaller steps to the same place.  Where the scaled
 // residual lies at rounding level, the equations are solved as far as
-// rounding allows, and steps go on only while they shrink what falls short
-// of the tolerances asked.  When Newton stops, and what the stop is
-// called, is judged from the iterates' measures in kolv/newton_stop.h.
+// rounding allows, and steps go on there while they still bring new lows
+// of what falls short of the tolerances asked.  When Newton stops, and
+// what the stop is called, is judged from the iterates' measures in
+// kolv/newton_stop.h.
 //
 // The test leaves out the explicit tail: variables that equations of their
 // own define from the rest and that no equation outside the tail uses
@@ -92,8 +93,9 @@ struct NewtonResult {
   // Where the stop lies, as positions in the flowsheet's lists (0 where
   // the solve measured none): the equation of the largest scaled residual
   // at the last iterate, and the variable of the largest correction there
-  // among the columns the damping judges (for a singular matrix the column
-  // without a pivot, for a Jacobian entry not finite its row and column).
+  // among the columns the damping judges, 0 where none of them is corrected
+  // (for a singular matrix the column without a pivot, for a Jacobian entry
+  // not finite its row and column).
   int stopEquation = 0, stopVariable = 0;
   int unknowns = 0;        // free variables = equations
   long long nonzeros = 0;  // of the matrix, duplicates summed, fixed columns dropped

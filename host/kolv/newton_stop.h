@@ -12,18 +12,20 @@
 // the arithmetic can tell, whatever its step: a solution as good as
 // rounding allows.  Steps from it cannot lower the residual below rounding,
 // but may still shrink the step (damped steps settling what the residual
-// no longer sees), so a step tolerance may yet be met.  Newton goes on
-// from such iterates while a measure the tolerances asked still want
-// smaller (the scaled residual, the step) keeps shrinking, and stops once
-// neither does.
+// no longer sees), so a step tolerance may yet be met.  At rounding level
+// both measures are noise that rises and falls from one iterate to the
+// next, so one step that lowers nothing says little: Newton goes on from
+// such iterates until kRoundingStall of them in a row have brought no new
+// smallest value (of the whole solve) of a measure that the tolerances
+// asked still want smaller, the scaled residual or the step.
 //
 // At an iterate whose Newton step is measured, in this order:
 //   Converged      the scaled residual and the step within the tolerances
 //                  asked;
-//   RoundingLevel  the scaled residual at rounding level, and at the
-//                  iterate before it too, and of the measures the
-//                  tolerances asked still want smaller none shrank since
-//                  that iterate;
+//   RoundingLevel  the scaled residual at rounding level at this iterate
+//                  and the kRoundingStall - 1 before it, and none of
+//                  them brought a new smallest value of a measure that
+//                  falls short of its tolerance at this iterate;
 //   IterationCap   maxIterations steps taken (RoundingLevel when the
 //                  scaled residual lies at rounding level);
 //   none           a damped step follows.
@@ -43,6 +45,13 @@ namespace kolv {
 // machine epsilon.
 constexpr double kRoundingLevel = 8.0 * std::numeric_limits<double>::epsilon();
 
+// Iterates in a row at rounding level that bring no new smallest value of
+// a measure still short of its tolerance, after which Newton stops there.
+// The residual's new lows at rounding level come irregularly: solves of
+// the examples and of beds near them went seven iterates there without one
+// and then met a tolerance inside the noise.
+constexpr int kRoundingStall = 8;
+
 // The stop at the iterate `now` (its scaled residual and step measured),
 // the iterates before it in `earlier`; nullopt when Newton goes on.  With
 // dampingFailed, the damping has fallen below its floor at `now`.
@@ -53,7 +62,7 @@ KOLV_API std::optional<NewtonStop> judge_iterate(const std::vector<NewtonIterati
 // The one line that says why Newton stopped at `now`, for the stops that
 // judge_iterate makes other than Converged, in the same terms: the
 // iterates' measures, the tolerances asked and the variable of the largest
-// correction (its full name).
+// correction (its full name; empty where the solve names none).
 KOLV_API std::string stop_reason(NewtonStop stop, const std::vector<NewtonIteration>& earlier,
                                  const NewtonIteration& now, const NewtonOptions& options, bool dampingFailed,
                                  const std::string& largestCorrection);

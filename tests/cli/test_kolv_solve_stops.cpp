@@ -6,7 +6,9 @@
 // faster: 644 to 927 K), and only in the block where the stop lies.  The
 // iteration cap and a singular matrix name no grid.  A stop at rounding
 // level is judged as a solution: the mass line, and the solution against
-// the march.  None of them prints a listing.
+// the march.  A solve that stops prints no listing.  At rounding level a
+// step that lowers nothing does not stop the solve: the mild example's
+// step rises once there and then meets a tolerance of 3e-16.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -55,11 +57,12 @@ struct StopRow {
 const StopRow kRows[] = {
     {"iteration cap", "rich", 0, "--max-iterations 1", 3, 2, false, "no convergence in 1 iteration: ", ""},
     {"no iteration", "mild", 0, "--max-iterations 0", 3, 1, false, "no convergence in 0 iterations: ", ""},
-    {"residual tolerance below rounding", "mild", 0, "--residual-tolerance 1e-17", 3, 6, true,
-     "lies at rounding level at iterations 4 and 5 (", ""},
+    {"residual tolerance below rounding", "mild", 0, "--residual-tolerance 1e-17", 3, 13, true,
+     "lies at rounding level at iterations 2 to 12 (", ""},
     {"singular matrix", "mild", 0, "--singular-tolerance 1e300", 3, 1, false, "singular Jacobian at iteration 0", ""},
     {"step tolerance below rounding", "mild", 0, "--step-tolerance 1e-300", 3, 4, true,
-     "lies at rounding level at iterations 2 and 3 (", ""},
+     "the damping fell below 1.000e-04 at iteration 3, where the scaled residual 2.220e-16 lies at rounding level", ""},
+    {"step tolerance met after a rise at rounding level", "mild", 0, "--step-tolerance 3e-16", 0, 6, false, "", ""},
     // The runaway reaches rounding level at iteration 15; its damped steps
     // shrink the step to 6.9e-15, within a tolerance of 1e-14, and no
     // further.  Its solution is the one far from the march.
@@ -82,7 +85,7 @@ TEST_P(KolvSolveStops, NewtonsCauseAndTheGridOnlyWhereItIsTheCause) {
   write_file("bed.case", example(row.example, row.faster));
   const Outcome r = run_kolv(std::string(row.options) + " solve bed.case");
   EXPECT_EQ(r.status, row.status) << r.err;
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.out.empty(), row.status != 0);
   std::string why;
   int iterations = 0;
   for (const auto& line : split_lines(r.err)) {

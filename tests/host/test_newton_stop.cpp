@@ -1,7 +1,8 @@
 // When Newton stops and what the stop is called, from fabricated iterate
 // logs: rounding level is judged by the scaled residual alone, whatever
-// the step, and two iterates in a row there end the solve once the steps
-// shrink nothing that falls short of the tolerances asked.
+// the step, and eight iterates in a row there end the solve once none of
+// them brings a new smallest value of what falls short of the tolerances
+// asked.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr double kNoise = 2e-16;  // a scaled residual at rounding level
+// Scaled residuals beside rounding level's edge, 8 machine epsilons
+// (1.776e-15).
+constexpr double kJustBelow = 1.75e-15, kJustAbove = 1.8e-15;
 
 // An iterate's measures: its scaled residual and its step.
 struct Measured {
@@ -34,43 +38,75 @@ struct StopRow {
 
 using S = kolv::NewtonStop;
 
-// Rows after solves measured on the examples: the README's feed at a
-// residual tolerance of 1e-17 (its residual stays at 1.8e-16), the runaway
-// at a step tolerance of 1e-14 (its damped steps shrink at rounding level
-// until one is within it) and the fragment mode's runaway at 1e-15.
+// Iterates measured by solves: the mild example at a residual tolerance of
+// 1e-17 (its residual settles at 1.44e-16 from iteration 4) and at a step
+// tolerance of 3e-16 (its step at rounding level rises once, to 4.5e-16,
+// and is 2.2e-16 at iteration 5); the rich example with every rate 0.1
+// decades faster, whose residual at rounding level brings no new low in
+// iterations 5 to 11 and falls to 1.385e-16 at iteration 12, meeting a
+// tolerance of 2e-16 there.
+const std::vector<Measured> kMild = {{5.268e-10, 2.421e-5},  {9.584e-12, 2.017e-11}, {3.255e-16, 3.283e-16},
+                                     {2.220e-16, 4.492e-16}, {1.440e-16, 3.356e-16}, {1.440e-16, 2.220e-16},
+                                     {1.440e-16, 1.798e-16}, {1.440e-16, 1.999e-16}, {1.440e-16, 1.798e-16},
+                                     {1.440e-16, 1.999e-16}, {1.440e-16, 1.798e-16}, {1.440e-16, 1.999e-16},
+                                     {1.440e-16, 1.798e-16}};
+const std::vector<Measured> kRicher = {{2.385e-6, 2.323e-1},   {7.595e-6, 2.161e-4},   {1.457e-11, 2.956e-8},
+                                       {2.525e-16, 1.895e-15}, {2.220e-16, 1.093e-15}, {2.491e-16, 1.781e-15},
+                                       {2.333e-16, 2.776e-15}, {2.220e-16, 1.419e-15}, {2.220e-16, 2.620e-15},
+                                       {2.220e-16, 8.320e-16}, {2.491e-16, 1.220e-15}, {2.220e-16, 8.292e-16},
+                                       {1.385e-16, 5.074e-16}};
+// The iterates of a solve before `iteration`.
+std::vector<Measured> before(const std::vector<Measured>& solve, std::size_t iteration) {
+  return {solve.begin(), solve.begin() + static_cast<std::ptrdiff_t>(iteration)};
+}
+// `first`, then `count` iterates measuring `m`.
+std::vector<Measured> then(std::vector<Measured> first, Measured m, int count) {
+  first.insert(first.end(), static_cast<std::size_t>(count), m);
+  return first;
+}
+
 // clang-format off
 const StopRow kRows[] = {
     {"within both tolerances", {{1e-3, 1.0}}, {1e-12, 1e-10}, 1e-10, 1e-8, 50, false, S::Converged, ""},
     {"first iterate at rounding level goes on", {{1e-3, 1.0}, {2.6e-12, 2.7e-12}}, {2.5e-16, 2.35e-14},
      1e-10, 1e-15, 50, false, std::nullopt, ""},
-    {"second at rounding level, the residual tolerance out of reach and the residual not shrinking",
-     {{4.2e-9, 3.5e-4}, {3.8e-10, 1.2e-7}, {1.8e-16, 4.4e-16}}, {1.8e-16, 5.3e-16},
+    {"seven iterates at rounding level without a new low of the residual go on", before(kRicher, 11), kRicher[11],
+     2e-16, 1e-8, 50, false, std::nullopt, ""},
+    {"eight iterates at rounding level without a new low of the residual stop", before(kMild, 12), kMild[12],
      1e-17, 1e-8, 50, false, S::RoundingLevel,
-     "the scaled residual lies at rounding level at iterations 2 and 3 (1.800e-16, then 1.800e-16; relative step "
-     "4.400e-16, then 5.300e-16, the largest correction to B.X), and the steps no longer shrink what falls short of "
-     "the tolerances asked: the equations are solved as far as rounding allows, and the tolerances asked (scaled "
-     "residual 1.000e-17, relative step 1.000e-08) cannot be met there"},
-    {"second at rounding level, the residual still shrinking",
-     {{5.3e-10, 2.4e-5}, {9.6e-12, 2.0e-11}, {3.3e-16, 3.3e-16}}, {2.2e-16, 4.5e-16},
-     1e-17, 1e-8, 50, false, std::nullopt, ""},
-    {"second at rounding level, the step still shrinking",
+     "the scaled residual lies at rounding level at iterations 2 to 12 (1.440e-16 at iteration 12, relative step "
+     "1.798e-16; the largest correction is to B.X), and iterations 5 to 12 brought no new smallest value of the "
+     "scaled residual (1.440e-16 at iteration 4): the equations are solved as far as rounding allows, and the "
+     "tolerances asked (scaled residual 1.000e-17, relative step 1.000e-08) were not met in 11 iterations at "
+     "rounding level"},
+    {"the step rises once at rounding level and goes on to fall below its tolerance", before(kMild, 4), kMild[4],
+     1e-10, 3e-16, 50, false, std::nullopt, ""},
+    {"at rounding level, the step still making new lows",
      {{2.6e-12, 2.7e-12}, {2.5e-16, 2.35e-14}, {2.6e-16, 1.11e-14}}, {2.2e-16, 1.075e-14},
      1e-10, 1e-14, 50, false, std::nullopt, ""},
-    {"second at rounding level, the step within its tolerance at last",
+    {"at rounding level, the step within its tolerance at last",
      {{2.6e-16, 1.11e-14}, {2.2e-16, 1.075e-14}}, {2.0e-16, 6.9e-15},
      1e-10, 1e-14, 50, false, S::Converged, ""},
-    {"second at rounding level, the step not shrinking", {{3.0e-16, 5.4e-15}, {1.5e-16, 1.2e-15}}, {1.5e-16, 1.3e-15},
-     1e-10, 1e-16, 50, false, S::RoundingLevel, "the scaled residual lies at rounding level at iterations 1 and 2 ("},
-    {"back above rounding level goes on", {{1e-3, 1.0}, {kNoise, 1e-14}}, {4e-15, 2e-14},
+    {"at rounding level, a new low of the step alone goes on",
+     then({{1e-3, 1.0}, {1.5e-16, 1.2e-15}, {1.6e-16, 1.1e-15}}, {1.6e-16, 1.3e-15}, 6), {1.5e-16, 1.4e-15},
+     1e-17, 1e-16, 50, false, std::nullopt, ""},
+    {"at rounding level, neither the residual nor the step making new lows",
+     then({{1e-3, 1.0}, {1.5e-16, 1.2e-15}}, {1.6e-16, 1.3e-15}, 7), {1.5e-16, 1.4e-15},
+     1e-17, 1e-16, 50, false, S::RoundingLevel,
+     "the scaled residual lies at rounding level at iterations 1 to 9 (1.500e-16 at iteration 9, relative step "
+     "1.400e-15; the largest correction is to B.X), and iterations 2 to 9 brought no new smallest value of the "
+     "scaled residual (1.500e-16 at iteration 1) or the relative step (1.200e-15 at iteration 1): "},
+    {"back above rounding level goes on", {{1e-3, 1.0}, {kNoise, 1e-14}, {kNoise, 1e-14}}, {4e-15, 2e-14},
      1e-10, 1e-15, 50, false, std::nullopt, ""},
-    {"just above rounding level twice goes on",
-     {{1e-3, 1.0}, {1.01 * kolv::kRoundingLevel, 1e-13}}, {1.01 * kolv::kRoundingLevel, 1e-13},
+    {"just above rounding level within the last eight goes on",
+     then({{1e-3, 1.0}, {kNoise, 1e-13}, {kJustAbove, 1e-13}}, {kNoise, 1e-13}, 6), {kNoise, 1e-13},
      1e-17, 1e-8, 50, false, std::nullopt, ""},
-    {"damping floor at rounding level, whatever the step", {{1e-3, 1.0}}, {kNoise, 1e3},
+    {"damping floor just below rounding level's edge, whatever the step", {{1e-3, 1.0}}, {kJustBelow, 1e3},
      1e-10, 1e-8, 50, true, S::RoundingLevel,
-     "the damping fell below 1.000e-04 at iteration 1, where the scaled residual 2.000e-16 lies at rounding level "
+     "the damping fell below 1.000e-04 at iteration 1, where the scaled residual 1.750e-15 lies at rounding level "
      "(relative step 1.000e+03; the largest correction is to B.X): the equations are solved as far as rounding "
-     "allows"},
+     "allows, and the tolerances asked (scaled residual 1.000e-10, relative step 1.000e-08) were not met in 1 "
+     "iteration at rounding level"},
     {"damping floor above rounding level", {{1e-3, 1.0}}, {5e-2, 4.7e3},
      1e-10, 1e-8, 50, true, S::DampingFloor,
      "the damping fell below 1.000e-04 at iteration 1: the simplified Newton correction does not shrink along the "
@@ -85,7 +121,8 @@ const StopRow kRows[] = {
     {"iteration cap at rounding level, the step still shrinking", {{1e-3, 1.0}, {kNoise, 1e-5}}, {kNoise, 1e-6},
      1e-10, 1e-8, 2, false, S::RoundingLevel,
      "no convergence in 2 iterations: the scaled residual 2.000e-16 lies at rounding level (relative step 1.000e-06; "
-     "the largest correction is to B.X): the equations are solved as far as rounding allows"},
+     "the largest correction is to B.X): the equations are solved as far as rounding allows, and the tolerances "
+     "asked (scaled residual 1.000e-10, relative step 1.000e-08) were not met in 2 iterations at rounding level"},
 };
 // clang-format on
 

@@ -154,18 +154,27 @@ TEST(Newton, ClipsEveryTrialPointToTheBounds) {
   EXPECT_LE(r.iterations, 5);
 }
 
+// What stops Newton, and where: the variable named is the one of the
+// largest correction among those the damping judges, and none where none of
+// them is corrected (TOYATAN at its root, only the explicit tail T off).
 TEST(Newton, ReportsWhatStopsIt) {
   struct Stop {
     const char* text;
     kolv::NewtonResult::Outcome outcome;
     const char* reason;
     int maxIterations;
+    bool variable;  // the stop lies in a variable
   };
   using O = kolv::NewtonResult::Outcome;
   const Stop stops[] = {
-      {"block B1 TOYSINGULAR\n", O::NotConverged, "singular Jacobian at iteration 0", 50},
-      {"block B1 TOYCIRCLE\n", O::NotConverged, "no convergence in 2 iterations", 2},
-      {"block B1 TOYCALCPORT\n", O::BadInput, "the system is not square: 0 equations, 1 free (CALC) variables", 50},
+      {"block B1 TOYSINGULAR\n", O::NotConverged, "singular Jacobian at iteration 0", 50, true},
+      {"block B1 TOYCIRCLE\n", O::NotConverged, "no convergence in 2 iterations", 2, true},
+      {"block B1 TOYCALCPORT\n", O::BadInput, "the system is not square: 0 equations, 1 free (CALC) variables", 50,
+       false},
+      {"block B1 TOYATAN\nB1.X 0\nB1.Y 0\n", O::NotConverged,
+       "no convergence in 0 iterations: scaled residual 1.000e+04, relative step 1.000e+04 (no variable that the "
+       "damping judges is corrected)",
+       0, false},
   };
   for (const Stop& stop : stops) {
     ToySheet s(stop.text);
@@ -175,6 +184,7 @@ TEST(Newton, ReportsWhatStopsIt) {
     const kolv::NewtonResult r = kolv::solve_newton(s.sheet, o);
     EXPECT_EQ(r.outcome, stop.outcome) << stop.text;
     EXPECT_EQ(r.reason.rfind(stop.reason, 0), 0u) << r.reason;
+    EXPECT_EQ(r.stopVariable != 0, stop.variable) << r.reason;
   }
 }
 
