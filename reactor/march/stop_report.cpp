@@ -36,9 +36,10 @@ const char* integrator_state_words(int istate) {
 // Why an interval could not be completed, in one line.  A fresh start of
 // the integrator that could not have its work arrays ran out of memory, and
 // says so with the size of its iteration matrix; else the integrator's
-// code in words (and whether its last call stalled or found the march's
-// budget of work spent), where it stopped with T, P and the total flow
-// there, and the likely cause the state shows:
+// code in words (and whether its last call stalled, with its step size in
+// units in the last place of Z and the right-hand sides spent, or found the
+// march's budget of work spent), where it stopped with T, P and the total
+// flow there, and the likely cause the state shows:
 //   - a state that is not a number: which of T, P and the total flow are
 //     not, and the last point whose state was finite;
 //   - the pressure (or the temperature) heads to 0 (stopwords::heads_to_zero;
@@ -79,7 +80,9 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
     line += formatted("%sthe march's budget of %lld right-hand sides is spent, %lld taken", cutShort ? ", " : ": ",
                       w.budget, marchCounters.rhsCalls);
   if (w.stop.stalled)
-    line += formatted(": stalled, its step size down to %.3g, at the rounding limit of Z", w.stop.step);
+    line += formatted(
+        ": stalled, its step size down to %.3g, %.2g units in the last place of Z, after %lld right-hand sides",
+        w.stop.step, std::fabs(w.stop.step) / w.stop.roundingUnit, marchCounters.rhsCalls);
   line += formatted("); there T %.6g K, P %.6g Pa, flow %.6g kmol/s", y[t], y[p], flow);
 
   // The slopes at the state reached.
