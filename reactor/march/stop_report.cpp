@@ -46,11 +46,11 @@ const char* integrator_state_words(int istate) {
 //     for the pressure, with the mixture's viscosity and the share of the
 //     species whose viscosity is a large constant; for the temperature,
 //     with the corrected heat capacity where it has fallen towards 0);
-//   - a total flow below the integrator's absolute tolerance, which then
-//     leaves the composition uncontrolled;
 //   - else the quantity that changes fastest against its tolerance (for
 //     the temperature, with the corrected heat capacity where it has
-//     fallen towards 0).
+//     fallen towards 0), and a total flow below the integrator's absolute
+//     tolerance as the fact it is, not as a cause: beds of such flows
+//     march through at other rates.
 void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int istate) {
   const IndexMap& m = indexMap;
   MarchWork& w = marchWork;
@@ -110,11 +110,6 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
                                        stopwords::constant_viscosity_share(*this, y));
   } else if (stopwords::heads_to_zero(stopwords::Heading::Temperature, y[t], inletT, slope[t], rest)) {
     line += heading("temperature", t, inletT, "K") + fallen_capacity_clause(x, w.heatCapacity);
-  } else if (flow < march_tolerance::kAbsolute) {
-    line += formatted(
-        ": the total flow lies below the integrator's absolute tolerance of %g kmol/s, which then leaves the "
-        "composition uncontrolled (%s is %g)",
-        march_tolerance::kAbsolute, variable_name("INLET_Moles").c_str(), x[m.var_INLET_Moles]);
   } else {
     // The moving component that crosses its tolerance in the shortest
     // distance.
@@ -135,6 +130,9 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
     line += formatted(": %s changes fastest, by %.3g per unit of Z, its tolerance within dZ %.3g", name.c_str(),
                       slope[fastest], shortest);
     if (fastest == t) line += fallen_capacity_clause(x, w.heatCapacity);
+    if (flow < march_tolerance::kAbsolute)
+      line += formatted("; the total flow lies below the integrator's absolute tolerance of %g kmol/s (%s is %g)",
+                        march_tolerance::kAbsolute, variable_name("INLET_Moles").c_str(), x[m.var_INLET_Moles]);
   }
   report("%s", line.c_str());
 }
