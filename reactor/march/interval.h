@@ -10,11 +10,14 @@ namespace interval {
 // units in the last place of the position it reached, so that a step moves
 // Z by no more than its own rounding.  The scale is the position's own: at
 // Z 1e-10 a unit is 1.3e-26, and a step of 1e-14 there, small against the
-// interval, is still some 1e12 units.  The marches that complete end their
-// calls with steps of 4e6 units and more (the network of five carbons, two
-// feeds, every lgA 0 to 8, 1e-12 to 1e-9 kmol/s); the beds whose pressure
-// drop takes up their inlet pressure, and flows of 1e-30 kmol/s, end theirs
-// below one unit, and Z then creeps on by a few units a call.
+// interval, is still some 1e12 units.  As measured, the marches that
+// complete end their calls with steps of 4e6 units and more (the network of
+// five carbons, two feeds, every lgA 0 to 8 at 1e-12 to 1e-9 kmol/s), and
+// those of the default network that crawl on until the budget is spent
+// with 1e6 and more; the beds whose pressure drop takes up their inlet
+// pressure, and flows of 1e-29 kmol/s and less, come down to a unit or
+// less, and Z then creeps on by a few units a call.  Flows of 1e-28 kmol/s
+// crawl with steps of 4 to 200 units until the budget is spent.
 constexpr double kRoundingUnits = 4.0;
 constexpr double kStalledShare = 0.01;
 
