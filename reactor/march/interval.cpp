@@ -21,10 +21,10 @@
 // matrix.  A call that leaves its interval unfinished ends the interval at
 // once, without a continuation or a fresh start, when
 //   - the budget is spent;
-//   - the call used up its steps (state -1) and stalled: its step size at
-//     the rounding limit of the position and less than kStalledShare of the
-//     interval covered; the state changes faster than any step the
-//     position can resolve.
+//   - the call used up its steps (state -1) and stalled: its step size
+//     within a few units in the last place of the position it reached, and
+//     less than kStalledShare of the interval covered; the state changes
+//     faster than any step the position can resolve.
 // Nothing else ends a march that moves on: where it crosses a reaction
 // front it crawls, and after it speeds up by orders of magnitude, so that
 // no pace seen so far tells what the rest will take.
@@ -35,6 +35,8 @@
 // (marchWork.underWay), the right-hand side says every
 // march_budget::kProgressEvery right-hand sides where the integrator is
 // (report_progress).
+#include "reactor/march/interval.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -44,17 +46,14 @@
 
 namespace interval {
 
-// A stalled call: its last step size at most this many units of roundoff
-// of the position, and its progress less than this share of the interval.
-// The marches that complete end their calls with steps above 1e-7 of
-// the position; the stalled ones end below 1e-15 of it, or cover nearly
-// half an interval in one call at 1e-13 and stall in the next.
-constexpr double kRoundingLimit = 1000.0 * std::numeric_limits<double>::epsilon();
-constexpr double kStalledShare = 0.01;
+double rounding_unit(double z) {
+  const double a = std::fabs(z);
+  return std::nextafter(a, std::numeric_limits<double>::infinity()) - a;
+}
 
 bool stalled(double t, double tout, double from, double reached, double h) {
-  const double scale = std::max(std::fabs(reached), std::fabs(tout));
-  return std::fabs(h) <= kRoundingLimit * scale && std::fabs(reached - from) < kStalledShare * std::fabs(tout - t);
+  return std::fabs(h) <= kRoundingUnits * rounding_unit(reached) &&
+         std::fabs(reached - from) < kStalledShare * std::fabs(tout - t);
 }
 
 // Whether t and tout are the same position for the integrator: too close
@@ -144,6 +143,7 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
     w.stop.equations = n;
     if (*istate == 2 || w.capacityLoss.lost) break;
     w.stop.step = kz::lsodaState.h;
+    w.stop.roundingUnit = interval::rounding_unit(reached);
     w.stop.budgetSpent = marchCounters.rhsCalls >= w.budget;
     w.stop.stalled = !w.stop.budgetSpent && *istate == -1 && interval::stalled(t, tout, from, reached, w.stop.step);
     if (w.stop.stalled || w.stop.budgetSpent) break;

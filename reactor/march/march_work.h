@@ -28,12 +28,14 @@ constexpr long long kProgressEvery = 250'000;
 }  // namespace march_budget
 
 // How the last call of an interval integration ended when the interval
-// was not completed: the integrator's step size after it, and whether it
-// found the march's budget spent, used its steps at the rounding limit of
-// the position without getting on (stalled), or could not have its work
-// arrays for the `equations` of the state (out of memory).
+// was not completed: the integrator's step size after it and the rounding
+// unit of the position it reached, and whether it found the march's budget
+// spent, used its steps with its step size within a few of those units
+// without getting on (stalled), or could not have its work arrays for the
+// `equations` of the state (out of memory).
 struct IntervalStop {
   double step = 0.0;
+  double roundingUnit = 0.0;
   bool stalled = false;
   bool budgetSpent = false;
   bool outOfMemory = false;

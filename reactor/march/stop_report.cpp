@@ -37,20 +37,21 @@ const char* integrator_state_words(int istate) {
 // Why an interval could not be completed, in one line.  A fresh start of
 // the integrator that could not have its work arrays ran out of memory, and
 // says so with the size of its iteration matrix; else the integrator's
-// code in words (and whether its last call stalled or found the march's
-// budget of work spent), where it stopped with T, P and the total flow
-// there, and the likely cause the state shows:
+// code in words (and whether its last call stalled, with its step size in
+// units in the last place of Z and the right-hand sides spent, or found the
+// march's budget of work spent), where it stopped with T, P and the total
+// flow there, and the likely cause the state shows:
 //   - a state that is not a number: which of T, P and the total flow are
 //     not, and the last point whose state was finite;
 //   - the pressure (or the temperature) heads to 0 (stopwords::heads_to_zero;
 //     for the pressure, with the mixture's viscosity and the share of the
 //     species whose viscosity is a large constant; for the temperature,
 //     with the corrected heat capacity where it has fallen towards 0);
-//   - a total flow below the integrator's absolute tolerance, which then
-//     leaves the composition uncontrolled;
 //   - else the quantity that changes fastest against its tolerance (for
 //     the temperature, with the corrected heat capacity where it has
-//     fallen towards 0).
+//     fallen towards 0), and a total flow below the integrator's absolute
+//     tolerance as the fact it is, not as a cause: beds of such flows
+//     march through at other rates.
 void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int istate) {
   const IndexMap& m = indexMap;
   MarchWork& w = marchWork;
@@ -80,7 +81,9 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
     line += formatted("%sthe march's budget of %lld right-hand sides is spent, %lld taken", cutShort ? ", " : ": ",
                       w.budget, marchCounters.rhsCalls);
   if (w.stop.stalled)
-    line += formatted(": stalled, its step size down to %.3g, at the rounding limit of Z", w.stop.step);
+    line += formatted(
+        ": stalled, its step size down to %.3g, %.2g units in the last place of Z, after %lld right-hand sides",
+        w.stop.step, std::fabs(w.stop.step) / w.stop.roundingUnit, marchCounters.rhsCalls);
   line += formatted("); there T %.6g K, P %.6g Pa, flow %.6g kmol/s", y[t], y[p], flow);
 
   // The slopes at the state reached.
@@ -108,11 +111,6 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
                                        stopwords::constant_viscosity_share(*this, y));
   } else if (stopwords::heads_to_zero(stopwords::Heading::Temperature, y[t], inletT, slope[t], rest)) {
     line += heading("temperature", t, inletT, "K") + stopcauses::fallen_capacity_clause(*this, x, w.heatCapacity);
-  } else if (flow < march_tolerance::kAbsolute) {
-    line += formatted(
-        ": the total flow lies below the integrator's absolute tolerance of %g kmol/s, which then leaves the "
-        "composition uncontrolled (%s is %g)",
-        march_tolerance::kAbsolute, variable_name("INLET_Moles").c_str(), x[m.var_INLET_Moles]);
   } else {
     // The moving component that crosses its tolerance in the shortest
     // distance.
@@ -133,6 +131,9 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
     line += formatted(": %s changes fastest, by %.3g per unit of Z, its tolerance within dZ %.3g", name.c_str(),
                       slope[fastest], shortest);
     if (fastest == t) line += stopcauses::fallen_capacity_clause(*this, x, w.heatCapacity);
+    if (flow < march_tolerance::kAbsolute)
+      line += formatted("; the total flow lies below the integrator's absolute tolerance of %g kmol/s (%s is %g)",
+                        march_tolerance::kAbsolute, variable_name("INLET_Moles").c_str(), x[m.var_INLET_Moles]);
   }
   report("%s", line.c_str());
 }

@@ -214,23 +214,23 @@ const InputRow kRows[] = {
      {{"RXR.CPCorr_b", "-1"}, {"RXR.CPCorr_a", "0.0131"}},
      lumping(),
      2,
-     ": the temperature changes fastest, by 4.52e+16 per unit of Z, its tolerance within dZ 8.52e-22; the corrected "
-     "heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A, by which the temperature's slope divides, has fallen to 1.54e-13 "
-     "there, 1.03e-09 of its 0.000150547 at the inlet",
+     ": the temperature changes fastest, by 1.57e+17 per unit of Z, its tolerance within dZ 2.6e-22; the corrected "
+     "heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A, by which the temperature's slope divides, has fallen to 4.49e-14 "
+     "there, 2.98e-10 of its 0.000150547 at the inlet",
      Settings::CaseFolder,
      false},
-    // With every rate ten decades faster the bed runs away to 7571 K first:
-    // the heat released drives the slope of 8.87e+16, the capacity having
-    // fallen to a fortieth only.
-    {"a runaway whose corrected heat capacity falls less",
+    // With every rate ten decades faster the bed runs away: at 7571 K, the
+    // capacity fallen to a fortieth, its steps are still some 4e9 units in
+    // the last place of Z, and it goes on to 22107 K, where the capacity
+    // falls below 0.
+    {"a runaway on to where its corrected heat capacity falls below 0",
      {{"RXR.CPCorr_b", "-1"}, {"RXR.CPCorr_a", "0.0131"}, {"PAR.lgA_*", "4"}},
      lumping(),
      2,
-     "there T 7571.4 K, P 1e+07 Pa, flow 0.000986832 kmol/s: the temperature changes fastest, by 8.87e+16 per unit of "
-     "Z",
+     "point [0,1]: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A falls to -1.33032e-11 at Z "
+     "8.11950747e-10, T 22107.4 K",
      Settings::CaseFolder,
-     false,
-     {"heat capacity"}},
+     false},
     {"slopes that are not finite at the inlet",
      {{"RXR.INLET_Temp", "1e308"}},
      lumping(),
@@ -300,11 +300,13 @@ const InputRow kRows[] = {
      "the bed's pressure drop takes up its inlet pressure",
      Settings::CaseFolder,
      false},
-    {"an inlet flow of 1e-20 kmol/s",
-     {{"RXR.INLET_Moles", "1e-20"}},
+    // At 1e-30 kmol/s the temperature crosses its tolerance within about a
+    // unit in the last place of Z, and the steps fall below one: it stalls.
+    {"an inlet flow of 1e-30 kmol/s",
+     {{"RXR.INLET_Moles", "1e-30"}},
      lumping(),
      2,
-     "(RXR.INLET_MOLES is 1e-20)",
+     " units in the last place of Z, after ",
      Settings::CaseFolder,
      false},
     {"a Runge-Kutta march beyond the budget",

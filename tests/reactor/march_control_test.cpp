@@ -15,6 +15,7 @@
 #include "kolv/flowsheet.h"
 #include "march_support.h"
 #include "ode/lsoda_state.h"
+#include "reactor/march/interval.h"
 #include "reactor_sheet.h"
 
 namespace {
@@ -197,6 +198,30 @@ TEST_F(MarchControlTest, AnIntervalThatCannotBeIntegratedEndsTheMarch) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(s->sheet.initial_values());
   testing::internal::GetCapturedStderr();
+}
+
+// A call that used up its steps has stalled where its step size is within
+// kRoundingUnits units in the last place of the position it reached (the
+// gap from it to the next double) and it covered less than kStalledShare
+// of its interval: each threshold with a row on either side.  The steps are
+// judged at Z 1e-10 in an interval that ends at 0.1667: the units are the
+// position's, not the interval end's, and a step of 1e-14 there, small
+// beside 0.1667, is 8e11 of them.
+TEST(StallRule, AStepAtTheRoundingOfThePositionReached) {
+  const double mid = 0.15, u = std::nextafter(mid, 1.0) - mid;
+  const double start = 1e-10, end = 0.16666666676666667, v = std::nextafter(start, 1.0) - start;
+  const struct {
+    const char* label;
+    double t, tout, from, reached, h;
+    bool stalled;
+  } rows[] = {
+      {"a step of 4 units", start, end, start, start, 4 * v, true},
+      {"a step just above 4 units", start, end, start, start, 4 * v * (1 + 1e-12), false},
+      {"a step of 1e-14", start, end, start, start, 1e-14, false},
+      {"0.99 % of the interval covered", 0.1, 0.2, mid - 0.00099, mid, u, true},
+      {"1.01 % of the interval covered", 0.1, 0.2, mid - 0.00101, mid, u, false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(interval::stalled(r.t, r.tout, r.from, r.reached, r.h), r.stalled) << r.label;
 }
 
 // A fresh start that fails (here: no memory for the integrator's arrays)
@@ -441,7 +466,10 @@ TEST_F(MarchControlTest, ARungeKuttaMarchBeyondItsBudgetIsRefused) {
 // front crawls there and speeds up after it: the light feed at lgA 2 covers
 // a few thousandths of its second interval in each of its first calls, at
 // a pace that would take some 1e8 right-hand sides for the interval, and
-// then completes in 42,484.  A march completes whatever its pace, as long
+// then completes in 42,484.  At lgA 8 and 1e-9 kmol/s the first call ends
+// at Z 1.38e-10 with a step of 3.1e-14, under 2e-13 of its interval but
+// 1.2e12 units in the last place of Z there: it is continued, and the
+// march completes in 4,706.  A march completes whatever its pace, as long
 // as its budget lasts: a budget of exactly its own work lets it complete
 // with the same values.  Once the budget is spent it stops at once, within
 // the budget and one iteration matrix (and the stop line's own slopes),
@@ -469,6 +497,8 @@ TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
   const Case cases[] = {
       {"a light feed that crawls and then completes", fiveCarbons, light, 2, 1e-10, Budget::Default, 0, true, 14,
        43000},
+      {"a light feed whose steps are small against its interval only", fiveCarbons, light, 8, 1e-9, Budget::Default, 0,
+       true, 7, 5000},
       {"strong kinetics at 5e-10 kmol/s", tenCarbons, mild, 0, 5e-10, Budget::Default, 0, true, 32, 700000},
       {"a budget of exactly the march's work", tenCarbons, mild, -2, 2e-10, Budget::ItsOwnWork, 0, true, 16, 230000},
       {"a budget of half the march's work", tenCarbons, mild, -2, 2e-10, Budget::HalfItsWork, 0, false, 16, 0},

@@ -241,7 +241,9 @@ TEST_P(MarchTest, IdleBedStaysAtRest) {
 // the first call's steps shrink to the rounding limit of the position.  At
 // 1e-12 kmol/s the flows lie far below the absolute tolerance and the
 // march crawls on until its budget is spent (here one of 50,000
-// right-hand sides).  The last line says where and why.
+// right-hand sides).  The last line says where and why; the flow below the
+// tolerance only as a fact beside what changes fastest, beds of such flows
+// marching through at other rates.
 TEST_P(MarchTest, ABedWithoutProgressFailsSoon) {
   struct Case {
     const char* label;
@@ -249,10 +251,13 @@ TEST_P(MarchTest, ABedWithoutProgressFailsSoon) {
     long long budget;  // 0: the march's own
     int mostCalls;
     const char* why;
+    const char* there;  // what the state shows
   };
   const Case cases[] = {
-      {"1 Pa", 1.0, 1e-3, 0, 1, "(state -1, too many steps: stalled, its step size down to "},
-      {"1e-12 kmol/s", 1e7, 1e-12, 50000, 30, "(state -1, the march's budget of 50000 right-hand sides is spent, "},
+      {"1 Pa", 1.0, 1e-3, 0, 1, "(state -1, too many steps: stalled, its step size down to ",
+       ": the pressure heads to 0"},
+      {"1e-12 kmol/s", 1e7, 1e-12, 50000, 30, "(state -1, the march's budget of 50000 right-hand sides is spent, ",
+       " per unit of Z, its tolerance within dZ "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -279,7 +284,10 @@ TEST_P(MarchTest, ABedWithoutProgressFailsSoon) {
     const std::string& last = progress.back();
     EXPECT_EQ(last.rfind("point [0,1]: the integrator stopped at Z ", 0), 0u) << last;
     EXPECT_NE(last.find(c.why), std::string::npos) << last;
-    EXPECT_NE(last.find(c.pressure < 1e3 ? "the pressure heads to 0" : "the total flow lies below"), std::string::npos)
+    EXPECT_NE(last.find(c.there), std::string::npos) << last;
+    EXPECT_EQ(last.find("; the total flow lies below the integrator's absolute tolerance of 1e-08 kmol/s (") !=
+                  std::string::npos,
+              c.flow < 1e-8)
         << last;
   }
 }
