@@ -446,6 +446,10 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // point pt, with the state there (marchWork.result) and the code it
   // left in istate.
   void report_interval_stop(const double* x, int pt, double reached, int istate);
+  // The likely cause that the state y, reached at `reached` short of point
+  // pt, shows from its slopes: the clause the integrator's stop line ends
+  // with.
+  std::string interval_stop_cause(const double* x, int pt, double* y, double reached);
   // The line that says how far the interval under way (marchWork.underWay)
   // has got: ode_rhs's position t and state y, and the work spent.
   void report_progress(double t, const double* y);

@@ -51,6 +51,7 @@ const char* integrator_state_words(int istate) {
 //   - else the quantity that changes fastest against its tolerance (for
 //     the temperature, with the corrected heat capacity where it has
 //     fallen towards 0).
+// The cause is interval_stop_cause's.
 void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int istate) {
   const IndexMap& m = indexMap;
   MarchWork& w = marchWork;
@@ -82,6 +83,18 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
   if (w.stop.stalled)
     line += formatted(": stalled, its step size down to %.3g, at the rounding limit of Z", w.stop.step);
   line += formatted("); there T %.6g K, P %.6g Pa, flow %.6g kmol/s", y[t], y[p], flow);
+
+  line += interval_stop_cause(x, pt, y, reached);
+  report("%s", line.c_str());
+}
+
+std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, double reached) {
+  const IndexMap& m = indexMap;
+  MarchWork& w = marchWork;
+  const double z1 = x[m.var_Z[pt]];
+  const int t = speciesCount, p = speciesCount + 1;
+  const double flow = total_flow(y);
+  std::string line;
 
   // The slopes at the state reached.
   double* slope = w.slope.data();
@@ -134,5 +147,5 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
                       slope[fastest], shortest);
     if (fastest == t) line += stopcauses::fallen_capacity_clause(*this, x, w.heatCapacity);
   }
-  report("%s", line.c_str());
+  return line;
 }
