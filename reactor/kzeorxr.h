@@ -384,8 +384,13 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
 
   // One classical fourth-order Runge-Kutta step of ode_rhs from (t, y),
   // dydx being the slope there, to t + h.  yout may be y or dydx.  n is
-  // speciesCount + 2; data goes to ode_rhs unchanged.
-  void runge_kutta_step(const double* y, const double* dydx, int n, double t, double h, double* yout, void* data);
+  // speciesCount + 2; data goes to ode_rhs unchanged.  Answers what keeps
+  // the march from going on from the first of its stages (the states it
+  // takes a slope at after y) or from the state it reaches, that state then
+  // in yout and where it lies in *left; StateFault::None for a step the
+  // march goes on from.
+  StateFault runge_kutta_step(const double* y, const double* dydx, int n, double t, double h, double* yout, void* data,
+                              StepLeft* left = nullptr);
 
   // Integrates the state yIn (n = speciesCount + 2 entries) from t to tout
   // with the ODE integrator and writes the state reached to yOut.  *istate
@@ -416,6 +421,12 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // a species in kcal/(mol K) as ode_rhs takes it at T (at RefTemp, or at T).
   void point_state(const double* x, int pt, double* state) const;
   double heat_capacity_of(int species, double T) const;
+  // Whether the march goes on from a plug-flow state: T and P finite and
+  // above 0, every active flow finite, and no right-hand side since the
+  // march began whose corrected heat capacity was not above 0
+  // (marchWork.capacityLoss); else what keeps it from that.  The points and
+  // every Runge-Kutta step are judged by it.
+  StateFault state_fault(const double* state) const;
 
   MarchWork marchWork;
   MarchCounters marchCounters;  // of the last march (ode_rhs counts its calls at any time)
@@ -446,6 +457,22 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // point pt, with the state there (marchWork.result) and the code it
   // left in istate.
   void report_interval_stop(const double* x, int pt, double reached, int istate);
+  // The likely cause that the state y, reached at `reached` short of point
+  // pt, shows from its slopes: the clause the stop lines of both the
+  // integrator and the Runge-Kutta steps end with (a total flow below the
+  // integrator's absolute tolerance is a cause of the integrator's only).
+  std::string interval_stop_cause(const double* x, int pt, double* y, double reached, bool integrator);
+  // The line that says why a Runge-Kutta step from `from`, of length h,
+  // towards point pt left the states the march goes on from (fault) where
+  // it says: the state there (marchWork.result), the state it started from
+  // (marchWork.state), the cause that one shows, and whether finer steps
+  // or the integrator would get on; `left` steps of the interval were
+  // still to go, the failing one included.
+  void report_runge_kutta_stop(const double* x, int pt, double from, double h, StepLeft where, int left,
+                               StateFault fault);
+  // The words for a corrected heat capacity that fell to 0 or below at a
+  // right-hand side of the interval to point pt (marchWork.capacityLoss).
+  std::string capacity_loss_words(const double* x) const;
   // The line that says how far the interval under way (marchWork.underWay)
   // has got: ode_rhs's position t and state y, and the work spent.
   void report_progress(double t, const double* y);
@@ -456,7 +483,6 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // The explicit values from the mean molecular weight to the net
   // generations, the constants and partial pressures being set.
   void flow_and_rate_groups(double* x, int pt, const IndexMap& m) const;
-  bool point_finite(const double* x, int pt, const IndexMap& m) const;
 
  protected:
   void user_dim(int& variables, int& equations, int& nonzeros, long long& status) override;

@@ -16,7 +16,12 @@
 // groups' explicit values.  A point whose interval cannot be integrated,
 // whose flow, composition, temperature or pressure is not finite, or whose
 // pressure or temperature is not above 0, ends the march with status 1 and
-// the reason on the progress channel.
+// the reason on the progress channel; so does a Runge-Kutta step that
+// reaches such a state or takes a slope at one (a step whose stages fall
+// below 0 Pa can land above it, past where the pressure is used up), or
+// whose right-hand sides found the corrected heat capacity not above 0
+// (state_fault judges the points and the steps alike): the march stops at
+// the state before it, as at an integrator's stop.
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +30,7 @@
 #include "reactor/march/stop_causes.h"
 #include "reactor/march/stop_words.h"
 #include "reactor/verdict.h"
+#include "shell/strings.h"
 
 void KZEORXR::user_init(long long& status) {
   status = 0;
@@ -85,8 +91,10 @@ int KZEORXR::march(double* x) {
       status = 1;
       break;
     }
-    if (!point_finite(x, pt, m)) {
-      report("%s%s", stopwords::not_finite_line(*this, x, pt).c_str(), stopcauses::runge_kutta_clause(*this, x, pt).c_str());
+    point_state(x, pt, w.state.data());
+    const StateFault fault = state_fault(w.state.data());
+    if (fault == StateFault::NotFinite) {
+      report("%s", stopwords::not_finite_line(*this, x, pt).c_str());
       status = 1;
       break;
     }
@@ -96,8 +104,8 @@ int KZEORXR::march(double* x) {
     }
     // A bed whose pressure drop exceeds its inlet pressure, or that cools
     // below 0 K, has no physical state past this point.
-    if (!(x[m.var_Pres[pt]] > 0.0) || !(x[m.var_Temp[pt]] > 0.0)) {
-      report("%s%s", stopwords::no_physical_state_line(*this, x, pt).c_str(), stopcauses::runge_kutta_clause(*this, x, pt).c_str());
+    if (fault == StateFault::Pressure || fault == StateFault::Temperature) {
+      report("%s", stopwords::no_physical_state_line(*this, x, pt).c_str());
       status = 1;
       break;
     }
@@ -163,8 +171,12 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
   const double z0 = x[m.var_Z[pt - 1]];
   const double z1 = x[m.var_Z[pt]];
   if (rungeKutta) {
+    // Every step's state, and every state it takes a slope at, is judged
+    // as a point's: the first one the march would not go on from ends the
+    // interval at the state before the step.
     const double h = (z1 - z0) / static_cast<double>(subSteps);
     double at = z0;
+    w.underWay = {pt, z0, z1};
     for (int s = 0; s < subSteps; ++s) {
       if (s > 0) {
         for (int i : activeSpecies) state[i] = result[i];
@@ -172,9 +184,16 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
         state[speciesCount + 1] = result[speciesCount + 1];
       }
       ode_rhs(at, state, w.slope.data(), x);
-      runge_kutta_step(state, w.slope.data(), n, at, h, result, x);
+      StepLeft where;
+      const StateFault fault = runge_kutta_step(state, w.slope.data(), n, at, h, result, x, &where);
+      if (fault != StateFault::None) {
+        w.underWay = {};
+        report_runge_kutta_stop(x, pt, at, h, where, subSteps - s, fault);
+        return false;
+      }
       at += h;
     }
+    w.underWay = {};
   } else {
     w.underWay = {pt, z0, z1};
     const double reached = integrate_interval(n, z0, z1, state, result, x, istate, pt == last);
@@ -185,14 +204,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
     }
   }
   if (w.capacityLoss.lost) {
-    const MarchWork::CapacityLoss& c = w.capacityLoss;
-    report(
-        "point [%d,%d]: the corrected heat capacity C x %s + %s falls to %.6g at Z %.9g, T %.6g K (C %.6g, %s %.6g, "
-        "%s %.6g): the temperature's slope divides by it, and the bed has no physical state there%s%s",
-        m.point(pt).zone, m.point(pt).j, variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(),
-        c.corrected, c.Z, c.T, c.C, variable_name("CPCorr_b").c_str(), x[m.var_CPCorr_b],
-        variable_name("CPCorr_a").c_str(), x[m.var_CPCorr_a],
-        stopcauses::capacity_origin_clause(*this, c.C, c.T, x[m.var_CPCorr_b]).c_str(), stopcauses::runge_kutta_clause(*this, x, pt).c_str());
+    report("point [%d,%d]: %s", m.point(pt).zone, m.point(pt).j, capacity_loss_words(x).c_str());
     return false;
   }
 
@@ -221,12 +233,27 @@ double KZEORXR::total_flow(const double* state) const {
   return total;
 }
 
-bool KZEORXR::point_finite(const double* x, int pt, const IndexMap& m) const {
-  bool finite =
-      std::isfinite(x[m.var_MOLES[pt]]) && std::isfinite(x[m.var_Temp[pt]]) && std::isfinite(x[m.var_Pres[pt]]);
-  const int* mf = m.var_MF.row(pt);
-  for (int i : activeSpecies) finite = finite && std::isfinite(x[mf[i]]);
-  return finite;
+StateFault KZEORXR::state_fault(const double* state) const {
+  if (marchWork.capacityLoss.lost) return StateFault::CapacityLost;
+  const double T = state[speciesCount], P = state[speciesCount + 1];
+  bool finite = std::isfinite(T) && std::isfinite(P);
+  for (int i : activeSpecies) finite = finite && std::isfinite(state[i]);
+  if (!finite) return StateFault::NotFinite;
+  if (!(P > 0.0)) return StateFault::Pressure;
+  if (!(T > 0.0)) return StateFault::Temperature;
+  return StateFault::None;
+}
+
+std::string KZEORXR::capacity_loss_words(const double* x) const {
+  const IndexMap& m = indexMap;
+  const MarchWork::CapacityLoss& c = marchWork.capacityLoss;
+  return formatted(
+             "the corrected heat capacity C x %s + %s falls to %.6g at Z %.9g, T %.6g K (C %.6g, %s %.6g, %s %.6g): "
+             "the temperature's slope divides by it, and the bed has no physical state there",
+             variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(), c.corrected, c.Z, c.T, c.C,
+             variable_name("CPCorr_b").c_str(), x[m.var_CPCorr_b], variable_name("CPCorr_a").c_str(),
+             x[m.var_CPCorr_a]) +
+         stopcauses::capacity_origin_clause(*this, c.C, c.T, x[m.var_CPCorr_b]);
 }
 
 // The point groups' explicit values, each reading what the ones before it

@@ -27,6 +27,21 @@ constexpr long long kRightHandSides = 5'500'000;
 constexpr long long kProgressEvery = 250'000;
 }  // namespace march_budget
 
+// What keeps the march from going on from a plug-flow state, in the order
+// it is judged: nothing; a corrected heat capacity that was not above 0 at
+// a right-hand side since the march began (the temperature's slope has no
+// meaning there); a flow, T or P that is not finite; a pressure, or a
+// temperature, not above 0.
+enum class StateFault { None, CapacityLost, NotFinite, Pressure, Temperature };
+
+// Where a Runge-Kutta step left the states the march goes on from: the
+// position, and whether at one of its stages (a state it takes a slope at
+// after its start) rather than at its end.
+struct StepLeft {
+  double at = 0.0;
+  bool stage = false;
+};
+
 // How the last call of an interval integration ended when the interval
 // was not completed: the integrator's step size after it and the rounding
 // unit of the position it reached, and whether it found the march's budget
@@ -95,8 +110,9 @@ struct MarchWork {
   // state at the end; speciesCount + 2 entries each.
   std::vector<double> state, slope, result;
   // The Runge-Kutta step: trial state, stage slope, sum of the middle
-  // slopes.
-  std::vector<double> trial, stage, midSum;
+  // slopes, and the first stage state it found the march does not go on
+  // from.
+  std::vector<double> trial, stage, midSum, refused;
   // The integrator's vectors, addressed from 1: state, tolerances, and the
   // flags of the components that can move.
   std::vector<double> y, rtol, atol;

@@ -61,7 +61,8 @@ void KZEORXR::size_march_work() {
   MarchWork& w = marchWork;
   if (w.sized()) return;
   const auto n = static_cast<std::size_t>(speciesCount) + 2;
-  for (std::vector<double>* v : {&w.state, &w.slope, &w.result, &w.trial, &w.stage, &w.midSum}) v->assign(n, 0.0);
+  for (std::vector<double>* v : {&w.state, &w.slope, &w.result, &w.trial, &w.stage, &w.midSum, &w.refused})
+    v->assign(n, 0.0);
   for (std::vector<double>* v : {&w.y, &w.rtol, &w.atol}) v->assign(n + 1, 0.0);
   w.moving.assign(n + 1, 0);
   for (int i : activeSpecies) w.moving[static_cast<std::size_t>(i) + 1] = 1;

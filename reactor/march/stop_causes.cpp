@@ -20,10 +20,10 @@ namespace stopcauses {
 // instead of damping it (the method's stability limit on the negative real
 // axis, 2.785): a march of such steps swings and blows up.
 constexpr double kRungeKuttaLimit = 2.785;
-// From the step that left the states the march goes on from, the rest of
-// the interval is crossed again in 2, 4, 8, ... times as many steps, all
-// the crossings together taking at most this many right-hand sides (four a
-// step): a few seconds on the default network.
+// From the state before the step that left the states the march goes on
+// from, the rest of the interval is crossed again in 2, 4, 8, ... times as
+// many steps, all the crossings together taking at most this many
+// right-hand sides (four a step): a few seconds on the default network.
 constexpr long long kMostCrossingWork = 20'000;
 
 // A corrected heat capacity at a stop below this share of its inlet value
@@ -159,102 +159,101 @@ std::string fallen_capacity_clause(const KZEORXR& block, const double* x, double
       inlet, C, block.variable_name("CPCorr_b").c_str(), b, block.variable_name("CPCorr_a").c_str(), a);
 }
 
-std::string runge_kutta_clause(KZEORXR& block, const double* x, int pt) {
+RungeKuttaReplay runge_kutta_replay(KZEORXR& block, const double* x, int pt, double from, const double* accepted,
+                                    int left) {
   const ReactorConfig& c = *block.reactorConfig;
-  if (c.ODESolverMode != 0 || pt <= 0) return std::string();
   const IndexMap& m = block.indexMap;
   MarchWork& w = block.marchWork;
   const int n = block.speciesCount + 2;
-  const int t = block.speciesCount, p = block.speciesCount + 1;
-  const int subSteps = std::max(1, c.RK4Cell_No);
-  const double z0 = x[m.var_Z[pt - 1]], z1 = x[m.var_Z[pt]];
-  const double h = (z1 - z0) / static_cast<double>(subSteps);
+  RungeKuttaReplay r;
+  r.subSteps = std::max(1, c.RK4Cell_No);
+  r.from = from;
+  const double z1 = x[m.var_Z[pt]];
+  r.h = (z1 - x[m.var_Z[pt - 1]]) / static_cast<double>(r.subSteps);
   auto* data = const_cast<double*>(x);
   const long long counted = block.marchCounters.rhsCalls;
   const MarchWork::CapacityLoss loss = w.capacityLoss;
+  // Four right-hand sides a step, as runge_kutta_within_budget counts them.
+  const long long intervals = std::max(1LL, static_cast<long long>(m.zoneCount) * (m.pointsPerZone - 1));
+  r.mostSteps = w.budget / (4 * intervals);
 
-  // count steps of dZ length / count from (from, start), as the march takes
-  // them: whether every state they reach is one the march goes on from (T,
-  // P and the flows finite, T and P above 0, the corrected heat capacity
-  // above 0 all along); end holds the last state reached.
-  std::vector<double> slope(static_cast<std::size_t>(n), 0.0), next(slope), state(slope);
-  auto steps_within = [&](double from, const std::vector<double>& start, double length, int count,
-                          std::vector<double>& end) {
-    const double step = length / static_cast<double>(count);
-    end = start;
+  // At the start of the step that left: the falling flow whose use-up
+  // length the step exceeds most.
+  const std::vector<double> start(accepted, accepted + n);
+  std::vector<double> slope(start.size(), 0.0), next(slope), state(start);
+  for (int i : block.sourceSpecies) r.flow += start[i];
+  w.capacityLoss = {};
+  block.ode_rhs(from, state.data(), slope.data(), data);
+  for (int i : block.activeSpecies) {
+    if (!(start[i] > 0.0 && slope[i] < 0.0)) continue;
+    const double ratio = -r.h * slope[i] / start[i];
+    if (ratio > r.worst) {
+      r.worst = ratio;
+      r.worstFlow = i;
+    }
+  }
+
+  // count steps over the rest of the interval from the state the march
+  // stops at, up to the first that leaves the states the march goes on
+  // from: whether they cross it, and where the last state they reached
+  // lies (r.stopAt, r.stop).
+  auto cross = [&](long long count) {
+    const double step = (z1 - from) / static_cast<double>(count);
+    state = start;
     w.capacityLoss = {};
-    double at = from;
-    for (int s = 0; s < count; ++s) {
-      block.ode_rhs(at, end.data(), slope.data(), data);
-      block.runge_kutta_step(end.data(), slope.data(), n, at, step, next.data(), data);
-      bool within =
-          next[t] > 0.0 && next[p] > 0.0 && std::isfinite(next[t]) && std::isfinite(next[p]) && !w.capacityLoss.lost;
-      for (int i : block.activeSpecies) within = within && std::isfinite(next[i]);
-      for (int i : block.activeSpecies) end[i] = next[i];
-      end[t] = next[t];
-      end[p] = next[p];
-      if (!within) return false;
-      at += step;
+    for (long long s = 0; s < count; ++s) {
+      const double at = from + static_cast<double>(s) * step;
+      block.ode_rhs(at, state.data(), slope.data(), data);
+      if (block.runge_kutta_step(state.data(), slope.data(), n, at, step, next.data(), data) != StateFault::None) {
+        r.stopAt = at;
+        r.stop = state;
+        return false;
+      }
+      state = next;
     }
     return true;
   };
-
-  // The march's steps over the interval again, from the point before, up to
-  // the first that leaves those states; at the start of each, the falling
-  // flow whose use-up length the step exceeds most.
-  std::vector<double> y(slope);
-  block.point_state(x, pt - 1, y.data());
-  double at = z0, worst = 0.0, worstAt = z0, leftAt = z0;
-  int worstFlow = -1, rest = 0;
-  bool left = false;
-  for (int s = 0; s < subSteps && !left; ++s) {
-    block.ode_rhs(at, y.data(), slope.data(), data);
-    for (int i : block.activeSpecies) {
-      if (!(y[i] > 0.0 && slope[i] < 0.0)) continue;
-      const double ratio = -h * slope[i] / y[i];
-      if (ratio > worst) {
-        worst = ratio;
-        worstFlow = i;
-        worstAt = at;
-      }
-    }
-    left = !steps_within(at, y, h, 1, state);
-    if (left) {
-      leftAt = at;
-      rest = subSteps - s;
-    } else {
-      y = state;
-      at += h;
-    }
-  }
-  // The rest of the interval from there crossed again in shorter steps: where
-  // they reach its end, it is the length of the march's steps that left.
-  long long enough = 0, work = 0;
-  for (long long count = 2LL * rest; left && enough == 0; count *= 2) {
+  // 2, 4, ... times as many steps, each count one the budget allows, until
+  // one crosses.
+  long long work = 0;
+  for (long long factor = 2; r.crossing == 0; factor *= 2) {
+    const long long count = factor * left;
     work += 4 * count;
-    if (work > stopcauses::kMostCrossingWork) break;
-    if (steps_within(leftAt, y, z1 - leftAt, static_cast<int>(count), state)) enough = count;
+    if (factor * r.subSteps > r.mostSteps || work > stopcauses::kMostCrossingWork) break;
+    r.finest = factor * r.subSteps;
+    r.finestFactor = factor;
+    r.finestCount = count;
+    if (cross(count)) r.crossing = r.finest;
   }
   block.marchCounters.rhsCalls = counted;
   w.capacityLoss = loss;
+  return r;
+}
 
-  std::string why;
-  if (enough > 0)
-    why = formatted(
-        "from Z %.6g one step leaves the states the march goes on from, while %lld steps over the rest of the "
-        "interval, %lld times as many, stay within them",
-        leftAt, enough, enough / rest);
-  else if (worst > stopcauses::kRungeKuttaLimit)
-    why = formatted(
-        "from Z %.6g one step is %.3g times the length over which %s's flow would be used up at its rate "
-        "there, beyond the %.4g at which such a step swings instead of damping",
-        worstAt, worst, block.speciesNames[worstFlow].c_str(), stopcauses::kRungeKuttaLimit);
-  else
-    return std::string();
-  return formatted(
-      "; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No %d per interval, each of dZ %.3g, and %s: "
-      "the steps are too few for this bed; raise RK4Cell_No or march with the integrator (ODESolverMode 1)",
-      subSteps, h, why.c_str());
+std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, bool pressureGoes) {
+  const std::string steps = formatted(
+      "; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No %d per interval, each of dZ %.3g, and from Z "
+      "%.6g one step ",
+      r.subSteps, r.h, r.from);
+  if (r.crossing > 0)
+    return steps + formatted(
+                       "leaves the states the march goes on from, while %lld steps over the rest of the interval, %lld "
+                       "times as many, stay within them: the steps are too few for this bed; raise RK4Cell_No to %lld "
+                       "or march with the integrator (ODESolverMode 1)",
+                       r.finestCount, r.finestFactor, r.crossing);
+  if (!(r.worst > stopcauses::kRungeKuttaLimit) || pressureGoes) return std::string();
+  std::string finer;
+  if (r.finest > 0)
+    finer = formatted(", and finer steps, up to RK4Cell_No %lld, do not cross the interval", r.finest);
+  else if (2LL * r.subSteps > r.mostSteps)
+    finer = formatted(", and the march's budget allows RK4Cell_No %lld at most", r.mostSteps);
+  const bool integrator = r.flow >= march_tolerance::kAbsolute;
+  return steps +
+         formatted(
+             "is %.3g times the length over which %s's flow would be used up at its rate there, beyond the %.4g "
+             "at which such a step swings instead of damping%s%s",
+             r.worst, block.speciesNames[r.worstFlow].c_str(), stopcauses::kRungeKuttaLimit, finer.c_str(),
+             integrator ? ": march with the integrator (ODESolverMode 1)" : "");
 }
 
 }  // namespace stopcauses

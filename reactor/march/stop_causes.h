@@ -1,10 +1,11 @@
 // Causes that the lines ending or refusing a march name from what the march
-// measured.  They read the block; the Runge-Kutta clause replays steps on
+// measured.  They read the block; the Runge-Kutta replay takes steps on
 // the block's right-hand side and gives back its counters and its record of
 // a lost heat capacity as they were, so that nothing the march goes on
 // from changes.
 #pragma once
 #include <string>
+#include <vector>
 
 class KZEORXR;
 
@@ -41,12 +42,48 @@ std::string capacity_origin_clause(const KZEORXR& block, double C, double T, dou
 // of its inlet value (marchWork.inletCapacity); "" otherwise.
 std::string fallen_capacity_clause(const KZEORXR& block, const double* x, double C);
 
-// In a Runge-Kutta march, for the interval to point pt: the steps again from
-// point pt - 1 up to the first that leaves the states the march goes on
-// from, and a clause naming RK4Cell_No and ODESolverMode when shorter steps
-// from there cross the rest of the interval within those states, or when
-// one of the steps started where it was beyond the method's stability limit
-// for a falling flow; "" otherwise.
-std::string runge_kutta_clause(KZEORXR& block, const double* x, int pt);
+// What finer steps do where a Runge-Kutta step of the march left the
+// states the march goes on from, and how long the failing step was for the
+// bed's falling flows.
+struct RungeKuttaReplay {
+  int subSteps = 1;         // RK4Cell_No
+  double h = 0.0;           // the march's step
+  double from = 0.0;        // where the failing step started, and the march stops
+  long long mostSteps = 0;  // the RK4Cell_No the march's budget allows at most
+  // The finest steps run over the rest of the interval from there: as
+  // RK4Cell_No, as a multiple of the march's, and their count (0 when
+  // none ran); the RK4Cell_No whose steps crossed it (0: none did); else
+  // where the finest ones stopped and the state there.
+  long long finest = 0, finestFactor = 0, finestCount = 0;
+  long long crossing = 0;
+  double stopAt = 0.0;
+  std::vector<double> stop;
+  // At the start of the failing step: its length over the length in which
+  // the falling flow worstFlow would be used up at its rate, the largest
+  // such ratio (0 and -1 when no flow falls).
+  double worst = 0.0;
+  int worstFlow = -1;
+  // The total flow there.
+  double flow = 0.0;
+};
+
+// In a Runge-Kutta march whose step from `from` towards point pt left the
+// states the march goes on from, `accepted` being the state there and
+// `left` the steps of the interval still to go, the failing one included:
+// the rest of the interval again in 2, 4, ... times as many steps from that
+// state, each count one the march's budget allows, within kMostCrossingWork
+// right-hand sides, until a count crosses it, every step judged as the
+// march judges its own (runge_kutta_step).
+RungeKuttaReplay runge_kutta_replay(KZEORXR& block, const double* x, int pt, double from, const double* accepted,
+                                    int left);
+
+// The clause of such a march's stop line: the count of finer steps that
+// crossed, with RK4Cell_No raised to match; else, where the failing step
+// was beyond the method's stability limit for a falling flow and the
+// pressure does not head to 0 (pressureGoes: finer steps and the
+// integrator stop there alike), that length, with the integrator where
+// the total flow is at least its absolute tolerance (below it the
+// integrator leaves the composition uncontrolled); "" otherwise.
+std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& replay, bool pressureGoes);
 
 }  // namespace stopcauses

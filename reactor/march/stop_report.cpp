@@ -1,9 +1,11 @@
 // Why an interval of the march could not be completed, in one line on the
 // progress channel: the integrator's code in words, the stop rule that
 // ended the interval, where it stopped and the likely cause the state
-// shows.
+// shows; or the Runge-Kutta step that left the states the march goes on
+// from, with the same cause for the state before it.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "reactor/kzeorxr.h"
 #include "reactor/march/stop_causes.h"
@@ -49,9 +51,11 @@ const char* integrator_state_words(int istate) {
 //     with the corrected heat capacity where it has fallen towards 0);
 //   - else the quantity that changes fastest against its tolerance (for
 //     the temperature, with the corrected heat capacity where it has
-//     fallen towards 0), and a total flow below the integrator's absolute
-//     tolerance as the fact it is, not as a cause: beds of such flows
-//     march through at other rates.
+//     fallen towards 0), and, for the integrator, a total flow below its
+//     absolute tolerance as the fact it is, not as a cause: beds of such
+//     flows march through at other rates.
+// The cause is interval_stop_cause's, which the Runge-Kutta steps' stop
+// line names as well.
 void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int istate) {
   const IndexMap& m = indexMap;
   MarchWork& w = marchWork;
@@ -85,6 +89,18 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
         ": stalled, its step size down to %.3g, %.2g units in the last place of Z, after %lld right-hand sides",
         w.stop.step, std::fabs(w.stop.step) / w.stop.roundingUnit, marchCounters.rhsCalls);
   line += formatted("); there T %.6g K, P %.6g Pa, flow %.6g kmol/s", y[t], y[p], flow);
+
+  line += interval_stop_cause(x, pt, y, reached, true);
+  report("%s", line.c_str());
+}
+
+std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, double reached, bool integrator) {
+  const IndexMap& m = indexMap;
+  MarchWork& w = marchWork;
+  const double z1 = x[m.var_Z[pt]];
+  const int t = speciesCount, p = speciesCount + 1;
+  const double flow = total_flow(y);
+  std::string line;
 
   // The slopes at the state reached.
   double* slope = w.slope.data();
@@ -131,9 +147,77 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
     line += formatted(": %s changes fastest, by %.3g per unit of Z, its tolerance within dZ %.3g", name.c_str(),
                       slope[fastest], shortest);
     if (fastest == t) line += stopcauses::fallen_capacity_clause(*this, x, w.heatCapacity);
-    if (flow < march_tolerance::kAbsolute)
+    if (integrator && flow < march_tolerance::kAbsolute)
       line += formatted("; the total flow lies below the integrator's absolute tolerance of %g kmol/s (%s is %g)",
                         march_tolerance::kAbsolute, variable_name("INLET_Moles").c_str(), x[m.var_INLET_Moles]);
   }
+  return line;
+}
+
+// Why a Runge-Kutta step left the states the march goes on from, in one
+// line: the step, the state it reached or the stage it took a slope at,
+// and what keeps the march from going on from it; the state it started
+// from, where the march stops; the cause a state shows, as the
+// integrator's stop line names it (a heat capacity lost within the step is
+// that cause itself), for the state where finer steps from there stopped,
+// or the march's own where they got no further; or the finer steps that
+// cross the interval (stopcauses::runge_kutta_replay and
+// runge_kutta_clause).
+void KZEORXR::report_runge_kutta_stop(const double* x, int pt, double from, double h, StepLeft where, int left,
+                                      StateFault fault) {
+  const IndexMap& m = indexMap;
+  MarchWork& w = marchWork;
+  const GridPoint g = m.point(pt);
+  const int t = speciesCount, p = speciesCount + 1;
+  std::vector<double> start(w.state.begin(), w.state.end());
+  const double* next = w.result.data();
+  const double nextFlow = total_flow(next);
+  std::string what;
+  switch (fault) {
+    case StateFault::CapacityLost:
+      what = capacity_loss_words(x);
+      break;
+    case StateFault::NotFinite:
+      what = stopwords::not_finite(next[t], next[p], nextFlow);
+      for (int i : activeSpecies)
+        if (what.empty() && !std::isfinite(next[i])) what = "the flow of " + speciesNames[i] + " is not finite";
+      what = "the state is not finite (" + what + ")";
+      break;
+    case StateFault::Pressure:
+      what = "the pressure is not above 0";
+      break;
+    case StateFault::Temperature:
+      what = "the temperature is not above 0";
+      break;
+    case StateFault::None:
+      break;
+  }
+  const double z1 = x[m.var_Z[pt]];
+  const std::string stage = where.stage ? formatted(" at its stage at Z %.9g", where.at) : std::string();
+  std::string line = formatted(
+      "point [%d,%d]: a Runge-Kutta step from Z %.9g to %.9g leaves the states the march goes on from%s: there T %.6g "
+      "K, P %.6g Pa, flow %.6g kmol/s, %s; the march stops at Z %.9g short of %.9g, where T %.6g K, P %.6g Pa, flow "
+      "%.6g kmol/s",
+      g.zone, g.j, from, from + h, stage.c_str(), next[t], next[p], nextFlow, what.c_str(), from, z1, start[t],
+      start[p], total_flow(start.data()));
+  const stopcauses::RungeKuttaReplay replay = stopcauses::runge_kutta_replay(*this, x, pt, from, start.data(), left);
+  bool pressureGoes = false;
+  if (fault != StateFault::CapacityLost && replay.crossing == 0) {
+    // The cause the state shows where the finest steps stopped, closer to
+    // it than the march's own.
+    const bool further = replay.finest > 0 && replay.stopAt > from;
+    std::vector<double> y = further ? replay.stop : start;
+    const double at = further ? replay.stopAt : from;
+    if (further)
+      line += formatted("; finer steps, RK4Cell_No %lld, stop at Z %.9g, where T %.6g K, P %.6g Pa, flow %.6g kmol/s",
+                        replay.finest, at, y[t], y[p], total_flow(y.data()));
+    else if (replay.finest > 0)
+      line += formatted("; finer steps, up to RK4Cell_No %lld, get no further", replay.finest);
+    line += interval_stop_cause(x, pt, y.data(), at, false);
+    // With the slopes there that the cause was found from.
+    pressureGoes = stopwords::heads_to_zero(stopwords::Heading::Pressure, y[p], x[m.var_INLET_Pres],
+                                            w.slope[static_cast<std::size_t>(p)], z1 - at);
+  }
+  line += stopcauses::runge_kutta_clause(*this, replay, pressureGoes);
   report("%s", line.c_str());
 }

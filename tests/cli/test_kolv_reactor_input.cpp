@@ -375,15 +375,16 @@ const InputRow kRows[] = {
     // A state that turns into no number after the first step: hydrogen's
     // adsorption constant on the metal sites, exp(-1e5 / R / T + 78069.3),
     // is 1 at the inlet and overflows as the bed warms past 649.9 K; the
-    // Runge-Kutta steps carry that into the next point.
+    // Runge-Kutta step that gets there ends the march.
     {"a state that turns into no number after the first step",
      {{"PAR.MET_ADS_H2_NDGV", "-1e5"}, {"PAR.MET_ADS_H2_CONST_NDGV", "78069.31959139483"}},
      lumping("ODESolverMode 0\n"),
      2,
-     "point [1,1] Z 0.5: the state is not finite (T, P and the total flow are not numbers: T ",
+     "point [1,1]: a Runge-Kutta step from Z 0.433333333 to 0.466666667 leaves the states the march goes on from at "
+     "its stage at Z 0.45: there T ",
      Settings::CaseFolder,
      false,
-     {"heads to 0", "RK4Cell_No"}},
+     {"heads to 0", "too few", "swings"}},
     // Runge-Kutta steps that the bed's reactions outrun: one step is longer
     // than the method can take where a flow falls that fast, or the first
     // leaves the states the march goes on from, where shorter ones cross the
@@ -394,22 +395,64 @@ const InputRow kRows[] = {
      2,
      "; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No 5 per interval, each of dZ 0.0333, and from Z "
      "1e-10 one step is 380 times the length over which ET1_C5's flow would be used up at its rate there, beyond the "
-     "2.785 at which such a step swings instead of damping: the steps are too few for this bed; raise RK4Cell_No or "
-     "march with the integrator (ODESolverMode 1)",
+     "2.785 at which such a step swings instead of damping, and finer steps, up to RK4Cell_No 1280, do not cross the "
+     "interval: march with the integrator (ODESolverMode 1)",
      Settings::CaseFolder,
-     false},
+     false,
+     {"raise RK4Cell_No"}},
     {"the integrator marches that bed", {{"PAR.lgA_*", "1"}}, lumping(), 0, "march done"},
     {"Runge-Kutta steps that shorter ones outdo",
      {{"PAR.lgA_*", "-2"}},
      lumping("ODESolverMode 0\nRK4Cell_No 1\n"),
      2,
-     "point [0,1] Z 0.166667: the temperature falls to -121008 K: the bed has no physical state there; the march takes "
-     "Runge-Kutta steps (ODESolverMode 0), RK4Cell_No 1 per interval, each of dZ 0.167, and from Z 1e-10 one step "
-     "leaves the states the march goes on from, while 2 steps over the rest of the interval, 2 times as many, stay "
-     "within them: the steps are too few for this bed",
+     "point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.166666667 leaves the states the march goes on from: there T "
+     "-121008 K, P 1e+07 Pa, flow 0.0875181 kmol/s, the temperature is not above 0; the march stops at Z 1e-10 short "
+     "of 0.166666667, where T 644 K, P 1e+07 Pa, flow 0.001 kmol/s; the march takes Runge-Kutta steps (ODESolverMode "
+     "0), RK4Cell_No 1 per interval, each of dZ 0.167, and from Z 1e-10 one step leaves the states the march goes on "
+     "from, while 2 steps over the rest of the interval, 2 times as many, stay within them: the steps are too few for "
+     "this bed; raise RK4Cell_No to 2 or march with the integrator (ODESolverMode 1)",
      Settings::CaseFolder,
      false},
     {"the integrator marches that bed too", {{"PAR.lgA_*", "-2"}}, lumping(), 0, "march done"},
+    // Runge-Kutta steps over a bed whose pressure drop takes up its inlet
+    // pressure: the step that takes a slope below 0 Pa ends the march (from
+    // there the slope, -1 / P as it falls, turns and would carry the
+    // pressure back up), and finer steps stop where the integrator does
+    // (Z 0.0435 and 0.0156), the pressure heading to 0; no count of steps
+    // crosses it.
+    {"Runge-Kutta steps that land below 0 Pa",
+     {{"RXR.INLET_Pres", "500"}},
+     lumping("ODESolverMode 0\n"),
+     2,
+     "the pressure is not above 0; the march stops at Z 0.0333333334 short of 0.166666667, where T 644 K, P 240.926 "
+     "Pa, flow 0.001 kmol/s; finer steps, RK4Cell_No 2560, stop at Z 0.0434244793, where T 644 K, P 3.59108 Pa, flow "
+     "0.001 kmol/s: the pressure heads to 0 (",
+     Settings::CaseFolder,
+     false,
+     {"too few", "swings"}},
+    {"Runge-Kutta steps from 300 Pa",
+     {{"RXR.INLET_Pres", "300"}},
+     lumping("ODESolverMode 0\n"),
+     2,
+     "; finer steps, RK4Cell_No 1280, stop at Z 0.0156250001, where T 644 K, P 11.6864 Pa, flow 0.001 kmol/s: the "
+     "pressure heads to 0 (11.7 Pa against 300 Pa at the inlet, changing by -2.46e+05 Pa per unit of Z): the bed's "
+     "pressure drop takes up its inlet pressure",
+     Settings::CaseFolder,
+     false,
+     {"too few", "swings"}},
+    // Particles of 2e-7 m take up the inlet pressure within the first
+    // interval, as the integrator finds (Z 0.165), while the kinetics make
+    // the first step many times longer than the method's stability limit:
+    // the integrator would stop as well, and is not named.
+    {"Runge-Kutta steps beyond the stability limit where the pressure heads to 0",
+     {{"PAR.PARTICLE_DIAMETER", "2e-7"}, {"PAR.lgA_*", "2"}},
+     lumping("ODESolverMode 0\n"),
+     2,
+     "; finer steps, up to RK4Cell_No 1280, get no further: the pressure heads to 0 (1e+07 Pa against 1e+07 Pa at the "
+     "inlet, changing by -2.17e+08 Pa per unit of Z): the bed's pressure drop takes up its inlet pressure",
+     Settings::CaseFolder,
+     false,
+     {"swings", "march with the integrator"}},
     // Streams made almost wholly of species whose viscosity is the
     // constant exp(25): hydrogen alone, or a feed whose hydrocarbons the
     // settings drop; with 1 % of a paraffin by mole (58 % hydrogen by mass)

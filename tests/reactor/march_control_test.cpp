@@ -6,6 +6,7 @@
 // the march with status 1.  The hooks' other preconditions too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -330,10 +331,12 @@ TEST_F(MarchControlTest, APointThatIsNotFiniteEndsTheMarch) {
 }
 
 // A state that is not a number names which of T, P and the total flow are
-// not numbers, and the last point whose state was finite, before any other
-// cause (a NaN is no pressure heading to 0): Runge-Kutta steps carry a
-// slope that turns into no number part way into the next point; the
-// integrator, whose first step takes such a slope, stops with that state.
+// not numbers, and the last state that was finite, before any other cause
+// (a NaN is no pressure heading to 0): a Runge-Kutta step takes a slope that
+// turns into no number part way into the next point, and the march stops
+// at the step before it; the integrator, whose first step takes such a
+// slope, stops with that state, naming the last point whose state was
+// finite.
 TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
   struct Case {
     const char* label;
@@ -345,8 +348,9 @@ TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
   // march's check before it starts finds finite.
   const Case cases[] = {
       {"Runge-Kutta", "ODESolverMode 0\n", 0.45,
-       ": the state is not finite (the total flow is not a number: T 1 K, P 1 Pa, flow nan kmol/s); the last point "
-       "whose state was finite is [1,0] at Z 0.333333 (T 1 K, P 1 Pa, flow "},
+       "point [1,1]: a Runge-Kutta step from Z 0.433333333 to 0.466666667 leaves the states the march goes on from at "
+       "its stage at Z 0.45: there T 1 K, P 1 Pa, flow nan kmol/s, the state is not finite (the total flow is not a "
+       "number); the march stops at Z 0.433333333 short of 0.5, where T 1 K, P 1 Pa, flow "},
       {"integrator", "", -1.0,
        ": the state is not finite there (the total flow is not a number); the last point whose state was finite is "
        "[0,0] at Z 1e-10 (T 1 K, P 1 Pa, flow 0.8 kmol/s)"},
@@ -371,6 +375,132 @@ TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
     ASSERT_FALSE(s->progress.empty());
     EXPECT_NE(s->progress.back().find(c.said), std::string::npos) << s->progress.back();
     EXPECT_EQ(s->progress.back().find("heads to 0"), std::string::npos) << s->progress.back();
+  }
+}
+
+// Every Runge-Kutta step's states are judged as a point's: the first step
+// that reaches a state the march does not go on from, or takes a slope at
+// one, ends the march at the state before it, with the step, that state and
+// the cause.  The pressure falls as dP/dZ = -k / P, reaching 0 at Z 0.4875,
+// within the last step of the interval to [1,1]: that step takes its last
+// slope at -291 Pa, where it is positive, and lands at -59 Pa, from where
+// the next steps would carry the pressure back up; finer steps stop close
+// to 0, where it heads to 0.  The flows decay at a rate that makes each
+// step 2.80 or 2.77 times the length over which they would be used up
+// (beyond or within the method's limit of 2.785, where the steps swing and
+// the flows grow), the right-hand side turning into no number once a flow
+// has doubled and from Z 0.45 on; a budget short of twice the march's steps
+// leaves no finer count to try.
+TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt) {
+  struct Case {
+    const char* label;
+    double zeroAt;     // where the pressure reaches 0; 0: it stays
+    double ratio;      // of each step to the flows' use-up length; 0: they stay
+    long long budget;  // 0: the march's own
+    double moles;      // the inlet flow; 0: the feed's 1
+    int points;        // completed
+    std::vector<const char*> said, unsaid;
+  };
+  const Case cases[] = {
+      {"a pressure that falls below 0 on an interval's last step",
+       0.4875,
+       0.0,
+       0,
+       0.0,
+       4,
+       {"point [1,1]: a Runge-Kutta step from Z 0.466666667 to 0.5 leaves the states the march goes on from at its "
+        "stage at Z 0.5: there T 1 K, P -291.022 Pa, flow 0.8 kmol/s, the pressure is not above 0; the march stops at "
+        "Z 0.466666667 short of 0.5, where T 1 K, P 206.642 Pa, flow 0.8 kmol/s; finer steps, RK4Cell_No 10240, stop "
+        "at Z 0.487483724, where T 1 K, P 0.225491 Pa, flow 0.8 kmol/s: the pressure heads to 0 ("},
+       {"RK4Cell_No to", "swings"}},
+      {"steps just beyond the limit",
+       0.0,
+       2.80,
+       239,
+       0.0,
+       4,
+       {"point [1,1]: a Runge-Kutta step from Z 0.4 to 0.433333333 leaves the states the march goes on from",
+        "one step is 2.8 times the length over which H2's flow would be used up at its rate there, beyond the 2.785 at "
+        "which such a step swings instead of damping, and the march's budget allows RK4Cell_No 9 at most: march with "
+        "the integrator (ODESolverMode 1)"},
+       {"finer steps"}},
+      // A budget for twice the march's steps: they are tried, and stop
+      // before Z 0.45.
+      {"steps beyond the limit, and a budget for twice as many",
+       0.0,
+       2.80,
+       240,
+       0.0,
+       4,
+       {"; finer steps, RK4Cell_No 10, stop at Z 0.433333333, where T 1 K, P 1000 Pa, flow 0.0834246 kmol/s: ",
+        "beyond the 2.785 at which such a step swings instead of damping, and finer steps, up to RK4Cell_No 10, do not "
+        "cross the interval: march with the integrator (ODESolverMode 1)"},
+       {"RK4Cell_No to"}},
+      // The integrator leaves a composition uncontrolled below its absolute
+      // tolerance of 1e-8 kmol/s: a total flow of 9.91e-9 at the stop is
+      // not sent to it, one of 1.01e-8 is.
+      {"steps beyond the limit at a flow just below the integrator's tolerance",
+       0.0,
+       2.80,
+       239,
+       9.5e-9,
+       4,
+       {"such a step swings instead of damping, and the march's budget allows RK4Cell_No 9 at most"},
+       {"integrator"}},
+      {"steps beyond the limit at a flow just above it",
+       0.0,
+       2.80,
+       239,
+       9.7e-9,
+       4,
+       {"such a step swings instead of damping, and the march's budget allows RK4Cell_No 9 at most: march with the "
+        "integrator (ODESolverMode 1)"},
+       {}},
+      {"steps just within it",
+       0.0,
+       2.77,
+       239,
+       0.0,
+       4,
+       {"point [1,1]: a Runge-Kutta step from Z 0.433333333 to 0.466666667 leaves the states the march goes on from "
+        "at its stage at Z 0.45: there T 1 K, P 1000 Pa, flow nan kmol/s, the state is not finite (the total flow is "
+        "not a number); the march stops at Z 0.433333333 short of 0.5"},
+       {"swings", "RK4Cell_No to"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto s = sheet(false, "ODESolverMode 0\nRK4Cell_No 5\n");
+    ScriptedReactor& b = *s->block;
+    const IndexMap& m = b.indexMap;
+    std::vector<double>& x = s->x();
+    feed(b, x);
+    x[m.var_INLET_Pres] = 1000.0;
+    if (c.moles > 0.0) x[m.var_INLET_Moles] = c.moles;
+    if (c.budget > 0) b.marchWork.budget = c.budget;
+    const double k = 1000.0 * 1000.0 / (2.0 * c.zeroAt);
+    const double rate = c.ratio * 30.0;  // steps of dZ 1/30
+    double most = -1.0;                  // the largest inlet flow
+    b.rhs = [&](double t, const double* y, double* ydot) {
+      if (most < 0.0)
+        for (int i : b.activeSpecies) most = std::max(most, y[i]);
+      bool doubled = false;
+      for (int i : b.activeSpecies) doubled = doubled || y[i] > 2.0 * most;
+      for (int i = 0; i < b.speciesCount + 2; ++i) ydot[i] = 0.0;
+      for (int i : b.activeSpecies)
+        ydot[i] = c.ratio > 0.0 && (doubled || t >= 0.45) ? std::numeric_limits<double>::quiet_NaN() : -rate * y[i];
+      if (c.zeroAt > 0.0) ydot[b.speciesCount + 1] = -k / y[b.speciesCount + 1];
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(b.march(x.data()), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(b.marchCounters.points, c.points);
+    ASSERT_FALSE(s->progress.empty());
+    const std::string& last = s->progress.back();
+    for (const char* text : c.said) EXPECT_NE(last.find(text), std::string::npos) << text << "\n" << last;
+    for (const char* text : c.unsaid) EXPECT_EQ(last.find(text), std::string::npos) << text << "\n" << last;
+    // No point the march went on from lies past the stop, or holds a
+    // pressure above the one before it.
+    for (int pt = 1; pt < c.points; ++pt) EXPECT_LE(x[m.var_Pres[pt]], x[m.var_Pres[pt - 1]]) << pt;
   }
 }
 
@@ -473,8 +603,9 @@ TEST_F(MarchControlTest, ARungeKuttaMarchBeyondItsBudgetIsRefused) {
 // as its budget lasts: a budget of exactly its own work lets it complete
 // with the same values.  Once the budget is spent it stops at once, within
 // the budget and one iteration matrix (and the stop line's own slopes),
-// with the budget line.  While it runs, the integrator says how far it got
-// every 250,000 right-hand sides.
+// with the budget line.  While it runs, the march says how far it got
+// every 250,000 right-hand sides, with the temperature there, the
+// Runge-Kutta steps as the integrator.
 TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
   enum class Budget { Default, ItsOwnWork, HalfItsWork, Set };
   struct Case {
@@ -494,6 +625,7 @@ TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
       {"H2", 0.9}, {"NP_C5", 0.04}, {"ET1_C4", 0.03}, {"LE_C4", 0.03}};
   const char* fiveCarbons = "MaxCarbon 5\nMinLumpCarbon 19\nLumpCarbonInterval 4\n";
   const char* tenCarbons = "MinLumpCarbon 19\n";
+  const std::string rungeKutta = std::string(fiveCarbons) + "ODESolverMode 0\nRK4Cell_No 11000\n";
   const Case cases[] = {
       {"a light feed that crawls and then completes", fiveCarbons, light, 2, 1e-10, Budget::Default, 0, true, 14,
        43000},
@@ -504,6 +636,7 @@ TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
       {"a budget of half the march's work", tenCarbons, mild, -2, 2e-10, Budget::HalfItsWork, 0, false, 16, 0},
       {"strong kinetics at 5e-11 kmol/s", tenCarbons, mild, 0, 5e-11, Budget::Set, 30000, false, 10, 0},
       {"the light feed with a budget of 5,001", fiveCarbons, light, 2, 1e-10, Budget::Set, 5001, false, 10, 0},
+      {"Runge-Kutta steps, 66,000 of them", rungeKutta.c_str(), mild, -2, 1e-3, Budget::Default, 0, true, 0, 264100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -549,6 +682,21 @@ TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
                              std::to_string(b.marchWork.budget)),
                   std::string::npos)
             << first;
+      }
+      // Each line's T is the temperature of the state under way: between
+      // those of the points its interval joins.
+      for (const std::string& line : progress) {
+        int zone = 0, j = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "point [%d,%d]: under way", &zone, &j), 2) << line;
+        const std::size_t at = line.find(", T ");
+        ASSERT_NE(at, std::string::npos) << line;
+        const double T = std::stod(line.substr(at + 4));
+        const int pt = zone * m.pointsPerZone + j;
+        const double low = std::min(x[m.var_Temp[pt - 1]], x[m.var_Temp[pt]]);
+        const double high = std::max(x[m.var_Temp[pt - 1]], x[m.var_Temp[pt]]);
+        const double margin = 0.01 * (high - low) + 1e-5 * high;
+        EXPECT_GE(T, low - margin) << line;
+        EXPECT_LE(T, high + margin) << line;
       }
       if (!reference.empty()) {
         EXPECT_EQ(x, reference);
