@@ -1,7 +1,8 @@
 // Causes that the lines ending or refusing a march name from what the march
 // measured: a site balance of 0 at the inlet, where the mixture heat
 // capacity is taken and why it is not above 0, a corrected heat capacity
-// that has fallen towards 0, and Runge-Kutta steps too long for the bed.
+// that has fallen towards 0 or that the corrections make tiny, and
+// Runge-Kutta steps too long for the bed.
 #include "reactor/march/stop_causes.h"
 
 #include <algorithm>
@@ -29,6 +30,11 @@ constexpr long long kMostCrossingWork = 20'000;
 // A corrected heat capacity at a stop below this share of its inlet value
 // has multiplied the temperature's slope by the inverse.
 constexpr double kFallenCapacityShare = 1e-3;
+// A corrected heat capacity at a stop below this share of the mixture's own
+// heat capacity C there: the corrections, not the stream, make the
+// temperature's slope that steep (with CPCorr_b 1 and CPCorr_a 0 the share
+// is 1).
+constexpr double kSmallCapacityShare = 1e-3;
 
 std::string site_balance_cause(const KZEORXR& block) {
   const IndexMap& l = block.localIndexMap;
@@ -145,6 +151,10 @@ std::string small_capacity_cause(const KZEORXR& block, const double* x, const do
       block.variable_name("CPCorr_b").c_str(), b, block.variable_name("CPCorr_a").c_str(), a, x[m.var_MOLES[0]]);
 }
 
+namespace {
+
+// The corrected heat capacity's fall below kFallenCapacityShare of its
+// inlet value, as a clause; "" where it has not fallen so far.
 std::string fallen_capacity_clause(const KZEORXR& block, const double* x, double C) {
   const MarchWork& w = block.marchWork;
   if (block.energyMode != 1) return std::string();
@@ -157,6 +167,24 @@ std::string fallen_capacity_clause(const KZEORXR& block, const double* x, double
       "there, %.3g of its %.6g at the inlet (C %.6g, %s %.6g, %s %.6g)",
       block.variable_name("CPCorr_b").c_str(), block.variable_name("CPCorr_a").c_str(), corrected, corrected / inlet,
       inlet, C, block.variable_name("CPCorr_b").c_str(), b, block.variable_name("CPCorr_a").c_str(), a);
+}
+
+}  // namespace
+
+std::string capacity_clause(const KZEORXR& block, const double* x, double C) {
+  std::string clause = fallen_capacity_clause(block, x, C);
+  if (!clause.empty() || block.energyMode != 1) return clause;
+  const IndexMap& m = block.indexMap;
+  const double a = x[m.var_CPCorr_a], b = x[m.var_CPCorr_b];
+  const double corrected = C * b + a;
+  // A mixture heat capacity not above 0 is no scale: the stream's own
+  // capacities are then out of their range, whatever the corrections.
+  if (!(C > 0.0 && corrected > 0.0 && corrected < stopcauses::kSmallCapacityShare * C)) return std::string();
+  return formatted(
+      "; the corrected heat capacity C x %s + %s, by which the temperature's slope divides, is %.3g there, %.3g of "
+      "the mixture's own heat capacity C, %.6g kcal/(mol K): %s %.6g and %s %.6g make it that small",
+      block.variable_name("CPCorr_b").c_str(), block.variable_name("CPCorr_a").c_str(), corrected, corrected / C, C,
+      block.variable_name("CPCorr_b").c_str(), b, block.variable_name("CPCorr_a").c_str(), a);
 }
 
 RungeKuttaReplay runge_kutta_replay(KZEORXR& block, const double* x, int pt, double from, const double* accepted,

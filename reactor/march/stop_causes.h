@@ -37,10 +37,14 @@ std::string small_capacity_cause(const KZEORXR& block, const double* x, const do
 // only flows below 0 make C so); "" otherwise.
 std::string capacity_origin_clause(const KZEORXR& block, double C, double T, double b);
 
-// At a stop where the state gives the mixture heat capacity C: a clause
-// naming the corrected heat capacity when it has fallen below a thousandth
-// of its inlet value (marchWork.inletCapacity); "" otherwise.
-std::string fallen_capacity_clause(const KZEORXR& block, const double* x, double C);
+// At a stop that the temperature's slope makes, where the state gives the
+// mixture heat capacity C: a clause naming the corrected heat capacity
+// where it steepens that slope.  Where it has fallen below a thousandth of
+// its inlet value (marchWork.inletCapacity), that fall; else, where C is
+// above 0 and the capacity below a thousandth of C there (from the inlet
+// on, or through a smaller fall), CPCorr_b and CPCorr_a with their values
+// as what makes it so small; "" otherwise.
+std::string capacity_clause(const KZEORXR& block, const double* x, double C);
 
 // What finer steps do where a Runge-Kutta step of the march left the
 // states the march goes on from, and how long the failing step was for the

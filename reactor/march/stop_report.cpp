@@ -48,12 +48,12 @@ const char* integrator_state_words(int istate) {
 //   - the pressure (or the temperature) heads to 0 (stopwords::heads_to_zero;
 //     for the pressure, with the mixture's viscosity and the share of the
 //     species whose viscosity is a large constant; for the temperature,
-//     with the corrected heat capacity where it has fallen towards 0);
+//     with the corrected heat capacity where it is tiny: capacity_clause);
 //   - else the quantity that changes fastest against its tolerance (for
-//     the temperature, with the corrected heat capacity where it has
-//     fallen towards 0), and, for the integrator, a total flow below its
-//     absolute tolerance as the fact it is, not as a cause: beds of such
-//     flows march through at other rates.
+//     the temperature, with the corrected heat capacity where it is tiny),
+//     and, for the integrator, a total flow below its absolute tolerance as
+//     the fact it is, not as a cause: beds of such flows march through at
+//     other rates.
 // The cause is interval_stop_cause's, which the Runge-Kutta steps' stop
 // line names as well.
 void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int istate) {
@@ -126,7 +126,7 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
             stopwords::pressure_clause("there", w.scratch[static_cast<std::size_t>(localIndexMap.var_viscosity[0])],
                                        stopwords::constant_viscosity_share(*this, y));
   } else if (stopwords::heads_to_zero(stopwords::Heading::Temperature, y[t], inletT, slope[t], rest)) {
-    line += heading("temperature", t, inletT, "K") + stopcauses::fallen_capacity_clause(*this, x, w.heatCapacity);
+    line += heading("temperature", t, inletT, "K") + stopcauses::capacity_clause(*this, x, w.heatCapacity);
   } else {
     // The moving component that crosses its tolerance in the shortest
     // distance.
@@ -146,7 +146,7 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
     const std::string name = fastest == t ? "the temperature" : fastest == p ? "the pressure" : speciesNames[fastest];
     line += formatted(": %s changes fastest, by %.3g per unit of Z, its tolerance within dZ %.3g", name.c_str(),
                       slope[fastest], shortest);
-    if (fastest == t) line += stopcauses::fallen_capacity_clause(*this, x, w.heatCapacity);
+    if (fastest == t) line += stopcauses::capacity_clause(*this, x, w.heatCapacity);
     if (integrator && flow < march_tolerance::kAbsolute)
       line += formatted("; the total flow lies below the integrator's absolute tolerance of %g kmol/s (%s is %g)",
                         march_tolerance::kAbsolute, variable_name("INLET_Moles").c_str(), x[m.var_INLET_Moles]);

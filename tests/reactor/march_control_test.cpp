@@ -712,6 +712,55 @@ TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
   }
 }
 
+// A runaway whose corrections cancel the heat capacity (CPCorr_b -1,
+// CPCorr_a 0.0131, every rate ten decades faster than the mild bed's):
+// stopped by budgets a hundred right-hand sides apart, the corrected heat
+// capacity has fallen to 1.24e-3 of its inlet value at the one (named as
+// small against the mixture's own, 1.43e-5 of it, not as fallen) and to
+// 8.4e-4 at the other (named as fallen).
+TEST_F(MarchControlTest, BudgetStopsNameTheCorrectedHeatCapacityByItsFall) {
+  struct Case {
+    long long budget;
+    const char* said;
+    const char* unsaid;
+  };
+  const Case cases[] = {
+      {3600,
+       "by which the temperature's slope divides, is 1.87e-07 there, 1.43e-05 of the mixture's own heat capacity C",
+       "has fallen"},
+      {3700,
+       "the corrected heat capacity C x B1.CPCORR_B + B1.CPCORR_A, by which the temperature's slope divides, has "
+       "fallen to 1.26e-07 there, 0.000838 of its 0.000150547 at the inlet",
+       "of the mixture's own heat capacity"},
+  };
+  const std::vector<std::pair<const char*, double>> mild = {
+      {"H2", 0.9}, {"A6_1_C7", 0.03}, {"NP_C10", 0.03}, {"A6_1_C10", 0.02}, {"ET1_C5", 0.02}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
+    auto s = sheet(false, "MinLumpCarbon 19\n");
+    ScriptedReactor& b = *s->block;
+    const IndexMap& m = b.indexMap;
+    std::vector<double>& x = s->x();
+    marchtest::set_mild(b, x, 4);
+    for (int i = 0; i < b.molecularCount; ++i) x[m.var_INLET[i]] = 0.0;
+    for (const auto& [name, fraction] : mild) x[m.var_INLET[b.species_index_of(name)]] = fraction;
+    x[m.var_CPCorr_b] = -1.0;
+    x[m.var_CPCorr_a] = 0.0131;
+    b.marchWork.budget = c.budget;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s->sheet.initial_values());
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(s->progress.empty());
+    const std::string& stop = s->progress.back();
+    EXPECT_NE(stop.find("the march's budget of " + std::to_string(c.budget) + " right-hand sides is spent"),
+              std::string::npos)
+        << stop;
+    EXPECT_NE(stop.find("the temperature changes fastest"), std::string::npos) << stop;
+    EXPECT_NE(stop.find(c.said), std::string::npos) << stop;
+    EXPECT_EQ(stop.find(c.unsaid), std::string::npos) << stop;
+  }
+}
+
 // Without the host's variable list the hook answers 1 and touches nothing.
 TEST_F(MarchControlTest, NoVariableListNoMarch) {
   write_file("KZRXRCfg.dat", rxtest::small_config(false));
