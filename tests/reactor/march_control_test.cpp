@@ -103,6 +103,17 @@ void feed(const KZEORXR& b, std::vector<double>& x) {
   x[m.var_INLET_Moles] = 1.0;
 }
 
+// The mild bed at every family's lgA given, fed only the fractions named.
+using Fractions = std::vector<std::pair<const char*, double>>;
+const Fractions kMildFeed = {{"H2", 0.9}, {"A6_1_C7", 0.03}, {"NP_C10", 0.03}, {"A6_1_C10", 0.02}, {"ET1_C5", 0.02}};
+const Fractions kLightFeed = {{"H2", 0.9}, {"NP_C5", 0.04}, {"ET1_C4", 0.03}, {"LE_C4", 0.03}};
+void set_bed(const KZEORXR& b, std::vector<double>& x, double lgA, const Fractions& fractions) {
+  const IndexMap& m = b.indexMap;
+  marchtest::set_mild(b, x, lgA);
+  for (int i = 0; i < b.molecularCount; ++i) x[m.var_INLET[i]] = 0.0;
+  for (const auto& [name, fraction] : fractions) x[m.var_INLET[b.species_index_of(name)]] = fraction;
+}
+
 struct PathCase {
   const char* label;
   bool fragments;
@@ -611,7 +622,7 @@ TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
   struct Case {
     const char* label;
     const char* config;
-    const std::vector<std::pair<const char*, double>> feed;
+    const Fractions& feed;
     double lgA, flow;
     Budget budget;
     long long set;  // the budget with Budget::Set
@@ -619,10 +630,8 @@ TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
     int mostCalls;
     long long mostRightHandSides;
   };
-  const std::vector<std::pair<const char*, double>> mild = {
-      {"H2", 0.9}, {"A6_1_C7", 0.03}, {"NP_C10", 0.03}, {"A6_1_C10", 0.02}, {"ET1_C5", 0.02}};
-  const std::vector<std::pair<const char*, double>> light = {
-      {"H2", 0.9}, {"NP_C5", 0.04}, {"ET1_C4", 0.03}, {"LE_C4", 0.03}};
+  const Fractions& mild = kMildFeed;
+  const Fractions& light = kLightFeed;
   const char* fiveCarbons = "MaxCarbon 5\nMinLumpCarbon 19\nLumpCarbonInterval 4\n";
   const char* tenCarbons = "MinLumpCarbon 19\n";
   const std::string rungeKutta = std::string(fiveCarbons) + "ODESolverMode 0\nRK4Cell_No 11000\n";
@@ -644,9 +653,7 @@ TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
     ScriptedReactor& b = *s->block;
     const IndexMap& m = b.indexMap;
     std::vector<double>& x = s->x();
-    marchtest::set_mild(b, x, c.lgA);
-    for (int i = 0; i < b.molecularCount; ++i) x[m.var_INLET[i]] = 0.0;
-    for (const auto& [name, fraction] : c.feed) x[m.var_INLET[b.species_index_of(name)]] = fraction;
+    set_bed(b, x, c.lgA, c.feed);
     x[m.var_INLET_Moles] = c.flow;
     const std::vector<double> inlet = x;
     std::vector<double> reference;
@@ -733,17 +740,13 @@ TEST_F(MarchControlTest, BudgetStopsNameTheCorrectedHeatCapacityByItsFall) {
        "fallen to 1.26e-07 there, 0.000838 of its 0.000150547 at the inlet",
        "of the mixture's own heat capacity"},
   };
-  const std::vector<std::pair<const char*, double>> mild = {
-      {"H2", 0.9}, {"A6_1_C7", 0.03}, {"NP_C10", 0.03}, {"A6_1_C10", 0.02}, {"ET1_C5", 0.02}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budget);
     auto s = sheet(false, "MinLumpCarbon 19\n");
     ScriptedReactor& b = *s->block;
     const IndexMap& m = b.indexMap;
     std::vector<double>& x = s->x();
-    marchtest::set_mild(b, x, 4);
-    for (int i = 0; i < b.molecularCount; ++i) x[m.var_INLET[i]] = 0.0;
-    for (const auto& [name, fraction] : mild) x[m.var_INLET[b.species_index_of(name)]] = fraction;
+    set_bed(b, x, 4, kMildFeed);
     x[m.var_CPCorr_b] = -1.0;
     x[m.var_CPCorr_a] = 0.0131;
     b.marchWork.budget = c.budget;
