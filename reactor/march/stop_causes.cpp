@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reactor/config_search.h"
@@ -241,17 +242,55 @@ RungeKuttaReplay runge_kutta_replay(KZEORXR& block, const double* x, int pt, dou
     }
     return true;
   };
+  // Where the ends of two crossings part most against the march's
+  // tolerances: the quantity (a species, T or P) and that multiple (at
+  // most 1: they agree).
+  const int t = block.speciesCount, p = t + 1;
+  auto parting = [&](const std::vector<double>& a, const std::vector<double>& b) {
+    std::pair<int, double> most{-1, 0.0};
+    auto judge = [&](int i) {
+      const double allowed = march_tolerance::kRelative * std::fabs(b[i]) + march_tolerance::kAbsolute;
+      const double share = std::fabs(a[i] - b[i]) / allowed;
+      if (!(share <= most.second)) most = {i, share};
+    };
+    for (int i : block.activeSpecies) judge(i);
+    judge(t);
+    judge(p);
+    return most;
+  };
   // 2, 4, ... times as many steps, each count one the budget allows, until
-  // one crosses.
+  // one crosses and ends where the next does.
   long long work = 0;
-  for (long long factor = 2; r.crossing == 0; factor *= 2) {
+  std::vector<double> coarser;  // the end of the count before, when it crossed
+  for (long long factor = 2;; factor *= 2) {
     const long long count = factor * left;
     work += 4 * count;
     if (factor * r.subSteps > r.mostSteps || work > stopcauses::kMostCrossingWork) break;
     r.finest = factor * r.subSteps;
     r.finestFactor = factor;
     r.finestCount = count;
-    if (cross(count)) r.crossing = r.finest;
+    if (!cross(count)) {
+      coarser.clear();
+      continue;
+    }
+    if (r.crossed == 0) {
+      r.crossed = r.finest;
+      r.crossedCount = count;
+    }
+    if (!coarser.empty()) {
+      const std::pair<int, double> most = parting(coarser, state);
+      if (most.second <= 1.0) {
+        r.crossing = r.finest / 2;
+        r.crossingFactor = factor / 2;
+        r.crossingCount = count / 2;
+        break;
+      }
+      r.parted = most.first;
+      r.partedSteps = r.finest / 2;
+      r.partedAt = coarser[static_cast<std::size_t>(most.first)];
+      r.partedTwice = state[static_cast<std::size_t>(most.first)];
+    }
+    coarser = state;
   }
   block.marchCounters.rhsCalls = counted;
   w.capacityLoss = loss;
@@ -263,25 +302,43 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
       "; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No %d per interval, each of dZ %.3g, and from Z "
       "%.6g one step ",
       r.subSteps, r.h, r.from);
+  const bool integrator = r.flow >= march_tolerance::kAbsolute;
+  const char* withIntegrator = integrator ? ": march with the integrator (ODESolverMode 1)" : "";
   if (r.crossing > 0)
     return steps + formatted(
                        "leaves the states the march goes on from, while %lld steps over the rest of the interval, %lld "
-                       "times as many, stay within them: the steps are too few for this bed; raise RK4Cell_No to %lld "
-                       "or march with the integrator (ODESolverMode 1)",
-                       r.finestCount, r.finestFactor, r.crossing);
+                       "times as many, stay within them and end where twice as many do, within the march's "
+                       "tolerances: the steps are too few for this bed; raise RK4Cell_No to %lld or march with the "
+                       "integrator (ODESolverMode 1)",
+                       r.crossingCount, r.crossingFactor, r.crossing);
+  if (r.crossed > 0) {
+    const int t = block.speciesCount;
+    std::string ends;
+    if (r.parted >= 0) {
+      const std::string what = r.parted == t       ? "the temperature"
+                               : r.parted == t + 1 ? "the pressure"
+                                                   : "the flow of " + block.speciesNames[r.parted];
+      ends = formatted(", yet with RK4Cell_No %lld %s ends at %.9g and with twice as many at %.9g, beyond the march's "
+                       "tolerances",
+                       r.partedSteps, what.c_str(), r.partedAt, r.partedTwice);
+    }
+    return steps + formatted(
+                       "leaves the states the march goes on from, while %lld steps over the rest of the interval "
+                       "(RK4Cell_No %lld) stay within them%s, and up to RK4Cell_No %lld, the finest the march's "
+                       "budget and the replay's work allow, no count below it ends where twice as many do%s",
+                       r.crossedCount, r.crossed, ends.c_str(), r.finest, withIntegrator);
+  }
   if (!(r.worst > stopcauses::kRungeKuttaLimit) || pressureGoes) return std::string();
   std::string finer;
   if (r.finest > 0)
     finer = formatted(", and finer steps, up to RK4Cell_No %lld, do not cross the interval", r.finest);
   else if (2LL * r.subSteps > r.mostSteps)
     finer = formatted(", and the march's budget allows RK4Cell_No %lld at most", r.mostSteps);
-  const bool integrator = r.flow >= march_tolerance::kAbsolute;
-  return steps +
-         formatted(
-             "is %.3g times the length over which %s's flow would be used up at its rate there, beyond the %.4g "
-             "at which such a step swings instead of damping%s%s",
-             r.worst, block.speciesNames[r.worstFlow].c_str(), stopcauses::kRungeKuttaLimit, finer.c_str(),
-             integrator ? ": march with the integrator (ODESolverMode 1)" : "");
+  return steps + formatted(
+                     "is %.3g times the length over which %s's flow would be used up at its rate there, beyond the "
+                     "%.4g at which such a step swings instead of damping%s%s",
+                     r.worst, block.speciesNames[r.worstFlow].c_str(), stopcauses::kRungeKuttaLimit, finer.c_str(),
+                     withIntegrator);
 }
 
 }  // namespace stopcauses

@@ -56,12 +56,22 @@ struct RungeKuttaReplay {
   long long mostSteps = 0;  // the RK4Cell_No the march's budget allows at most
   // The finest steps run over the rest of the interval from there: as
   // RK4Cell_No, as a multiple of the march's, and their count (0 when
-  // none ran); the RK4Cell_No whose steps crossed it (0: none did); else
-  // where the finest ones stopped and the state there.
+  // none ran).  The coarsest that crossed it (0: none did), as RK4Cell_No
+  // and as a count; else where the finest ones stopped and the state
+  // there.
   long long finest = 0, finestFactor = 0, finestCount = 0;
-  long long crossing = 0;
+  long long crossed = 0, crossedCount = 0;
   double stopAt = 0.0;
   std::vector<double> stop;
+  // The RK4Cell_No whose steps cross it and end where twice as many do,
+  // within the march's tolerances (0: none within the work allowed), with
+  // its multiple and count; else, of the last two counts that crossed,
+  // the quantity whose ends part most against those tolerances (-1: no
+  // two crossed) and its ends, as RK4Cell_No and values.
+  long long crossing = 0, crossingFactor = 0, crossingCount = 0;
+  int parted = -1;
+  long long partedSteps = 0;
+  double partedAt = 0.0, partedTwice = 0.0;
   // At the start of the failing step: its length over the length in which
   // the falling flow worstFlow would be used up at its rate, the largest
   // such ratio (0 and -1 when no flow falls).
@@ -76,13 +86,18 @@ struct RungeKuttaReplay {
 // `left` the steps of the interval still to go, the failing one included:
 // the rest of the interval again in 2, 4, ... times as many steps from that
 // state, each count one the march's budget allows, within kMostCrossingWork
-// right-hand sides, until a count crosses it, every step judged as the
-// march judges its own (runge_kutta_step).
+// right-hand sides, every step judged as the march judges its own
+// (runge_kutta_step), until a count crosses it and ends where twice as
+// many steps do, every flow, T and P within the march's tolerances
+// (march_tolerance): a count that crosses but ends elsewhere marches the
+// bed to a state that finer steps do not confirm.
 RungeKuttaReplay runge_kutta_replay(KZEORXR& block, const double* x, int pt, double from, const double* accepted,
                                     int left);
 
 // The clause of such a march's stop line: the count of finer steps that
-// crossed, with RK4Cell_No raised to match; else, where the failing step
+// crossed and ended where twice as many do, with RK4Cell_No raised to
+// match; else the count that crossed and where its ends and those of twice
+// as many part, with the integrator; else, where the failing step
 // was beyond the method's stability limit for a falling flow and the
 // pressure does not head to 0 (pressureGoes: finer steps and the
 // integrator stop there alike), that length, with the integrator where

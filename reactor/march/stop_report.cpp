@@ -202,7 +202,7 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, double from, doub
       start[p], total_flow(start.data()));
   const stopcauses::RungeKuttaReplay replay = stopcauses::runge_kutta_replay(*this, x, pt, from, start.data(), left);
   bool pressureGoes = false;
-  if (fault != StateFault::CapacityLost && replay.crossing == 0) {
+  if (fault != StateFault::CapacityLost && replay.crossed == 0) {
     // The cause the state shows where the finest steps stopped, closer to
     // it than the march's own.
     const bool further = replay.finest > 0 && replay.stopAt > from;

@@ -477,7 +477,11 @@ const InputRow kRows[] = {
     // Runge-Kutta steps that the bed's reactions outrun: one step is longer
     // than the method can take where a flow falls that fast, or the first
     // leaves the states the march goes on from, where shorter ones cross the
-    // rest of the interval.  The integrator marches both beds.
+    // rest of the interval.  Only a count that ends where twice as many
+    // steps do is advised: at lgA -2, counts from 2 on cross, and 128 is the
+    // first to end where 256 do; at lgA 0, 160 cross and no count the replay may run agrees (a march
+    // of 160 steps ends its first interval at 293 K, the integrator's at
+    // 769 K).  The integrator marches those beds.
     {"Runge-Kutta steps that a falling flow outruns",
      {{"PAR.lgA_*", "1"}},
      lumping("ODESolverMode 0\n"),
@@ -498,10 +502,22 @@ const InputRow kRows[] = {
      "-121008 K, P 1e+07 Pa, flow 0.0875181 kmol/s, the temperature is not above 0; the march stops at Z 1e-10 short "
      "of 0.166666667, where T 644 K, P 1e+07 Pa, flow 0.001 kmol/s; the march takes Runge-Kutta steps (ODESolverMode "
      "0), RK4Cell_No 1 per interval, each of dZ 0.167, and from Z 1e-10 one step leaves the states the march goes on "
-     "from, while 2 steps over the rest of the interval, 2 times as many, stay within them: the steps are too few for "
-     "this bed; raise RK4Cell_No to 2 or march with the integrator (ODESolverMode 1)",
+     "from, while 128 steps over the rest of the interval, 128 times as many, stay within them and end where twice "
+     "as many do, within the march's tolerances: the steps are too few for this bed; raise RK4Cell_No to 128 or march "
+     "with the integrator (ODESolverMode 1)",
      Settings::CaseFolder,
      false},
+    {"Runge-Kutta steps that shorter ones outdo, to no end that finer ones confirm",
+     {{"PAR.lgA_*", "0"}},
+     lumping("ODESolverMode 0\n"),
+     2,
+     "one step leaves the states the march goes on from, while 160 steps over the rest of the interval (RK4Cell_No "
+     "160) stay within them, yet with RK4Cell_No 640 the temperature ends at 769.06126 and with twice as many at "
+     "769.061533, beyond the march's tolerances, and up to RK4Cell_No 1280, the finest the march's budget and the "
+     "replay's work allow, no count below it ends where twice as many do: march with the integrator (ODESolverMode 1)",
+     Settings::CaseFolder,
+     false,
+     {"raise RK4Cell_No"}},
     {"the integrator marches that bed too", {{"PAR.lgA_*", "-2"}}, lumping(), 0, "march done"},
     // Runge-Kutta steps over a bed whose pressure drop takes up its inlet
     // pressure: the step that takes a slope below 0 Pa ends the march (from
