@@ -47,10 +47,12 @@ constexpr double kRoundingLevel = 8.0 * std::numeric_limits<double>::epsilon();
 
 // Iterates in a row at rounding level that bring no new smallest value of
 // a measure still short of its tolerance, after which Newton stops there.
-// The residual's new lows at rounding level come irregularly: solves of
-// the examples and of beds near them went seven iterates there without one
-// and then met a tolerance inside the noise.
-constexpr int kRoundingStall = 8;
+// The residual's new lows at rounding level come irregularly: the rich
+// example with every lgA 0.3 decades up goes 21 iterates there without one
+// (iterations 12 to 32) and then meets a residual tolerance of 1.2e-16 at
+// iteration 33.  The same iterates never meet 1.1e-16: no window that lets
+// the one converge stops the other before the iteration cap.
+constexpr int kRoundingStall = 22;
 
 // The stop at the iterate `now` (its scaled residual and step measured),
 // the iterates before it in `earlier`; nullopt when Newton goes on.  With

@@ -54,11 +54,22 @@ struct StopRow {
   const char* last;  // the start of stderr's last line where the reactor warns; "" where it says nothing of the grid
 };
 
+constexpr const char* kRicherMass = "kolv: RXR: warning: the outlet carries 0.0819 % less mass than the inlet";
+
 const StopRow kRows[] = {
     {"iteration cap", "rich", 0, "--max-iterations 1", 3, 2, false, "no convergence in 1 iteration: ", ""},
     {"no iteration", "mild", 0, "--max-iterations 0", 3, 1, false, "no convergence in 0 iterations: ", ""},
-    {"residual tolerance below rounding", "mild", 0, "--residual-tolerance 1e-17", 3, 13, true,
-     "lies at rounding level at iterations 2 to 12 (", ""},
+    {"residual tolerance below rounding", "mild", 0, "--residual-tolerance 1e-17", 3, 27, true,
+     "lies at rounding level at iterations 2 to 26 (", ""},
+    // Rates 0.3 decades faster than the rich example's: at rounding level
+    // the residual makes no new low in iterations 12 to 32 and meets
+    // 1.2e-16 at iteration 33; the same iterates never meet 1.1e-16, and
+    // the iteration cap ends that solve.  Either way the bed's mass closure
+    // asks for a finer grid.
+    {"residual tolerance met after 21 iterates at rounding level without a new low", "rich", 0.3,
+     "--residual-tolerance 1.2e-16", 0, 34, false, "", kRicherMass},
+    {"residual tolerance just below what the same iterates meet", "rich", 0.3, "--residual-tolerance 1.1e-16", 3, 51,
+     true, "no convergence in 50 iterations: the scaled residual ", kRicherMass},
     {"singular matrix", "mild", 0, "--singular-tolerance 1e300", 3, 1, false, "singular Jacobian at iteration 0", ""},
     {"step tolerance below rounding", "mild", 0, "--step-tolerance 1e-300", 3, 4, true,
      "the damping fell below 1.000e-04 at iteration 3, where the scaled residual 2.220e-16 lies at rounding level", ""},
