@@ -461,7 +461,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // pt, shows from its slopes: the clause the stop lines of both the
   // integrator and the Runge-Kutta steps end with (a total flow below the
   // integrator's absolute tolerance is a cause of the integrator's only).
-  std::string interval_stop_cause(const double* x, int pt, double* y, double reached, bool integrator);
+  // With pressureGoes, whether that cause is the pressure heading to 0.
+  std::string interval_stop_cause(const double* x, int pt, double* y, double reached, bool integrator,
+                                  bool* pressureGoes = nullptr);
   // The line that says why a Runge-Kutta step from `from`, of length h,
   // towards point pt left the states the march goes on from (fault) where
   // it says: the state there (marchWork.result), the state it started from

@@ -152,40 +152,25 @@ std::string small_capacity_cause(const KZEORXR& block, const double* x, const do
       block.variable_name("CPCorr_b").c_str(), b, block.variable_name("CPCorr_a").c_str(), a, x[m.var_MOLES[0]]);
 }
 
-namespace {
-
-// The corrected heat capacity's fall below kFallenCapacityShare of its
-// inlet value, as a clause; "" where it has not fallen so far.
-std::string fallen_capacity_clause(const KZEORXR& block, const double* x, double C) {
-  const MarchWork& w = block.marchWork;
+std::string capacity_clause(const KZEORXR& block, const double* x, double C) {
   if (block.energyMode != 1) return std::string();
   const IndexMap& m = block.indexMap;
   const double a = x[m.var_CPCorr_a], b = x[m.var_CPCorr_b];
-  const double corrected = C * b + a, inlet = w.inletCapacity;
-  if (!(corrected > 0.0 && inlet > 0.0 && corrected < stopcauses::kFallenCapacityShare * inlet)) return std::string();
-  return formatted(
-      "; the corrected heat capacity C x %s + %s, by which the temperature's slope divides, has fallen to %.3g "
-      "there, %.3g of its %.6g at the inlet (C %.6g, %s %.6g, %s %.6g)",
-      block.variable_name("CPCorr_b").c_str(), block.variable_name("CPCorr_a").c_str(), corrected, corrected / inlet,
-      inlet, C, block.variable_name("CPCorr_b").c_str(), b, block.variable_name("CPCorr_a").c_str(), a);
-}
-
-}  // namespace
-
-std::string capacity_clause(const KZEORXR& block, const double* x, double C) {
-  std::string clause = fallen_capacity_clause(block, x, C);
-  if (!clause.empty() || block.energyMode != 1) return clause;
-  const IndexMap& m = block.indexMap;
-  const double a = x[m.var_CPCorr_a], b = x[m.var_CPCorr_b];
-  const double corrected = C * b + a;
+  const double corrected = C * b + a, inlet = block.marchWork.inletCapacity;
+  if (!(corrected > 0.0)) return std::string();
+  const std::string A = block.variable_name("CPCorr_a"), B = block.variable_name("CPCorr_b");
+  const std::string named = formatted(
+      "; the corrected heat capacity C x %s + %s, by which the temperature's slope divides, ", B.c_str(), A.c_str());
+  if (inlet > 0.0 && corrected < stopcauses::kFallenCapacityShare * inlet)
+    return named + formatted("has fallen to %.3g there, %.3g of its %.6g at the inlet (C %.6g, %s %.6g, %s %.6g)",
+                             corrected, corrected / inlet, inlet, C, B.c_str(), b, A.c_str(), a);
   // A mixture heat capacity not above 0 is no scale: the stream's own
   // capacities are then out of their range, whatever the corrections.
-  if (!(C > 0.0 && corrected > 0.0 && corrected < stopcauses::kSmallCapacityShare * C)) return std::string();
-  return formatted(
-      "; the corrected heat capacity C x %s + %s, by which the temperature's slope divides, is %.3g there, %.3g of "
-      "the mixture's own heat capacity C, %.6g kcal/(mol K): %s %.6g and %s %.6g make it that small",
-      block.variable_name("CPCorr_b").c_str(), block.variable_name("CPCorr_a").c_str(), corrected, corrected / C, C,
-      block.variable_name("CPCorr_b").c_str(), b, block.variable_name("CPCorr_a").c_str(), a);
+  if (C > 0.0 && corrected < stopcauses::kSmallCapacityShare * C)
+    return named + formatted("is %.3g there, %.3g of the mixture's own heat capacity C, %.6g kcal/(mol K): %s %.6g and "
+                             "%s %.6g make it that small",
+                             corrected, corrected / C, C, B.c_str(), b, A.c_str(), a);
+  return std::string();
 }
 
 RungeKuttaReplay runge_kutta_replay(KZEORXR& block, const double* x, int pt, double from, const double* accepted,

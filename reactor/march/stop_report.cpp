@@ -94,7 +94,8 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
   report("%s", line.c_str());
 }
 
-std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, double reached, bool integrator) {
+std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, double reached, bool integrator,
+                                         bool* pressureGoes) {
   const IndexMap& m = indexMap;
   MarchWork& w = marchWork;
   const double z1 = x[m.var_Z[pt]];
@@ -122,6 +123,7 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
         notFinite.c_str(), before.zone, before.j, x[m.var_Z[pt - 1]], x[m.var_Temp[pt - 1]], x[m.var_Pres[pt - 1]],
         x[m.var_MOLES[pt - 1]]);
   } else if (stopwords::heads_to_zero(stopwords::Heading::Pressure, y[p], inletP, slope[p], rest)) {
+    if (pressureGoes) *pressureGoes = true;
     line += heading("pressure", p, inletP, "Pa") + ": the bed's pressure drop takes up its inlet pressure" +
             stopwords::pressure_clause("there", w.scratch[static_cast<std::size_t>(localIndexMap.var_viscosity[0])],
                                        stopwords::constant_viscosity_share(*this, y));
@@ -213,10 +215,7 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, double from, doub
                         replay.finest, at, y[t], y[p], total_flow(y.data()));
     else if (replay.finest > 0)
       line += formatted("; finer steps, up to RK4Cell_No %lld, get no further", replay.finest);
-    line += interval_stop_cause(x, pt, y.data(), at, false);
-    // With the slopes there that the cause was found from.
-    pressureGoes = stopwords::heads_to_zero(stopwords::Heading::Pressure, y[p], x[m.var_INLET_Pres],
-                                            w.slope[static_cast<std::size_t>(p)], z1 - at);
+    line += interval_stop_cause(x, pt, y.data(), at, false, &pressureGoes);
   }
   line += stopcauses::runge_kutta_clause(*this, replay, pressureGoes);
   report("%s", line.c_str());
