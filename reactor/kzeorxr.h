@@ -422,11 +422,13 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   void point_state(const double* x, int pt, double* state) const;
   double heat_capacity_of(int species, double T) const;
   // Whether the march goes on from a plug-flow state: T and P finite and
-  // above 0, every active flow finite, and no right-hand side since the
-  // march began whose corrected heat capacity was not above 0
-  // (marchWork.capacityLoss); else what keeps it from that.  The points and
-  // every Runge-Kutta step are judged by it.
+  // above 0, every active flow finite and none below 0 beyond the march's
+  // tolerances, no mole fraction below -march_state::kFractionFloor, and
+  // no right-hand side since the march began whose corrected heat capacity
+  // was not above 0 (marchWork.capacityLoss); else what keeps it from
+  // that.  The points and every Runge-Kutta step are judged by it.
   StateFault state_fault(const double* state) const;
+  LowestFlow lowest_flow(const double* state) const;
 
   MarchWork marchWork;
   MarchCounters marchCounters;  // of the last march (ode_rhs counts its calls at any time)

@@ -109,6 +109,11 @@ int KZEORXR::march(double* x) {
       status = 1;
       break;
     }
+    if (fault == StateFault::FlowBelowZero || fault == StateFault::Composition) {
+      report("%s", stopwords::refused_flow_line(*this, x, pt, w.state.data(), fault).c_str());
+      status = 1;
+      break;
+    }
     if (g.last()) {
       if (lumping())
         init_outlet_spline(x, pt, m);
@@ -241,7 +246,25 @@ StateFault KZEORXR::state_fault(const double* state) const {
   if (!finite) return StateFault::NotFinite;
   if (!(P > 0.0)) return StateFault::Pressure;
   if (!(T > 0.0)) return StateFault::Temperature;
+  const LowestFlow low = lowest_flow(state);
+  if (low.species < 0) return StateFault::None;
+  if (low.flow < -low.allowed) return StateFault::FlowBelowZero;
+  if (!(low.total > 0.0) || low.fraction < -march_state::kFractionFloor) return StateFault::Composition;
   return StateFault::None;
+}
+
+LowestFlow KZEORXR::lowest_flow(const double* state) const {
+  LowestFlow low;
+  for (int i : activeSpecies) {
+    if (!(state[i] < low.flow)) continue;
+    low.species = i;
+    low.flow = state[i];
+  }
+  if (low.species < 0) return low;
+  low.allowed = march_tolerance::kRelative * std::fabs(low.flow) + march_tolerance::kAbsolute;
+  low.total = total_flow(state);
+  low.fraction = low.flow * guarded::per_total(low.total);
+  return low;
 }
 
 std::string KZEORXR::capacity_loss_words(const double* x) const {

@@ -27,12 +27,34 @@ constexpr long long kRightHandSides = 5'500'000;
 constexpr long long kProgressEvery = 250'000;
 }  // namespace march_budget
 
+// What the march takes for a composition its tolerances control.  The
+// integrator holds every flow to within kRelative of itself and kAbsolute:
+// a flow below 0 by more than that is an error beyond them.  Within them a
+// flow may still lie below 0, and at a total flow near or below kAbsolute
+// such a flow is a mole fraction far below 0: no tolerance on the flows
+// controls a composition there.  A mole fraction below -kFractionFloor is
+// none the march hands over.
+namespace march_state {
+constexpr double kFractionFloor = 1e-3;
+}  // namespace march_state
+
 // What keeps the march from going on from a plug-flow state, in the order
 // it is judged: nothing; a corrected heat capacity that was not above 0 at
 // a right-hand side since the march began (the temperature's slope has no
 // meaning there); a flow, T or P that is not finite; a pressure, or a
-// temperature, not above 0.
-enum class StateFault { None, CapacityLost, NotFinite, Pressure, Temperature };
+// temperature, not above 0; a flow below 0 beyond the march's tolerances
+// (FlowBelowZero); a mole fraction below -march_state::kFractionFloor, or a
+// total flow below 0 (Composition).
+enum class StateFault { None, CapacityLost, NotFinite, Pressure, Temperature, FlowBelowZero, Composition };
+
+// The flow a state's judgement of its flows names: the active species
+// whose flow lies furthest below 0 (-1 when none does), that flow, what the
+// march's tolerances allow it (kRelative of it and kAbsolute), its mole
+// fraction, and the total flow over the species MOLES counts.
+struct LowestFlow {
+  int species = -1;
+  double flow = 0.0, allowed = 0.0, fraction = 0.0, total = 0.0;
+};
 
 // Where a Runge-Kutta step left the states the march goes on from: the
 // position, and whether at one of its stages (a state it takes a slope at

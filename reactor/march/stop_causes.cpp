@@ -174,7 +174,7 @@ std::string capacity_clause(const KZEORXR& block, const double* x, double C) {
 }
 
 RungeKuttaReplay runge_kutta_replay(KZEORXR& block, const double* x, int pt, double from, const double* accepted,
-                                    int left) {
+                                    int left, int belowZero) {
   const ReactorConfig& c = *block.reactorConfig;
   const IndexMap& m = block.indexMap;
   MarchWork& w = block.marchWork;
@@ -198,9 +198,11 @@ RungeKuttaReplay runge_kutta_replay(KZEORXR& block, const double* x, int pt, dou
   for (int i : block.sourceSpecies) r.flow += start[i];
   w.capacityLoss = {};
   block.ode_rhs(from, state.data(), slope.data(), data);
+  r.belowZero = belowZero;
   for (int i : block.activeSpecies) {
     if (!(start[i] > 0.0 && slope[i] < 0.0)) continue;
     const double ratio = -r.h * slope[i] / start[i];
+    if (i == belowZero) r.belowRatio = ratio;
     if (ratio > r.worst) {
       r.worst = ratio;
       r.worstFlow = i;
@@ -313,17 +315,30 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
                        "budget and the replay's work allow, no count below it ends where twice as many do%s",
                        r.crossedCount, r.crossed, ends.c_str(), r.finest, withIntegrator);
   }
-  if (!(r.worst > stopcauses::kRungeKuttaLimit) || pressureGoes) return std::string();
+  const bool swings = r.worst > stopcauses::kRungeKuttaLimit;
+  if (pressureGoes || !(swings || r.belowZero >= 0)) return std::string();
   std::string finer;
   if (r.finest > 0)
     finer = formatted(", and finer steps, up to RK4Cell_No %lld, do not cross the interval", r.finest);
   else if (2LL * r.subSteps > r.mostSteps)
     finer = formatted(", and the march's budget allows RK4Cell_No %lld at most", r.mostSteps);
-  return steps + formatted(
-                     "is %.3g times the length over which %s's flow would be used up at its rate there, beyond the "
-                     "%.4g at which such a step swings instead of damping%s%s",
-                     r.worst, block.speciesNames[r.worstFlow].c_str(), stopcauses::kRungeKuttaLimit, finer.c_str(),
-                     withIntegrator);
+  if (swings) {
+    // The flow the step took below 0 where it swings too, else the one it
+    // swings most.
+    const bool own = r.belowRatio > stopcauses::kRungeKuttaLimit;
+    return steps + formatted(
+                       "is %.3g times the length over which %s's flow would be used up at its rate there, beyond the "
+                       "%.4g at which such a step swings instead of damping%s%s",
+                       own ? r.belowRatio : r.worst, block.speciesNames[own ? r.belowZero : r.worstFlow].c_str(),
+                       stopcauses::kRungeKuttaLimit, finer.c_str(), withIntegrator);
+  }
+  const std::string length =
+      r.belowRatio > 0.0
+          ? formatted(", being %.3g times the length over which that flow would be used up at its rate there",
+                      r.belowRatio)
+          : std::string();
+  return steps + formatted("takes the flow of %s below 0%s%s%s", block.speciesNames[r.belowZero].c_str(),
+                           length.c_str(), finer.c_str(), withIntegrator);
 }
 
 }  // namespace stopcauses

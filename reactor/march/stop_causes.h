@@ -77,13 +77,18 @@ struct RungeKuttaReplay {
   // such ratio (0 and -1 when no flow falls).
   double worst = 0.0;
   int worstFlow = -1;
+  // The species whose flow the failing step took below 0 (-1: none did),
+  // and that ratio of its flow at the start (0 where it did not fall there).
+  int belowZero = -1;
+  double belowRatio = 0.0;
   // The total flow there.
   double flow = 0.0;
 };
 
 // In a Runge-Kutta march whose step from `from` towards point pt left the
 // states the march goes on from, `accepted` being the state there and
-// `left` the steps of the interval still to go, the failing one included:
+// `left` the steps of the interval still to go, the failing one included
+// (belowZero: the species whose flow it took below 0, or -1):
 // the rest of the interval again in 2, 4, ... times as many steps from that
 // state, each count one the march's budget allows, within kMostCrossingWork
 // right-hand sides, every step judged as the march judges its own
@@ -92,17 +97,19 @@ struct RungeKuttaReplay {
 // (march_tolerance): a count that crosses but ends elsewhere marches the
 // bed to a state that finer steps do not confirm.
 RungeKuttaReplay runge_kutta_replay(KZEORXR& block, const double* x, int pt, double from, const double* accepted,
-                                    int left);
+                                    int left, int belowZero);
 
 // The clause of such a march's stop line: the count of finer steps that
 // crossed and ended where twice as many do, with RK4Cell_No raised to
 // match; else the count that crossed and where its ends and those of twice
-// as many part, with the integrator; else, where the failing step
-// was beyond the method's stability limit for a falling flow and the
-// pressure does not head to 0 (pressureGoes: finer steps and the
-// integrator stop there alike), that length, with the integrator where
-// the total flow is at least its absolute tolerance (below it the
-// integrator leaves the composition uncontrolled); "" otherwise.
+// as many part, with the integrator; else, where the pressure does not
+// head to 0 (pressureGoes: finer steps and the integrator stop there
+// alike), the failing step's length where it was beyond the method's
+// stability limit for a falling flow, or the flow it took below 0 with the
+// step's length against that flow's use-up length where it fell, each with
+// the integrator where the total flow is at least its absolute tolerance
+// (below it the integrator leaves the composition uncontrolled); ""
+// otherwise.
 std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& replay, bool pressureGoes);
 
 }  // namespace stopcauses

@@ -191,6 +191,10 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, double from, doub
     case StateFault::Temperature:
       what = "the temperature is not above 0";
       break;
+    case StateFault::FlowBelowZero:
+    case StateFault::Composition:
+      what = stopwords::flow_words(*this, lowest_flow(next), fault);
+      break;
     case StateFault::None:
       break;
   }
@@ -202,7 +206,9 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, double from, doub
       "%.6g kmol/s",
       g.zone, g.j, from, from + h, stage.c_str(), next[t], next[p], nextFlow, what.c_str(), from, z1, start[t],
       start[p], total_flow(start.data()));
-  const stopcauses::RungeKuttaReplay replay = stopcauses::runge_kutta_replay(*this, x, pt, from, start.data(), left);
+  const bool belowZero = fault == StateFault::FlowBelowZero || fault == StateFault::Composition;
+  const stopcauses::RungeKuttaReplay replay = stopcauses::runge_kutta_replay(
+      *this, x, pt, from, start.data(), left, belowZero ? lowest_flow(next).species : -1);
   bool pressureGoes = false;
   if (fault != StateFault::CapacityLost && replay.crossed == 0) {
     // The cause the state shows where the finest steps stopped, closer to

@@ -109,6 +109,36 @@ std::string not_finite_line(const KZEORXR& b, const double* x, int pt) {
                     x[m.var_MOLES[pt - 1]]);
 }
 
+std::string flow_words(const KZEORXR& b, const LowestFlow& low, StateFault fault) {
+  const std::string& name = b.speciesNames[low.species];
+  if (fault == StateFault::FlowBelowZero) {
+    const std::string share = low.total > 0.0 ? formatted("a mole fraction of %.3g of the total flow, %.3g kmol/s",
+                                                          low.fraction, low.total)
+                                              : formatted("the total flow %.3g kmol/s", low.total);
+    return formatted(
+        "the flow of %s is %.3g kmol/s, below 0 by more than the march's tolerances allow it, %.3g kmol/s (%s): no "
+        "state of the bed has it",
+        name.c_str(), low.flow, low.allowed, share.c_str());
+  }
+  if (!(low.total > 0.0))
+    return formatted(
+        "the total flow is %.3g kmol/s, not above 0, with the flow of %s at %.3g kmol/s, within the march's "
+        "tolerances of %.3g kmol/s: they do not control a composition there",
+        low.total, name.c_str(), low.flow, low.allowed);
+  return formatted(
+      "the flow of %s is %.3g kmol/s, within the march's tolerances of %.3g kmol/s, yet a mole fraction of %.3g of "
+      "the total flow, %.3g kmol/s, below the %.3g the march hands over: at such a flow the tolerances on the flows "
+      "do not control the composition",
+      name.c_str(), low.flow, low.allowed, low.fraction, low.total, -march_state::kFractionFloor);
+}
+
+std::string refused_flow_line(const KZEORXR& b, const double* x, int pt, const double* state, StateFault fault) {
+  const IndexMap& m = b.indexMap;
+  const GridPoint g = m.point(pt);
+  return formatted("point [%d,%d] Z %.6g: ", g.zone, g.j, x[m.var_Z[pt]]) +
+         flow_words(b, b.lowest_flow(state), fault) + "; the march hands over no such point";
+}
+
 std::string no_physical_state_line(const KZEORXR& b, const double* x, int pt) {
   const IndexMap& m = b.indexMap;
   const GridPoint g = m.point(pt);

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "reactor/march/march_work.h"
+
 class KZEORXR;
 
 namespace stopwords {
@@ -34,6 +36,12 @@ double constant_viscosity_share(const KZEORXR& block, const double* flows);
 // species cannot be marched.
 std::string pressure_clause(const char* where, double viscosity, double share);
 
+// What keeps the march from a state whose flows state_fault refused
+// (FlowBelowZero or Composition), low being that state's lowest flow: the
+// species, its flow against what the march's tolerances allow it, its mole
+// fraction and the total flow.
+std::string flow_words(const KZEORXR& block, const LowestFlow& low, StateFault fault);
+
 // The lines that end a march at point pt of the values x (addressed from
 // 1), whose interval was completed: its state is not finite (which of T,
 // P and the total flow are not, and the last point whose state was
@@ -41,5 +49,8 @@ std::string pressure_clause(const char* where, double viscosity, double share);
 // with the clause above for the point before).
 std::string not_finite_line(const KZEORXR& block, const double* x, int pt);
 std::string no_physical_state_line(const KZEORXR& block, const double* x, int pt);
+// The line that ends a march at point pt whose state (state layout) has
+// flows state_fault refused.
+std::string refused_flow_line(const KZEORXR& block, const double* x, int pt, const double* state, StateFault fault);
 
 }  // namespace stopwords

@@ -218,6 +218,17 @@ const InputRow kRows[] = {
      Settings::CaseFolder,
      false,
      {"C is not above 0 there", "RefTemp"}},
+    // In Runge-Kutta steps the capacity is lost at a stage (here the first
+    // step's last), and the line gives that stage's own state, not the
+    // step's end.
+    {"a heat capacity that falls to 0 at a Runge-Kutta stage",
+     {{"RXR.CPCorr_a", "0.014"}, {"RXR.CPCorr_b", "-1"}, {"PAR.lgA_*", "-3"}},
+     lumping("TempDepartureFunctionMode 1\nODESolverMode 0\n"),
+     2,
+     "at its stage at Z 0.0333333334: there T 792.43 K, P 1e+07 Pa, flow 0.000995126 kmol/s, the corrected heat "
+     "capacity C x RXR.CPCORR_B + RXR.CPCORR_A falls to -4.69614e-05 at Z 0.0333333334, T 792.43 K",
+     Settings::CaseFolder,
+     false},
     // The corrections cancel the heat capacity as the composition moves: the
     // temperature's slope grows without bound while C x CPCorr_b + CPCorr_a
     // falls towards 0.
@@ -476,20 +487,26 @@ const InputRow kRows[] = {
      {"heads to 0", "too few", "swings"}},
     // Runge-Kutta steps that the bed's reactions outrun: one step is longer
     // than the method can take where a flow falls that fast, or the first
-    // leaves the states the march goes on from, where shorter ones cross the
-    // rest of the interval.  Only a count that ends where twice as many
-    // steps do is advised: at lgA -2, counts from 2 on cross, and 128 is the
-    // first to end where 256 do; at lgA 0, 160 cross and no count the replay may run agrees (a march
-    // of 160 steps ends its first interval at 293 K, the integrator's at
-    // 769 K).  The integrator marches those beds.
+    // leaves the states the march goes on from (its stages take a flow below
+    // 0), where shorter ones cross the rest of the interval.  Only a count
+    // that ends where twice as many steps do is advised: at lgA -2, 128 is
+    // the first to end where 256 do; at lgA 0, the first count that crosses
+    // without a flow below 0 is 640, and it ends 2.7e-4 K from 1280 (coarser
+    // ones that crossed before flows were judged ended their first interval
+    // at 293 K, the integrator's at 769 K).  The integrator marches those
+    // beds.
     {"Runge-Kutta steps that a falling flow outruns",
      {{"PAR.lgA_*", "1"}},
      lumping("ODESolverMode 0\n"),
      2,
-     "; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No 5 per interval, each of dZ 0.0333, and from Z "
-     "1e-10 one step is 380 times the length over which ET1_C5's flow would be used up at its rate there, beyond the "
-     "2.785 at which such a step swings instead of damping, and finer steps, up to RK4Cell_No 1280, do not cross the "
-     "interval: march with the integrator (ODESolverMode 1)",
+     "stage at Z 0.0166666668: there T 20439.3 K, P 1e+07 Pa, flow -0.0109868 kmol/s, the flow of H2 is -0.0149 kmol/s, "
+     "below 0 by more than the march's tolerances allow it, 1e-08 kmol/s (the total flow -0.011 kmol/s): no state of "
+     "the bed has it; the march stops at Z 1e-10 short of 0.166666667, where T 644 K, P 1e+07 Pa, flow 0.001 kmol/s; "
+     "finer steps, up to RK4Cell_No 1280, get no further: the temperature changes fastest, by 1.19e+06 per unit of Z, "
+     "its tolerance within dZ 5.51e-13; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No 5 per "
+     "interval, each of dZ 0.0333, and from Z 1e-10 one step is 35.1 times the length over which H2's flow would be "
+     "used up at its rate there, beyond the 2.785 at which such a step swings instead of damping, and finer steps, up "
+     "to RK4Cell_No 1280, do not cross the interval: march with the integrator (ODESolverMode 1)",
      Settings::CaseFolder,
      false,
      {"raise RK4Cell_No"}},
@@ -498,9 +515,11 @@ const InputRow kRows[] = {
      {{"PAR.lgA_*", "-2"}},
      lumping("ODESolverMode 0\nRK4Cell_No 1\n"),
      2,
-     "point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.166666667 leaves the states the march goes on from: there T "
-     "-121008 K, P 1e+07 Pa, flow 0.0875181 kmol/s, the temperature is not above 0; the march stops at Z 1e-10 short "
-     "of 0.166666667, where T 644 K, P 1e+07 Pa, flow 0.001 kmol/s; the march takes Runge-Kutta steps (ODESolverMode "
+     "point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.166666667 leaves the states the march goes on from at its "
+     "stage at Z 0.166666667: there T 956.317 K, P 1e+07 Pa, flow 0.000811468 kmol/s, the flow of ET1_C5 is -3.93e-05 "
+     "kmol/s, below 0 by more than the march's tolerances allow it, 1e-08 kmol/s (a mole fraction of -0.0484 of the "
+     "total flow, 0.000811 kmol/s): no state of the bed has it; the march stops at Z 1e-10 short of 0.166666667, "
+     "where T 644 K, P 1e+07 Pa, flow 0.001 kmol/s; the march takes Runge-Kutta steps (ODESolverMode "
      "0), RK4Cell_No 1 per interval, each of dZ 0.167, and from Z 1e-10 one step leaves the states the march goes on "
      "from, while 128 steps over the rest of the interval, 128 times as many, stay within them and end where twice "
      "as many do, within the march's tolerances: the steps are too few for this bed; raise RK4Cell_No to 128 or march "
@@ -511,8 +530,8 @@ const InputRow kRows[] = {
      {{"PAR.lgA_*", "0"}},
      lumping("ODESolverMode 0\n"),
      2,
-     "one step leaves the states the march goes on from, while 160 steps over the rest of the interval (RK4Cell_No "
-     "160) stay within them, yet with RK4Cell_No 640 the temperature ends at 769.06126 and with twice as many at "
+     "one step leaves the states the march goes on from, while 640 steps over the rest of the interval (RK4Cell_No "
+     "640) stay within them, yet with RK4Cell_No 640 the temperature ends at 769.06126 and with twice as many at "
      "769.061533, beyond the march's tolerances, and up to RK4Cell_No 1280, the finest the march's budget and the "
      "replay's work allow, no count below it ends where twice as many do: march with the integrator (ODESolverMode 1)",
      Settings::CaseFolder,

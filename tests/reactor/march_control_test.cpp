@@ -80,15 +80,19 @@ class MarchControlTest : public FreshDirTest {
   }
 };
 
-// Every active flow i follows y_i' = c_i s w cos(w t), c_i = 1 + i % 3, so
-// that over an interval it grows by c_i s (sin w t1 - sin w t0);
-// temperature and pressure stay.
-double weight(int i) { return 1.0 + i % 3; }
+// Every active flow i follows y_i' = c_i s w sin(w t), c_i = 1 + i % 3 for
+// a molecule and 0 for a fragment, so that over an interval it grows by
+// c_i s (cos w t0 - cos w t1) and never falls below its inlet value (a
+// flow below 0 is no state the march goes on from); the fragments keep the
+// shares of the feed's split, which a zone start recombines (more core
+// fragments than side chains would take a side chain below 0 there).
+// Temperature and pressure stay.
+double weight(const KZEORXR& b, int i) { return i < b.molecularCount ? 1.0 + i % 3 : 0.0; }
 std::function<void(double, const double*, double*)> oscillating(const KZEORXR& b, double s, double w) {
   return [&b, s, w](double t, const double*, double* ydot) {
-    const double rate = s * w * std::cos(w * t);
+    const double rate = s * w * std::sin(w * t);
     for (int i = 0; i < b.speciesCount + 2; ++i)
-      ydot[i] = i < b.speciesCount && b.speciesActive[i] ? weight(i) * rate : 0.0;
+      ydot[i] = i < b.speciesCount && b.speciesActive[i] ? weight(b, i) * rate : 0.0;
   };
 }
 
@@ -157,12 +161,12 @@ TEST_F(MarchControlTest, IntervalsCarryTheStateOfThePointBefore) {
     }
     for (int pt = 1; pt < m.points(); ++pt) {
       if (!m.point(pt).interior()) continue;
-      const double growth = 0.5 * (std::sin(c.w * x[m.var_Z[pt]]) - std::sin(c.w * x[m.var_Z[pt - 1]]));
+      const double growth = 0.5 * (std::cos(c.w * x[m.var_Z[pt - 1]]) - std::cos(c.w * x[m.var_Z[pt]]));
       const int* now = m.var_MF.row(pt);
       const int* before = m.var_MF.row(pt - 1);
       for (int i = 0; i < b.speciesCount; ++i) {
         if (!b.speciesActive[i]) continue;
-        const double expected = x[before[i]] * x[m.var_MOLES[pt - 1]] + weight(i) * growth;
+        const double expected = x[before[i]] * x[m.var_MOLES[pt - 1]] + weight(b, i) * growth;
         ASSERT_NEAR(x[now[i]] * x[m.var_MOLES[pt]], expected, c.tolerance * (std::fabs(expected) + 1.0))
             << "point " << pt << " " << b.speciesNames[i];
       }
@@ -286,7 +290,7 @@ TEST_F(MarchControlTest, AStartWithoutMemoryTwiceEndsTheMarchAsOutOfMemory) {
 std::function<void(double, const double*, double*)> relaxing(const KZEORXR& b) {
   return [&b](double, const double* y, double* ydot) {
     for (int i = 0; i < b.speciesCount + 2; ++i)
-      ydot[i] = i < b.speciesCount && b.speciesActive[i] ? -3e4 * (y[i] - 1e-3 * weight(i)) : 0.0;
+      ydot[i] = i < b.speciesCount && b.speciesActive[i] ? -3e4 * (y[i] - 1e-3 * (1.0 + i % 3)) : 0.0;
   };
 }
 
@@ -399,9 +403,9 @@ TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
 // to 0, where it heads to 0.  The flows decay at a rate that makes each
 // step 2.80 or 2.77 times the length over which they would be used up
 // (beyond or within the method's limit of 2.785, where the steps swing and
-// the flows grow), the right-hand side turning into no number once a flow
-// has doubled and from Z 0.45 on; a budget short of twice the march's steps
-// leaves no finer count to try.
+// the flows grow): the first step's middle stage takes them below 0 either
+// way.  A budget short of twice the march's steps leaves no finer count to
+// try.
 TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt) {
   struct Case {
     const char* label;
@@ -429,41 +433,47 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
        2.80,
        239,
        0.0,
-       4,
-       {"point [1,1]: a Runge-Kutta step from Z 0.4 to 0.433333333 leaves the states the march goes on from",
+       1,
+       {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from at its "
+        "stage at Z 0.0166666668: there T 1 K, P 1000 Pa, flow -0.32 kmol/s, the flow of H2 is -0.08 kmol/s, below 0 "
+        "by more than the march's tolerances allow it, 1.01e-08 kmol/s (the total flow -0.32 kmol/s): no state of the "
+        "bed has it; the march stops at Z 1e-10 short of 0.166666667, where T 1 K, P 1000 Pa, flow 0.8 kmol/s",
         "one step is 2.8 times the length over which H2's flow would be used up at its rate there, beyond the 2.785 at "
         "which such a step swings instead of damping, and the march's budget allows RK4Cell_No 9 at most: march with "
         "the integrator (ODESolverMode 1)"},
        {"finer steps"}},
-      // A budget for twice the march's steps: they are tried, and stop
-      // before Z 0.45.
+      // A budget for twice the march's steps: they are tried, and their
+      // first step takes the flows below 0 as well.
       {"steps beyond the limit, and a budget for twice as many",
        0.0,
        2.80,
        240,
        0.0,
-       4,
-       {"; finer steps, RK4Cell_No 10, stop at Z 0.433333333, where T 1 K, P 1000 Pa, flow 0.0834246 kmol/s: ",
+       1,
+       {"; finer steps, up to RK4Cell_No 10, get no further: H2 changes fastest",
         "beyond the 2.785 at which such a step swings instead of damping, and finer steps, up to RK4Cell_No 10, do not "
         "cross the interval: march with the integrator (ODESolverMode 1)"},
        {"RK4Cell_No to"}},
       // The integrator leaves a composition uncontrolled below its absolute
-      // tolerance of 1e-8 kmol/s: a total flow of 9.91e-9 at the stop is
-      // not sent to it, one of 1.01e-8 is.
+      // tolerance of 1e-8 kmol/s: a total flow of 9.92e-9 at the stop is
+      // not sent to it, one of 1.008e-8 is.  The stage's flows below 0 lie
+      // within the tolerances, its total below 0.
       {"steps beyond the limit at a flow just below the integrator's tolerance",
        0.0,
        2.80,
        239,
-       9.5e-9,
-       4,
-       {"such a step swings instead of damping, and the march's budget allows RK4Cell_No 9 at most"},
+       1.24e-8,
+       1,
+       {"the total flow is -3.97e-09 kmol/s, not above 0, with the flow of H2 at -9.92e-10 kmol/s, within the march's "
+        "tolerances of 1e-08 kmol/s: they do not control a composition there",
+        "such a step swings instead of damping, and the march's budget allows RK4Cell_No 9 at most"},
        {"integrator"}},
       {"steps beyond the limit at a flow just above it",
        0.0,
        2.80,
        239,
-       9.7e-9,
-       4,
+       1.26e-8,
+       1,
        {"such a step swings instead of damping, and the march's budget allows RK4Cell_No 9 at most: march with the "
         "integrator (ODESolverMode 1)"},
        {}},
@@ -472,10 +482,12 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
        2.77,
        239,
        0.0,
-       4,
-       {"point [1,1]: a Runge-Kutta step from Z 0.433333333 to 0.466666667 leaves the states the march goes on from "
-        "at its stage at Z 0.45: there T 1 K, P 1000 Pa, flow nan kmol/s, the state is not finite (the total flow is "
-        "not a number); the march stops at Z 0.433333333 short of 0.5"},
+       1,
+       {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from at its "
+        "stage at Z 0.0166666668: there T 1 K, P 1000 Pa, flow -0.308 kmol/s, the flow of H2 is -0.077 kmol/s",
+        "one step takes the flow of H2 below 0, being 2.77 times the length over which that flow would be used up at "
+        "its rate there, and the march's budget allows RK4Cell_No 9 at most: march with the integrator (ODESolverMode "
+        "1)"},
        {"swings", "RK4Cell_No to"}},
   };
   for (const Case& c : cases) {
@@ -490,15 +502,9 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
     if (c.budget > 0) b.marchWork.budget = c.budget;
     const double k = 1000.0 * 1000.0 / (2.0 * c.zeroAt);
     const double rate = c.ratio * 30.0;  // steps of dZ 1/30
-    double most = -1.0;                  // the largest inlet flow
-    b.rhs = [&](double t, const double* y, double* ydot) {
-      if (most < 0.0)
-        for (int i : b.activeSpecies) most = std::max(most, y[i]);
-      bool doubled = false;
-      for (int i : b.activeSpecies) doubled = doubled || y[i] > 2.0 * most;
+    b.rhs = [&](double, const double* y, double* ydot) {
       for (int i = 0; i < b.speciesCount + 2; ++i) ydot[i] = 0.0;
-      for (int i : b.activeSpecies)
-        ydot[i] = c.ratio > 0.0 && (doubled || t >= 0.45) ? std::numeric_limits<double>::quiet_NaN() : -rate * y[i];
+      for (int i : b.activeSpecies) ydot[i] = -rate * y[i];
       if (c.zeroAt > 0.0) ydot[b.speciesCount + 1] = -k / y[b.speciesCount + 1];
     };
     testing::internal::CaptureStderr();
@@ -512,6 +518,117 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
     // No point the march went on from lies past the stop, or holds a
     // pressure above the one before it.
     for (int pt = 1; pt < c.points; ++pt) EXPECT_LE(x[m.var_Pres[pt]], x[m.var_Pres[pt - 1]]) << pt;
+  }
+}
+
+// A Runge-Kutta stop line prints the state it judged, what keeps the march
+// from it, in the order the judgement takes (the pressure before the
+// temperature), and finer steps that cross with their count and how many
+// times the march's they are.
+//   - The corrected heat capacity is lost at a right-hand side whose state
+//     lies at Z 0.25 or beyond (its middle stages from Z 0.233333333): that
+//     right-hand side gives the temperature no slope, so that the next
+//     stage lies back at the step's start temperature; the line names the
+//     stage the capacity was lost at, with its own temperature.
+//   - From the inlet the pressure and the temperature fall so fast that the
+//     first middle stage has both below 0.
+//   - The flows decay at 1.5 times a step's use-up length: the first step's
+//     last stage takes them below 0, and 40 steps over the interval, 8
+//     times the march's 5, end where 80 do.
+TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
+  struct Case {
+    const char* label;
+    std::function<void(ScriptedReactor&, double, const double*, double*)> rhs;
+    std::vector<const char*> said, unsaid;
+  };
+  const Case cases[] = {
+      {"a corrected heat capacity lost at a middle stage",
+       [](ScriptedReactor& b, double t, const double* y, double* ydot) {
+         const double T = y[b.speciesCount];
+         if (t >= 0.25 && !b.marchWork.capacityLoss.lost) b.marchWork.capacityLoss = {true, t, T, 0.01, -0.001};
+         ydot[b.speciesCount] = t >= 0.25 ? 0.0 : 600.0;
+       },
+       {"point [0,2]: a Runge-Kutta step from Z 0.233333333 to 0.266666667 leaves the states the march goes on from at "
+        "its stage at Z 0.25: there T 151 K, P 1000 Pa, flow 0.8 kmol/s, the corrected heat capacity C x "
+        "B1.CPCORR_B + B1.CPCORR_A falls to -0.001 at Z 0.25, T 151 K (C 0.01, ",
+        "; the march stops at Z 0.233333333 short of 0.333333333, where T 141 K"},
+       {}},
+      {"the pressure and the temperature below 0 at one stage",
+       [](ScriptedReactor& b, double, const double*, double* ydot) {
+         ydot[b.speciesCount] = -1e5;
+         ydot[b.speciesCount + 1] = -1e6;
+       },
+       {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from at its "
+        "stage at Z 0.0166666668: there T -1665.67 K, P -15666.7 Pa, flow 0.8 kmol/s, the pressure is not above 0;"},
+       {"the temperature is not above 0"}},
+      {"flows that steps 8 times as many as the march's follow",
+       [](ScriptedReactor& b, double, const double* y, double* ydot) {
+         for (int i : b.activeSpecies) ydot[i] = -45.0 * y[i];
+       },
+       {"stage at Z 0.0333333334: there T 1 K, P 1000 Pa, flow -0.175 kmol/s, the flow of H2 is -0.0438 kmol/s, below 0",
+        "one step leaves the states the march goes on from, while 40 steps over the rest of the interval, 8 times as "
+        "many, stay within them and end where twice as many do, within the march's tolerances: the steps are too few "
+        "for this bed; raise RK4Cell_No to 40 or march with the integrator (ODESolverMode 1)"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto s = sheet(false, "ODESolverMode 0\nRK4Cell_No 5\n");
+    ScriptedReactor& b = *s->block;
+    std::vector<double>& x = s->x();
+    feed(b, x);
+    x[b.indexMap.var_INLET_Pres] = 1000.0;
+    b.rhs = [&](double t, const double* y, double* ydot) {
+      for (int i = 0; i < b.speciesCount + 2; ++i) ydot[i] = 0.0;
+      c.rhs(b, t, y, ydot);
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(b.march(x.data()), 1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(s->progress.empty());
+    const std::string& last = s->progress.back();
+    for (const char* text : c.said) EXPECT_NE(last.find(text), std::string::npos) << text << "\n" << last;
+    for (const char* text : c.unsaid) EXPECT_EQ(last.find(text), std::string::npos) << text << "\n" << last;
+  }
+}
+
+// The judgement of a state's flows, beside each of its thresholds: a flow
+// below 0 by more than the march's tolerances allow it (1e-9 of itself and
+// 1e-8 kmol/s), and within them a mole fraction below -1e-3 or a total flow
+// below 0; and where they stand in the judgement's order.  Hydrogen carries
+// the rest of the total flow.
+TEST_F(MarchControlTest, AStatesFlowsAreJudgedAgainstTheTolerancesAndTheFloor) {
+  struct Case {
+    const char* label;
+    double total;    // kmol/s, of the species MOLES counts
+    double lowest;   // the flow of NP_C10
+    double P, T;     // Pa, K
+    StateFault fault;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"a flow just below the tolerance below 0", 1e-3, -1.01e-8, 1e5, 600.0, StateFault::FlowBelowZero},
+      {"a flow just within it", 1e-3, -0.99e-8, 1e5, 600.0, StateFault::None},
+      {"a mole fraction just below the floor", 1e-9, -1.01e-12, 1e5, 600.0, StateFault::Composition},
+      {"a mole fraction just above it", 1e-9, -0.99e-12, 1e5, 600.0, StateFault::None},
+      {"a total flow below 0 within the tolerances", -1e-12, -2e-12, 1e5, 600.0, StateFault::Composition},
+      {"no flow below 0", 1e-3, 0.0, 1e5, 600.0, StateFault::None},
+      {"a pressure not above 0 is judged first", 1e-3, -1e-3, 0.0, 600.0, StateFault::Pressure},
+      {"a temperature not above 0 too", 1e-3, -1e-3, 1e5, -1.0, StateFault::Temperature},
+      {"a flow that is not finite too", 1e-3, nan, 1e5, 600.0, StateFault::NotFinite},
+  };
+  auto s = sheet(false);
+  const KZEORXR& b = *s->block;
+  const int np = b.species_index_of("NP_C10");
+  ASSERT_TRUE(b.speciesActive[np]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<double> state(b.speciesCount + 2, 0.0);
+    state[np] = c.lowest;
+    state[0] = c.total - (std::isnan(c.lowest) ? 0.0 : c.lowest);
+    state[b.speciesCount] = c.T;
+    state[b.speciesCount + 1] = c.P;
+    EXPECT_EQ(b.state_fault(state.data()), c.fault);
   }
 }
 
