@@ -246,7 +246,9 @@ bool KZEORXR::march_inputs_usable(double* x) {
 // above 0 and CPCorr_b is, C and where its species' heat capacities are
 // taken.  So does a slope that is not finite, naming a site balance of 0
 // or a corrected heat capacity that the temperature's slope overflows over
-// where the inlet shows one, else the inputs the state comes from.
+// where the inlet shows one, else the inputs the state comes from; and,
+// where the slopes are finite, a corrected heat capacity above 0 that the
+// corrections make less than stopcauses::kSmallCapacityShare of C.
 bool KZEORXR::march_start_usable(double* x) {
   const IndexMap& m = indexMap;
   MarchWork& w = marchWork;
@@ -289,7 +291,12 @@ bool KZEORXR::march_start_usable(double* x) {
                                                 {"the pressure ", speciesCount + 1}};
   for (const auto& [what, k] : others)
     if (!std::isfinite(slope[k])) which += (which.empty() ? "" : ", ") + std::string(what) + number(slope[k]);
-  if (which.empty()) return true;
+  if (which.empty()) {
+    const std::string refusal = stopcauses::small_inlet_capacity_refusal(*this, x);
+    if (refusal.empty()) return true;
+    report("%s", refusal.c_str());
+    return false;
+  }
   std::string cause = stopcauses::site_balance_cause(*this);
   if (cause.empty()) cause = stopcauses::small_capacity_cause(*this, x, slope);
   if (!cause.empty()) {

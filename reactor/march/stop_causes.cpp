@@ -31,11 +31,6 @@ constexpr long long kMostCrossingWork = 20'000;
 // A corrected heat capacity at a stop below this share of its inlet value
 // has multiplied the temperature's slope by the inverse.
 constexpr double kFallenCapacityShare = 1e-3;
-// A corrected heat capacity at a stop below this share of the mixture's own
-// heat capacity C there: the corrections, not the stream, make the
-// temperature's slope that steep (with CPCorr_b 1 and CPCorr_a 0 the share
-// is 1).
-constexpr double kSmallCapacityShare = 1e-3;
 
 std::string site_balance_cause(const KZEORXR& block) {
   const IndexMap& l = block.localIndexMap;
@@ -133,6 +128,23 @@ std::string capacity_origin_clause(const KZEORXR& block, double C, double T, dou
       "; C is not above 0 there: %s, where %d of the carried species have a heat capacity not above 0 (the "
       "lowest %s's, %.6g kcal/(mol K))",
       heat_capacity_origin(block, T).c_str(), below, block.speciesNames[lowest].c_str(), lowestCp);
+}
+
+std::string small_inlet_capacity_refusal(const KZEORXR& block, const double* x) {
+  const IndexMap& m = block.indexMap;
+  const double a = x[m.var_CPCorr_a], b = x[m.var_CPCorr_b], C = block.marchWork.heatCapacity;
+  const double corrected = C * b + a;
+  if (block.energyMode != 1 || !(C > 0.0 && std::isfinite(C)) || !(corrected > 0.0) ||
+      !(corrected < kSmallCapacityShare * C))
+    return std::string();
+  const std::string A = block.variable_name("CPCorr_a"), B = block.variable_name("CPCorr_b");
+  return formatted(
+      "cannot start: the corrected heat capacity C x %s + %s is %.3g at the inlet, %.3g of the mixture's own heat "
+      "capacity C, %.6g kcal/(mol K), below the %g of it from which the march takes the corrections for a heat "
+      "capacity (%s %.6g, %s %.6g): they take the heat capacity away, and the temperature's slope divides by it (no "
+      "correction is %s 1 and %s 0; a constant heat capacity is %s 0 with that capacity as %s)",
+      B.c_str(), A.c_str(), corrected, corrected / C, C, kSmallCapacityShare, B.c_str(), b, A.c_str(), a, B.c_str(),
+      A.c_str(), B.c_str(), A.c_str());
 }
 
 std::string small_capacity_cause(const KZEORXR& block, const double* x, const double* slope) {

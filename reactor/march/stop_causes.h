@@ -11,6 +11,13 @@ class KZEORXR;
 
 namespace stopcauses {
 
+// A corrected heat capacity C x CPCorr_b + CPCorr_a below this share of the
+// mixture's own heat capacity C: the corrections, not the stream, make the
+// temperature's slope that steep (with CPCorr_b 1 and CPCorr_a 0 the share
+// is 1).  At the inlet such corrections refuse the march; at a stop further
+// down the bed they are named as the cause.
+constexpr double kSmallCapacityShare = 1e-3;
+
 // At the inlet (ode_rhs's scratch after its first call): the site type
 // whose balance D is 0 or so small that its site term 1 / D is infinite,
 // and why; "" when there is none.
@@ -25,6 +32,11 @@ std::string heat_capacity_origin(const KZEORXR& block, double T, const char* inl
 // the inlet: where it is taken, the stream's species of the lowest heat
 // capacity there, and CPCorr_a where it is below 0.
 std::string inlet_heat_capacity_refusal(const KZEORXR& block, const double* x);
+
+// The refusal of a march whose corrected heat capacity at the inlet is above
+// 0 and below kSmallCapacityShare of the mixture's own C there (C above 0):
+// the corrections and the share; "" for any other bed.
+std::string small_inlet_capacity_refusal(const KZEORXR& block, const double* x);
 
 // At the inlet, where the flows' slopes are finite and the temperature's is
 // not while the corrected heat capacity is above 0: that capacity times the

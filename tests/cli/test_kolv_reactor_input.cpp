@@ -253,73 +253,52 @@ const InputRow kRows[] = {
      "8.11950747e-10, T 22107.4 K",
      Settings::CaseFolder,
      false},
-    // A corrected heat capacity tiny from the inlet on: the first step's
-    // temperature slope is finite yet beyond any step, through either
-    // correction.
+    // Corrections that leave a corrected heat capacity below a thousandth of
+    // the mixture's own at the inlet take the heat capacity away, in either
+    // march mode: with CPCorr_a 0 the corrected capacity is CPCorr_b times
+    // C, and the share is pinned at 9e-4 (refused) and 1.1e-3 (marched: its
+    // first Runge-Kutta step, every rate ten decades faster than the mild
+    // bed's, names the steps only).  A constant heat capacity given as
+    // CPCorr_a with CPCorr_b 0 is taken.
     {"a corrected heat capacity tiny from the inlet on by CPCorr_a",
      {{"RXR.CPCorr_b", "0"}, {"RXR.CPCorr_a", "1e-300"}},
      lumping(),
      2,
-     "(state -3, the step size fell to 0); there T 644 K, P 1e+07 Pa, flow 0.001 kmol/s: the temperature changes "
-     "fastest, by 1.54e+299 per unit of Z, its tolerance within dZ 4.25e-306; the corrected heat capacity C x "
-     "RXR.CPCORR_B + RXR.CPCORR_A, by which the temperature's slope divides, is 1e-300 there, 7.72e-299 of the "
-     "mixture's own heat capacity C, 0.0129495 kcal/(mol K): RXR.CPCORR_B 0 and RXR.CPCORR_A 1e-300 make it that small",
-     Settings::CaseFolder,
-     false},
-    {"a corrected heat capacity tiny from the inlet on by CPCorr_b",
-     {{"RXR.CPCorr_b", "1e-300"}, {"RXR.CPCorr_a", "0"}},
-     lumping(),
-     2,
-     "is 1.29e-302 there, 1e-300 of the mixture's own heat capacity C, 0.0129495 kcal/(mol K): RXR.CPCORR_B 1e-300 and "
-     "RXR.CPCORR_A 0 make it that small",
-     Settings::CaseFolder,
-     false},
-    // The same in the Runge-Kutta march, whose first step leaves no finite
-    // state: the stop names the corrections, not only that the state is
-    // not finite.
-    {"a corrected heat capacity tiny from the inlet on by CPCorr_a, in Runge-Kutta steps",
-     {{"RXR.CPCorr_b", "0"}, {"RXR.CPCorr_a", "1e-300"}},
-     lumping("ODESolverMode 0\n"),
-     2,
-     "the state is not finite (P is not a number); the march stops at Z 1e-10 short of 0.166666667, where T 644 K, P "
-     "1e+07 Pa, flow 0.001 kmol/s; finer steps, up to RK4Cell_No 1280, get no further: the temperature changes "
-     "fastest, by 1.54e+299 per unit of Z, its tolerance within dZ 4.25e-306; the corrected heat capacity C x "
-     "RXR.CPCORR_B + RXR.CPCORR_A, by which the temperature's slope divides, is 1e-300 there, 7.72e-299 of the "
-     "mixture's own heat capacity C, 0.0129495 kcal/(mol K): RXR.CPCORR_B 0 and RXR.CPCORR_A 1e-300 make it that small",
-     Settings::CaseFolder,
-     false},
+     "cannot start: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A is 1e-300 at the inlet, 7.72e-299 of "
+     "the mixture's own heat capacity C, 0.0129495 kcal/(mol K), below the 0.001 of it from which the march takes the "
+     "corrections for a heat capacity (RXR.CPCORR_B 0, RXR.CPCORR_A 1e-300): they take the heat capacity away, and "
+     "the temperature's slope divides by it (no correction is RXR.CPCORR_B 1 and RXR.CPCORR_A 0; a constant heat "
+     "capacity is RXR.CPCORR_B 0 with that capacity as RXR.CPCORR_A)"},
     {"a corrected heat capacity tiny from the inlet on by CPCorr_b, in Runge-Kutta steps",
      {{"RXR.CPCorr_b", "1e-300"}, {"RXR.CPCorr_a", "0"}},
      lumping("ODESolverMode 0\n"),
      2,
-     "is 1.29e-302 there, 1e-300 of the mixture's own heat capacity C, 0.0129495 kcal/(mol K): RXR.CPCORR_B 1e-300 and "
-     "RXR.CPCORR_A 0 make it that small",
-     Settings::CaseFolder,
-     false},
-    // The share that names the corrections: with CPCorr_a 0 the corrected
-    // capacity is CPCorr_b times C.  With every rate ten decades faster
-    // than the mild bed's, the first Runge-Kutta step leaves no finite
-    // state at 9e-4 of C (the corrections named beside the steps) and at
-    // 1.1e-3 (the steps only).
+     "cannot start: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A is 1.29e-302 at the inlet, 1e-300 of "
+     "the mixture's own heat capacity C"},
+    {"no correction meant as CPCorr_b 0",
+     {{"RXR.CPCorr_b", "0"}},
+     lumping(),
+     2,
+     "is 1e-09 at the inlet, 7.72e-08 of the mixture's own heat capacity C"},
     {"a corrected heat capacity just below a thousandth of the mixture's own",
      {{"RXR.CPCorr_b", "9e-4"}, {"RXR.CPCorr_a", "0"}, {"PAR.lgA_*", "4"}},
      lumping("ODESolverMode 0\n"),
      2,
-     "the temperature changes fastest, by 1.32e+12 per unit of Z, its tolerance within dZ 4.96e-19; the corrected heat "
-     "capacity C x RXR.CPCORR_B + RXR.CPCORR_A, by which the temperature's slope divides, is 1.17e-05 there, 0.0009 of "
-     "the mixture's own heat capacity C, 0.0129495 kcal/(mol K): RXR.CPCORR_B 0.0009 and RXR.CPCORR_A 0 make it that "
-     "small; the march takes Runge-Kutta steps (ODESolverMode 0)",
-     Settings::CaseFolder,
-     false},
+     "cannot start: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A is 1.17e-05 at the inlet, 0.0009 of the "
+     "mixture's own heat capacity C, 0.0129495 kcal/(mol K), below the 0.001 of it"},
     {"a corrected heat capacity just above a thousandth of the mixture's own",
      {{"RXR.CPCorr_b", "1.1e-3"}, {"RXR.CPCorr_a", "0"}, {"PAR.lgA_*", "4"}},
      lumping("ODESolverMode 0\n"),
      2,
-     "the temperature changes fastest, by 1.08e+12 per unit of Z, its tolerance within dZ 6.06e-19; the march takes "
-     "Runge-Kutta steps (ODESolverMode 0)",
+     "; the march takes Runge-Kutta steps (ODESolverMode 0)",
      Settings::CaseFolder,
      false,
      {"heat capacity"}},
+    {"a constant heat capacity through CPCorr_a",
+     {{"RXR.CPCorr_b", "0"}, {"RXR.CPCorr_a", "0.013"}},
+     lumping(),
+     0,
+     "march done"},
     // A mixture heat capacity below 0 is no scale: at RefTemp 6440 with
     // CPCorr_b -1e-4 the corrected capacity is a ten-thousandth of C's
     // size, yet the bed stops at its inlet with CPCorr_b -1 as well.
