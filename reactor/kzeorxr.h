@@ -37,6 +37,7 @@
 #include "reactor/groups/sinks.h"
 #include "reactor/index_map.h"
 #include "reactor/march/march_work.h"
+#include "reactor/march/runge_kutta.h"
 #include "reactor/selection.h"
 #include "reactor/species_columns.h"
 #include "reactor/stoich.h"
@@ -383,14 +384,15 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   int march(double* x);
 
   // One classical fourth-order Runge-Kutta step of ode_rhs from (t, y),
-  // dydx being the slope there, to t + h.  yout may be y or dydx.  n is
-  // speciesCount + 2; data goes to ode_rhs unchanged.  Answers what keeps
-  // the march from going on from the first of its stages (the states it
-  // takes a slope at after y) or from the state it reaches, that state then
-  // in yout and where it lies in *left; StateFault::None for a step the
-  // march goes on from.
+  // dydx its slope there, to t + h (yout may be y or dydx; n is
+  // speciesCount + 2; data goes to ode_rhs).  Answers what keeps the march
+  // from the first state it takes a slope at after y or from the state it
+  // reaches (that state in yout, where it lies in *where), or
+  // StateFault::None.  The replay of finer steps: march/runge_kutta.h.
   StateFault runge_kutta_step(const double* y, const double* dydx, int n, double t, double h, double* yout, void* data,
-                              StepLeft* left = nullptr);
+                              StepLeft* where = nullptr);
+  RungeKuttaReplay runge_kutta_replay(const double* x, int pt, int subSteps, double h, double from,
+                                      const double* accepted, int stepsToGo, int belowZero);
 
   // Integrates the state yIn (n = speciesCount + 2 entries) from t to tout
   // with the ODE integrator and writes the state reached to yOut.  *istate
@@ -466,14 +468,13 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // With pressureGoes, whether that cause is the pressure heading to 0.
   std::string interval_stop_cause(const double* x, int pt, double* y, double reached, bool integrator,
                                   bool* pressureGoes = nullptr);
-  // The line that says why a Runge-Kutta step from `from`, of length h,
-  // towards point pt left the states the march goes on from (fault) where
-  // it says: the state there (marchWork.result), the state it started from
-  // (marchWork.state), the cause that one shows, and whether finer steps
-  // or the integrator would get on; `left` steps of the interval were
-  // still to go, the failing one included.
-  void report_runge_kutta_stop(const double* x, int pt, double from, double h, StepLeft where, int left,
-                               StateFault fault);
+  // The line that says why a Runge-Kutta step from `from`, one of subSteps
+  // of length h towards point pt, left the states the march goes on from
+  // (fault) where it says: the state there (marchWork.result), the one it
+  // started from (marchWork.state), its cause, and whether finer steps or
+  // the integrator get on; stepsToGo steps were to go, this one included.
+  void report_runge_kutta_stop(const double* x, int pt, int subSteps, double from, double h, StepLeft where,
+                               int stepsToGo, StateFault fault);
   // The words for a corrected heat capacity that fell to 0 or below at a
   // right-hand side of the interval to point pt (marchWork.capacityLoss).
   std::string capacity_loss_words(const double* x) const;

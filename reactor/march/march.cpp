@@ -193,7 +193,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
       const StateFault fault = runge_kutta_step(state, w.slope.data(), n, at, h, result, x, &where);
       if (fault != StateFault::None) {
         w.underWay = {};
-        report_runge_kutta_stop(x, pt, at, h, where, subSteps - s, fault);
+        report_runge_kutta_stop(x, pt, subSteps, at, h, where, subSteps - s, fault);
         return false;
       }
       at += h;

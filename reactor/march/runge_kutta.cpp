@@ -1,15 +1,18 @@
 // The march's Runge-Kutta step over the block's plug-flow right-hand side,
 // on the block's own work vectors, judging every state it takes a slope at
-// and the state it reaches.
+// and the state it reaches; and the replay of finer steps where one left
+// the states the march goes on from.
 #include "reactor/march/runge_kutta.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "reactor/kzeorxr.h"
 
 StateFault KZEORXR::runge_kutta_step(const double* y, const double* dydx, int n, double t, double h, double* yout,
-                                     void* data, StepLeft* left) {
-  if (left) *left = {t + h, false};
+                                     void* data, StepLeft* where) {
+  if (where) *where = {t + h, false};
   if (n <= 0) return StateFault::None;
   size_march_work();
   MarchWork& w = marchWork;
@@ -27,7 +30,7 @@ StateFault KZEORXR::runge_kutta_step(const double* y, const double* dydx, int n,
   auto refuse = [&](StateFault f, double at, const double* state) {
     fault = f;
     std::copy(state, state + n, w.refused.begin());
-    if (left) *left = {at, true};
+    if (where) *where = {at, true};
   };
   if (w.capacityLoss.lost) refuse(state_fault(y), t, y);
   auto rhs = [&](double at, double* state, double* slope) {
@@ -48,4 +51,134 @@ StateFault KZEORXR::runge_kutta_step(const double* y, const double* dydx, int n,
   }
   std::copy(w.refused.begin(), w.refused.begin() + n, yout);
   return fault;
+}
+
+namespace {
+
+// While the replay runs: the block's count of right-hand sides and its
+// record of a lost heat capacity, given back as they were when it ends.
+class MarchRecordKept {
+ public:
+  explicit MarchRecordKept(KZEORXR& block)
+      : block_(block), rhsCalls_(block.marchCounters.rhsCalls), loss_(block.marchWork.capacityLoss) {}
+  ~MarchRecordKept() {
+    block_.marchCounters.rhsCalls = rhsCalls_;
+    block_.marchWork.capacityLoss = loss_;
+  }
+  MarchRecordKept(const MarchRecordKept&) = delete;
+  MarchRecordKept& operator=(const MarchRecordKept&) = delete;
+
+ private:
+  KZEORXR& block_;
+  long long rhsCalls_;
+  MarchWork::CapacityLoss loss_;
+};
+
+}  // namespace
+
+RungeKuttaReplay KZEORXR::runge_kutta_replay(const double* x, int pt, int subSteps, double h, double from,
+                                             const double* accepted, int stepsToGo, int belowZero) {
+  const IndexMap& m = indexMap;
+  MarchWork& w = marchWork;
+  const int n = speciesCount + 2;
+  const MarchRecordKept kept(*this);
+  RungeKuttaReplay r;
+  r.subSteps = subSteps;
+  r.h = h;
+  r.from = from;
+  const double z1 = x[m.var_Z[pt]];
+  auto* data = const_cast<double*>(x);
+  // Four right-hand sides a step, as runge_kutta_within_budget counts them.
+  const long long intervals = std::max(1LL, static_cast<long long>(m.zoneCount) * (m.pointsPerZone - 1));
+  r.mostSteps = w.budget / (4 * intervals);
+
+  // At the start of the step that left: the falling flow whose use-up
+  // length the step exceeds most.
+  const std::vector<double> start(accepted, accepted + n);
+  std::vector<double> slope(start.size(), 0.0), next(slope), state(start);
+  for (int i : sourceSpecies) r.flow += start[i];
+  w.capacityLoss = {};
+  ode_rhs(from, state.data(), slope.data(), data);
+  r.belowZero = belowZero;
+  for (int i : activeSpecies) {
+    if (!(start[i] > 0.0 && slope[i] < 0.0)) continue;
+    const double ratio = -r.h * slope[i] / start[i];
+    if (i == belowZero) r.belowRatio = ratio;
+    if (ratio > r.worst) {
+      r.worst = ratio;
+      r.worstFlow = i;
+    }
+  }
+
+  // count steps over the rest of the interval from the state the march
+  // stops at, up to the first that leaves the states the march goes on
+  // from: whether they cross it, and where the last state they reached
+  // lies (r.stopAt, r.stop).
+  auto cross = [&](long long count) {
+    const double step = (z1 - from) / static_cast<double>(count);
+    state = start;
+    w.capacityLoss = {};
+    for (long long s = 0; s < count; ++s) {
+      const double at = from + static_cast<double>(s) * step;
+      ode_rhs(at, state.data(), slope.data(), data);
+      if (runge_kutta_step(state.data(), slope.data(), n, at, step, next.data(), data) != StateFault::None) {
+        r.stopAt = at;
+        r.stop = state;
+        return false;
+      }
+      state = next;
+    }
+    return true;
+  };
+  // Where the ends of two crossings part most against the march's
+  // tolerances: the quantity (a species, T or P) and that multiple (at
+  // most 1: they agree).
+  const int t = speciesCount, p = t + 1;
+  auto parting = [&](const std::vector<double>& a, const std::vector<double>& b) {
+    std::pair<int, double> most{-1, 0.0};
+    auto judge = [&](int i) {
+      const double allowed = march_tolerance::kRelative * std::fabs(b[i]) + march_tolerance::kAbsolute;
+      const double share = std::fabs(a[i] - b[i]) / allowed;
+      if (!(share <= most.second)) most = {i, share};
+    };
+    for (int i : activeSpecies) judge(i);
+    judge(t);
+    judge(p);
+    return most;
+  };
+  // 2, 4, ... times as many steps, each count one the budget allows, until
+  // one crosses and ends where the next does.
+  long long work = 0;
+  std::vector<double> coarser;  // the end of the count before, when it crossed
+  for (long long factor = 2;; factor *= 2) {
+    const long long count = factor * stepsToGo;
+    work += 4 * count;
+    if (factor * r.subSteps > r.mostSteps || work > kMostCrossingWork) break;
+    r.finest = factor * r.subSteps;
+    r.finestFactor = factor;
+    r.finestCount = count;
+    if (!cross(count)) {
+      coarser.clear();
+      continue;
+    }
+    if (r.crossed == 0) {
+      r.crossed = r.finest;
+      r.crossedCount = count;
+    }
+    if (!coarser.empty()) {
+      const std::pair<int, double> most = parting(coarser, state);
+      if (most.second <= 1.0) {
+        r.crossing = r.finest / 2;
+        r.crossingFactor = factor / 2;
+        r.crossingCount = count / 2;
+        break;
+      }
+      r.parted = most.first;
+      r.partedSteps = r.finest / 2;
+      r.partedAt = coarser[static_cast<std::size_t>(most.first)];
+      r.partedTwice = state[static_cast<std::size_t>(most.first)];
+    }
+    coarser = state;
+  }
+  return r;
 }

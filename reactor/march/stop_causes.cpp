@@ -22,11 +22,6 @@ namespace stopcauses {
 // instead of damping it (the method's stability limit on the negative real
 // axis, 2.785): a march of such steps swings and blows up.
 constexpr double kRungeKuttaLimit = 2.785;
-// From the state before the step that left the states the march goes on
-// from, the rest of the interval is crossed again in 2, 4, 8, ... times as
-// many steps, all the crossings together taking at most this many
-// right-hand sides (four a step): a few seconds on the default network.
-constexpr long long kMostCrossingWork = 20'000;
 
 // A corrected heat capacity at a stop below this share of its inlet value
 // has multiplied the temperature's slope by the inverse.
@@ -183,117 +178,6 @@ std::string capacity_clause(const KZEORXR& block, const double* x, double C) {
                              "%s %.6g make it that small",
                              corrected, corrected / C, C, B.c_str(), b, A.c_str(), a);
   return std::string();
-}
-
-RungeKuttaReplay runge_kutta_replay(KZEORXR& block, const double* x, int pt, double from, const double* accepted,
-                                    int left, int belowZero) {
-  const ReactorConfig& c = *block.reactorConfig;
-  const IndexMap& m = block.indexMap;
-  MarchWork& w = block.marchWork;
-  const int n = block.speciesCount + 2;
-  RungeKuttaReplay r;
-  r.subSteps = std::max(1, c.RK4Cell_No);
-  r.from = from;
-  const double z1 = x[m.var_Z[pt]];
-  r.h = (z1 - x[m.var_Z[pt - 1]]) / static_cast<double>(r.subSteps);
-  auto* data = const_cast<double*>(x);
-  const long long counted = block.marchCounters.rhsCalls;
-  const MarchWork::CapacityLoss loss = w.capacityLoss;
-  // Four right-hand sides a step, as runge_kutta_within_budget counts them.
-  const long long intervals = std::max(1LL, static_cast<long long>(m.zoneCount) * (m.pointsPerZone - 1));
-  r.mostSteps = w.budget / (4 * intervals);
-
-  // At the start of the step that left: the falling flow whose use-up
-  // length the step exceeds most.
-  const std::vector<double> start(accepted, accepted + n);
-  std::vector<double> slope(start.size(), 0.0), next(slope), state(start);
-  for (int i : block.sourceSpecies) r.flow += start[i];
-  w.capacityLoss = {};
-  block.ode_rhs(from, state.data(), slope.data(), data);
-  r.belowZero = belowZero;
-  for (int i : block.activeSpecies) {
-    if (!(start[i] > 0.0 && slope[i] < 0.0)) continue;
-    const double ratio = -r.h * slope[i] / start[i];
-    if (i == belowZero) r.belowRatio = ratio;
-    if (ratio > r.worst) {
-      r.worst = ratio;
-      r.worstFlow = i;
-    }
-  }
-
-  // count steps over the rest of the interval from the state the march
-  // stops at, up to the first that leaves the states the march goes on
-  // from: whether they cross it, and where the last state they reached
-  // lies (r.stopAt, r.stop).
-  auto cross = [&](long long count) {
-    const double step = (z1 - from) / static_cast<double>(count);
-    state = start;
-    w.capacityLoss = {};
-    for (long long s = 0; s < count; ++s) {
-      const double at = from + static_cast<double>(s) * step;
-      block.ode_rhs(at, state.data(), slope.data(), data);
-      if (block.runge_kutta_step(state.data(), slope.data(), n, at, step, next.data(), data) != StateFault::None) {
-        r.stopAt = at;
-        r.stop = state;
-        return false;
-      }
-      state = next;
-    }
-    return true;
-  };
-  // Where the ends of two crossings part most against the march's
-  // tolerances: the quantity (a species, T or P) and that multiple (at
-  // most 1: they agree).
-  const int t = block.speciesCount, p = t + 1;
-  auto parting = [&](const std::vector<double>& a, const std::vector<double>& b) {
-    std::pair<int, double> most{-1, 0.0};
-    auto judge = [&](int i) {
-      const double allowed = march_tolerance::kRelative * std::fabs(b[i]) + march_tolerance::kAbsolute;
-      const double share = std::fabs(a[i] - b[i]) / allowed;
-      if (!(share <= most.second)) most = {i, share};
-    };
-    for (int i : block.activeSpecies) judge(i);
-    judge(t);
-    judge(p);
-    return most;
-  };
-  // 2, 4, ... times as many steps, each count one the budget allows, until
-  // one crosses and ends where the next does.
-  long long work = 0;
-  std::vector<double> coarser;  // the end of the count before, when it crossed
-  for (long long factor = 2;; factor *= 2) {
-    const long long count = factor * left;
-    work += 4 * count;
-    if (factor * r.subSteps > r.mostSteps || work > stopcauses::kMostCrossingWork) break;
-    r.finest = factor * r.subSteps;
-    r.finestFactor = factor;
-    r.finestCount = count;
-    if (!cross(count)) {
-      coarser.clear();
-      continue;
-    }
-    if (r.crossed == 0) {
-      r.crossed = r.finest;
-      r.crossedCount = count;
-    }
-    if (!coarser.empty()) {
-      const std::pair<int, double> most = parting(coarser, state);
-      if (most.second <= 1.0) {
-        r.crossing = r.finest / 2;
-        r.crossingFactor = factor / 2;
-        r.crossingCount = count / 2;
-        break;
-      }
-      r.parted = most.first;
-      r.partedSteps = r.finest / 2;
-      r.partedAt = coarser[static_cast<std::size_t>(most.first)];
-      r.partedTwice = state[static_cast<std::size_t>(most.first)];
-    }
-    coarser = state;
-  }
-  block.marchCounters.rhsCalls = counted;
-  w.capacityLoss = loss;
-  return r;
 }
 
 std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, bool pressureGoes) {

@@ -1,11 +1,10 @@
 // Causes that the lines ending or refusing a march name from what the march
-// measured.  They read the block; the Runge-Kutta replay takes steps on
-// the block's right-hand side and gives back its counters and its record of
-// a lost heat capacity as they were, so that nothing the march goes on
-// from changes.
+// measured.  They read the block, and what its Runge-Kutta replay found
+// (KZEORXR::runge_kutta_replay).
 #pragma once
 #include <string>
-#include <vector>
+
+#include "reactor/march/runge_kutta.h"
 
 class KZEORXR;
 
@@ -58,60 +57,7 @@ std::string capacity_origin_clause(const KZEORXR& block, double C, double T, dou
 // as what makes it so small; "" otherwise.
 std::string capacity_clause(const KZEORXR& block, const double* x, double C);
 
-// What finer steps do where a Runge-Kutta step of the march left the
-// states the march goes on from, and how long the failing step was for the
-// bed's falling flows.
-struct RungeKuttaReplay {
-  int subSteps = 1;         // RK4Cell_No
-  double h = 0.0;           // the march's step
-  double from = 0.0;        // where the failing step started, and the march stops
-  long long mostSteps = 0;  // the RK4Cell_No the march's budget allows at most
-  // The finest steps run over the rest of the interval from there: as
-  // RK4Cell_No, as a multiple of the march's, and their count (0 when
-  // none ran).  The coarsest that crossed it (0: none did), as RK4Cell_No
-  // and as a count; else where the finest ones stopped and the state
-  // there.
-  long long finest = 0, finestFactor = 0, finestCount = 0;
-  long long crossed = 0, crossedCount = 0;
-  double stopAt = 0.0;
-  std::vector<double> stop;
-  // The RK4Cell_No whose steps cross it and end where twice as many do,
-  // within the march's tolerances (0: none within the work allowed), with
-  // its multiple and count; else, of the last two counts that crossed,
-  // the quantity whose ends part most against those tolerances (-1: no
-  // two crossed) and its ends, as RK4Cell_No and values.
-  long long crossing = 0, crossingFactor = 0, crossingCount = 0;
-  int parted = -1;
-  long long partedSteps = 0;
-  double partedAt = 0.0, partedTwice = 0.0;
-  // At the start of the failing step: its length over the length in which
-  // the falling flow worstFlow would be used up at its rate, the largest
-  // such ratio (0 and -1 when no flow falls).
-  double worst = 0.0;
-  int worstFlow = -1;
-  // The species whose flow the failing step took below 0 (-1: none did),
-  // and that ratio of its flow at the start (0 where it did not fall there).
-  int belowZero = -1;
-  double belowRatio = 0.0;
-  // The total flow there.
-  double flow = 0.0;
-};
-
-// In a Runge-Kutta march whose step from `from` towards point pt left the
-// states the march goes on from, `accepted` being the state there and
-// `left` the steps of the interval still to go, the failing one included
-// (belowZero: the species whose flow it took below 0, or -1):
-// the rest of the interval again in 2, 4, ... times as many steps from that
-// state, each count one the march's budget allows, within kMostCrossingWork
-// right-hand sides, every step judged as the march judges its own
-// (runge_kutta_step), until a count crosses it and ends where twice as
-// many steps do, every flow, T and P within the march's tolerances
-// (march_tolerance): a count that crosses but ends elsewhere marches the
-// bed to a state that finer steps do not confirm.
-RungeKuttaReplay runge_kutta_replay(KZEORXR& block, const double* x, int pt, double from, const double* accepted,
-                                    int left, int belowZero);
-
-// The clause of such a march's stop line: the count of finer steps that
+// The clause of a Runge-Kutta march's stop line, from its replay: the count of finer steps that
 // crossed and ended where twice as many do, with RK4Cell_No raised to
 // match; else the count that crossed and where its ends and those of twice
 // as many part, with the integrator; else, where the pressure does not

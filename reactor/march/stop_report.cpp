@@ -163,10 +163,9 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
 // integrator's stop line names it (a heat capacity lost within the step is
 // that cause itself), for the state where finer steps from there stopped,
 // or the march's own where they got no further; or the finer steps that
-// cross the interval (stopcauses::runge_kutta_replay and
-// runge_kutta_clause).
-void KZEORXR::report_runge_kutta_stop(const double* x, int pt, double from, double h, StepLeft where, int left,
-                                      StateFault fault) {
+// cross the interval (runge_kutta_replay and stopcauses::runge_kutta_clause).
+void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, double from, double h, StepLeft where,
+                                      int stepsToGo, StateFault fault) {
   const IndexMap& m = indexMap;
   MarchWork& w = marchWork;
   const GridPoint g = m.point(pt);
@@ -207,8 +206,8 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, double from, doub
       g.zone, g.j, from, from + h, stage.c_str(), next[t], next[p], nextFlow, what.c_str(), from, z1, start[t],
       start[p], total_flow(start.data()));
   const bool belowZero = fault == StateFault::FlowBelowZero || fault == StateFault::Composition;
-  const stopcauses::RungeKuttaReplay replay = stopcauses::runge_kutta_replay(
-      *this, x, pt, from, start.data(), left, belowZero ? lowest_flow(next).species : -1);
+  const RungeKuttaReplay replay = runge_kutta_replay(x, pt, subSteps, h, from, start.data(), stepsToGo,
+                                                     belowZero ? lowest_flow(next).species : -1);
   bool pressureGoes = false;
   if (fault != StateFault::CapacityLost && replay.crossed == 0) {
     // The cause the state shows where the finest steps stopped, closer to
