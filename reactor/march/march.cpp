@@ -14,14 +14,18 @@
 //     finite: guarded::per_total), as in ode_rhs;
 // then, at the last point, the outlet stream, and at every point the point
 // groups' explicit values.  A point whose interval cannot be integrated,
-// whose flow, composition, temperature or pressure is not finite, or whose
-// pressure or temperature is not above 0, ends the march with status 1 and
-// the reason on the progress channel; so does a Runge-Kutta step that
-// reaches such a state or takes a slope at one (a step whose stages fall
-// below 0 Pa can land above it, past where the pressure is used up), or
-// whose right-hand sides found the corrected heat capacity not above 0
-// (state_fault judges the points and the steps alike): the march stops at
-// the state before it, as at an integrator's stop.
+// whose flow, composition, temperature or pressure is not finite, whose
+// pressure or temperature is not above 0, or one of whose flows lies below
+// 0 beyond the march's tolerances or makes a mole fraction below
+// -march_state::kFractionFloor, ends the march with status 1 and the reason
+// on the progress channel; so does a Runge-Kutta step that reaches such a
+// state or takes a slope at one (a step whose stages fall below 0 Pa can
+// land above it, past where the pressure is used up), or whose right-hand
+// sides found the corrected heat capacity not above 0 (state_fault judges
+// the points and the steps alike): the march stops at the state before it,
+// as at an integrator's stop.  A march of the integrator that completes
+// says where its total flow lay below the integrator's absolute tolerance,
+// which then holds no mole fraction.
 #include <algorithm>
 #include <cmath>
 
@@ -73,6 +77,9 @@ int KZEORXR::march(double* x) {
 
   const int last = m.points() - 1;
   int status = 0;
+  // The points whose total flow lies below the integrator's absolute
+  // tolerance, and the least such flow with its point.
+  int belowTolerance = 0, leastAt = -1;
   for (int pt = 0; pt <= last; ++pt) {
     const GridPoint g = m.point(pt);
     if (g.inlet()) {
@@ -124,6 +131,10 @@ int KZEORXR::march(double* x) {
     }
     point_groups(x, pt, m);
     ++marchCounters.points;
+    if (!rungeKutta && x[m.var_MOLES[pt]] < march_tolerance::kAbsolute) {
+      ++belowTolerance;
+      if (leastAt < 0 || x[m.var_MOLES[pt]] < x[m.var_MOLES[leastAt]]) leastAt = pt;
+    }
     report("point [%d,%d] Z %.6g: flow %.6g kmol/s, T %.6g K, P %.6g Pa; %d integrator calls", g.zone, g.j,
                  x[m.var_Z[pt]], x[m.var_MOLES[pt]], x[m.var_Temp[pt]], x[m.var_Pres[pt]],
                  marchCounters.integratorCalls);
@@ -134,6 +145,15 @@ int KZEORXR::march(double* x) {
     report("march done: %d points, %d integrator calls (%d continued, %d restarted), %lld right-hand sides",
                  marchCounters.points, marchCounters.integratorCalls, marchCounters.continuations,
                  marchCounters.restarts, marchCounters.rhsCalls);
+  if (status == 0 && belowTolerance > 0) {
+    const GridPoint g = m.point(leastAt);
+    report(
+        "the total flow lies below the integrator's absolute tolerance of %g kmol/s at %d of the %d points (the "
+        "least %.3g kmol/s, at [%d,%d]): the integrator holds each flow to within that tolerance, and no mole "
+        "fraction it handed over lies below %g",
+        march_tolerance::kAbsolute, belowTolerance, m.points(), x[m.var_MOLES[leastAt]], g.zone, g.j,
+        -march_state::kFractionFloor);
+  }
   return status;
 }
 

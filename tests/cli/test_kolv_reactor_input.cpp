@@ -53,7 +53,25 @@ const InputRow kRows[] = {
     // The fragment selection keeps H2 even when every molecule reaches a
     // fragment limit and no side chain is short.
     {"H2 carried whatever the fragment limits", {}, fragments("ARMMinSCLength -1\nARMMinDBE 0\n"), 0, "march done"},
-    {"a tiny flow marches", {{"RXR.INLET_Moles", "5e-11"}}, lumping(), 0, "march done"},
+    // A march that completes below the integrator's absolute tolerance of
+    // 1e-8 kmol/s says so; one above it does not.
+    {"a tiny flow marches",
+     {{"RXR.INLET_Moles", "5e-11"}},
+     lumping(),
+     0,
+     "kolv: RXR: the total flow lies below the integrator's absolute tolerance of 1e-08 kmol/s at 9 of the 9 points "
+     "(the least 4.61e-11 kmol/s, at [0,1]): the integrator holds each flow to within that tolerance, and no mole "
+     "fraction it handed over lies below -0.001",
+     Settings::CaseFolder,
+     false},
+    {"a flow above the tolerance marches without that note",
+     {{"RXR.INLET_Moles", "2e-8"}},
+     lumping(),
+     0,
+     "march done",
+     Settings::CaseFolder,
+     false,
+     {"absolute tolerance"}},
 
     // A feed that does not sum to 1.
     {"fragment feed summing to 2",
