@@ -311,6 +311,8 @@ int sheet_command(kolv::Flowsheet& sheet, const Options& o, SolveStage& stage) {
   }
   stage.doing = "the blocks' initial values";
   if (runsInit && !sheet.initial_values()) return sheet_failed(sheet);
+  // The case whose listing follows, for a reader that pairs the log with it.
+  if (command == "init" || command == "solve") std::fprintf(stderr, "kolv: %s\n", kolv::case_line(st).c_str());
   if (command == "init") {
     kolv::print_variables(st, stdout);
     return 0;
