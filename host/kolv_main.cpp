@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <new>
 #include <optional>
 #include <set>
@@ -26,10 +27,15 @@
 #include "kolv/flowsheet.h"
 #include "kolv/memory.h"
 #include "kolv/newton.h"
+#include "kolv/newton_stop.h"
 #include "kolv/plugin.h"
 #include "kolv/verdict.h"
 
 namespace {
+
+// The help's stop at rounding level gives the rule's own numbers.
+static_assert(kolv::kRoundingStall == 22 && kolv::kRoundingLevel == 8.0 * std::numeric_limits<double>::epsilon(),
+              "the help's text on the stop at rounding level follows kolv/newton_stop.h");
 
 constexpr const char* kUsage =
     "usage: kolv [OPTIONS] COMMAND [TYPE|CASE]\n"
@@ -79,9 +85,12 @@ constexpr const char* kUsage =
     "The scaled residual divides each equation's residual by its largest term,\n"
     "|Jacobian entry| * max(|x|, 1); solve converges when it is at most the\n"
     "residual tolerance and the Newton step at most the step tolerance.  Short of\n"
-    "that, once the scaled residual lies at rounding level (8 machine epsilons)\n"
-    "and a step shrinks neither measure that exceeds its tolerance, it stops:\n"
-    "solved as far as rounding allows (exit status 3).\n"
+    "that, with the scaled residual at rounding level (8 machine epsilons), it goes\n"
+    "on until 22 iterates in a row there bring no new smallest value (of the whole\n"
+    "solve) of the scaled residual or the step, of those still beyond their\n"
+    "tolerances; then it stops: solved as far as rounding allows (exit status 3).\n"
+    "Reaching --max-iterations or the damping floor at rounding level ends the\n"
+    "same way.\n"
     "\n"
     "Case file: one statement a line, '#' starts a comment; kolv works in the\n"
     "case file's folder.\n"
@@ -302,6 +311,8 @@ int sheet_command(kolv::Flowsheet& sheet, const Options& o, SolveStage& stage) {
   }
   stage.doing = "the blocks' initial values";
   if (runsInit && !sheet.initial_values()) return sheet_failed(sheet);
+  // The case whose listing follows, for a reader that pairs the log with it.
+  if (command == "init" || command == "solve") std::fprintf(stderr, "kolv: %s\n", kolv::case_line(st).c_str());
   if (command == "init") {
     kolv::print_variables(st, stdout);
     return 0;

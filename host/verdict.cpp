@@ -1,6 +1,7 @@
 #include "kolv/verdict.h"
 
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -97,6 +98,23 @@ void print_variables(const Storage& st, std::FILE* out) {
     std::fprintf(out, "%zu\t%s\t%.17g\t%.17g\t%.17g\t%s\t%s\n", p, v.name.c_str(), st.values[p], v.lower, v.upper,
                  vexuom_word(v.unit), v.fixed ? "CONST" : "CALC");
   }
+}
+
+std::string case_line(const Storage& st) {
+  std::uint64_t h = 14695981039346656037ull;
+  std::size_t fixed = 0;
+  for (std::size_t p = 1; p < st.vars.size(); ++p) {
+    if (!st.vars[p].fixed) continue;
+    std::uint64_t word = 0;
+    std::memcpy(&word, &st.values[p], sizeof word);
+    h = (h ^ word) * 1099511628211ull;
+    ++fixed;
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "case: %zu variables, %zu fixed, digest %016llx",
+                st.vars.empty() ? 0 : st.vars.size() - 1, fixed,
+                static_cast<unsigned long long>(h));
+  return text;
 }
 
 int finish_solve(Flowsheet& sheet, const NewtonResult& r, std::FILE* out, std::FILE* err) {

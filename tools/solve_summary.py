@@ -37,19 +37,35 @@ declares (its flow at INLET_Moles times the lumped total in the lumping
 mode, at INLET_Moles in the fragment mode; its temperature and pressure at
 the inlet's) and the outlet's temperature and pressure at the bed's last
 point, where a listing of the declared values (`kolv vars`) holds their
-defaults.  The march's own listing (`kolv init`) is taken.  A log whose
-own figures say another bed is refused too: the march's flow, temperature
-and pressure at the inlet point (at every point, of a solve that converged
-where the march left it, in 0 iterations), each to the six digits it
-prints, and the mass closure, to its three, which the listing's flows, mean
-molecular weights and mole fractions at the bed's first and last points
-give again.  A flow, temperature, pressure, fraction or mean weight that
-the summary reads and that is no finite number (nan, inf) is refused,
-naming the variable.
+defaults.  The march's own listing (`kolv init`) is taken.
+
+A log is taken for its listing's case alone.  kolv names the case in the
+log ("kolv: case: 76136 variables, 16255 fixed, digest <16 hex digits>",
+the digest being FNV-1a over the 64 bits of every fixed value in listing
+order), and the listing must give it again: its count of lines, of CONST
+ones and the digest of their values, whose 17 significant digits give the
+bits again.  The block names its grid ("kolv: RXR: grid: ..."), and the
+listing's points must give its zones, its points a zone and each zone's
+end (its last point's Z past the inlet's) to the six digits printed.  A
+log that names no case or no grid of the block is refused, and so is one
+of another case.  Of the same case, a log of another solve is refused where
+its own figures say so: the march's flow, temperature and pressure at
+every point of a solve that converged where the march left it (in 0
+iterations), each to the six digits it prints, and the mass closure, to
+its three, which the listing's flows, mean molecular weights and mole
+fractions at the bed's first and last points give again.  Settings that
+leave no mark on the listing (the energy mode, the reference temperature,
+the march's integrator) are no part of the case: a log of other such
+settings whose figures say nothing else is taken.
+
+A flow, temperature, pressure, fraction or mean weight that the summary
+reads and that is no finite number (nan, inf) is refused, naming the
+variable.
 """
 import argparse
 import math
 import re
+import struct
 import sys
 from collections import Counter
 
@@ -65,13 +81,16 @@ SAME_STATE = 1e-9
 # The rounding of a sum of n floating-point terms: n times this share of
 # its size.
 EPSILON = sys.float_info.epsilon
+# A case as kolv digests it: FNV-1a over the 64 bits of every fixed value.
+FNV_OFFSET, FNV_PRIME, WORD = 14695981039346656037, 1099511628211, (1 << 64) - 1
 
 
 class Listing:
     """The reactor block's variables of a listing: their values by their
     names after the block's, each one's line, its name as listed and its
-    value as written; the bed's outlet point and the listing's count of
-    CALC variables."""
+    value as written; the bed's outlet point, the listing's count of CALC
+    variables, and its case: its count of variables, of fixed ones and the
+    digest of their values (see case_digest)."""
 
     def __init__(self, path):
         self.path = path
@@ -79,6 +98,9 @@ class Listing:
         self.lines = {}
         self.outlet = None
         self.calc = 0
+        self.variables = 0
+        self.fixed = 0
+        self.digest = FNV_OFFSET
 
     def number(self, name):
         """The value of a variable the summary reads: a finite number, or
@@ -92,6 +114,13 @@ class Listing:
     def listed(self, name):
         """A variable's name as the listing writes it."""
         return self.lines[name][1]
+
+
+def case_digest(digest, value):
+    """The digest so far with one more fixed value: its 64 bits, which
+    the listing's 17 significant digits give again."""
+    (word,) = struct.unpack("<Q", struct.pack("<d", value))
+    return ((digest ^ word) * FNV_PRIME) & WORD
 
 
 def point_of(name):
@@ -119,6 +148,10 @@ def read_listing(path, block):
             except ValueError:
                 raise Refused(f"{path}:{number}: the value of {fields[1]} is no number: {fields[2]!r}") from None
             listing.calc += fields[6] == "CALC"
+            listing.variables = number
+            if fields[6] == "CONST":
+                listing.fixed += 1
+                listing.digest = case_digest(listing.digest, value)
             last = fields[1]
             if fields[1].upper().startswith(prefix):
                 name = fields[1][len(prefix):].upper()
@@ -215,12 +248,64 @@ def half_unit(figure, digits):
     return 0.5 * 10.0 ** (math.floor(math.log10(abs(f))) - digits + 1)
 
 
+def counted(n, word):
+    """n and the word, in the plural unless n is 1."""
+    return f"{n} {word}" + ("" if n == 1 else "s")
+
+
+def check_case(listing, path, block):
+    """Refuses a log that names no case, or another case than the
+    listing's: its last case line against the listing's variables, fixed
+    variables and their digest, and the block's grid line against the
+    listing's points (see the module's text)."""
+    case = re.compile(r"kolv: case: (\d+) variables, (\d+) fixed, digest ([0-9a-f]{16})$")
+    end = r" [-+]?(?:\d+\.?\d*|\.\d+)(?:e[-+]?\d+)?"
+    grid = re.compile(re.escape(f"kolv: {block}: grid: ") +
+                      rf"\w+ mode, (\d+) zones? of (\d+) points?, zone ends at Z((?:{end})+)$", re.IGNORECASE)
+    named, gridded = None, None
+    with open(path, encoding="ascii", errors="replace") as log:
+        for line in log:
+            line = line.rstrip("\n")
+            named = case.match(line) or named
+            gridded = grid.match(line) or gridded
+    if not named:
+        raise Refused(f"{path}: the log names no case: it holds no line \"kolv: case: ...\", which kolv init "
+                      "and solve write before the listing")
+    refused = f"{path}: not the log of the solve of {listing.path}: the log's"
+    said = (int(named.group(1)), int(named.group(2)), int(named.group(3), 16))
+    held = (listing.variables, listing.fixed, listing.digest)
+    if said != held:
+        raise Refused(f"{refused} case, {said[0]} variables, {said[1]} fixed, digest {said[2]:016x}, is not the "
+                      f"listing's, {held[0]} variables, {held[1]} fixed, digest {held[2]:016x}")
+    if not gridded:
+        raise Refused(f"{path}: the log names no grid of block {block}: it holds no line \"kolv: {block}: grid: "
+                      "...\", which kolv init and solve write before the march")
+    # The listing's grid: its points by zone and place, each zone's end the
+    # position of its last point past the inlet's.
+    zones, points = int(gridded.group(1)), int(gridded.group(2))
+    ends = gridded.group(3).split()
+    placed = {p for p in (point_of(name) for name in listing.values if name.startswith("Z_[")) if p}
+    shape = (1 + max(z for z, _ in placed), 1 + max(j for _, j in placed))
+    if (zones, points) != shape or len(placed) != zones * points or len(ends) != zones:
+        raise Refused(f"{refused} grid, {counted(zones, 'zone')} of {counted(points, 'point')}, is not the "
+                      f"listing's, {counted(shape[0], 'zone')} of {counted(shape[1], 'point')}")
+    inlet = listing.number("Z_[0,0]")
+    for zone, figure in enumerate(ends):
+        name = f"Z_[{zone},{points - 1}]"
+        at = listing.number(name) - inlet
+        # The end printed to six digits, the position summed over the
+        # zones' points, each sum rounding by an epsilon a term.
+        if not abs(at - float(figure)) <= half_unit(figure, 6) + 4 * zones * points * EPSILON:
+            raise Refused(f"{refused} grid ends zone {zone} at Z {figure}, where the listing's {listing.listed(name)} "
+                          f"lies {at:.8g} past the inlet")
+
+
 def check_log(listing, path, block, masses, verdict):
-    """Refuses a log whose own figures disagree with the listing's: the
-    march's inlet point and the mass closure (see the module's text); and,
-    of a solve that converged where the march left it (in 0 iterations),
-    the march's every point.  A figure the log does not give is not
-    compared."""
+    """Refuses a log whose own figures disagree with the listing's, which
+    may be of another solve of the same case: the mass closure (see the
+    module's text); and, of a solve that converged where the march left it
+    (in 0 iterations), the march's every point.  A figure the log does not
+    give is not compared."""
     marched = {}  # the march's flow, temperature and pressure figures by point ("[z,j]")
     point = re.compile(re.escape(f"kolv: {block}: ") +
                        rf"point (\[\d+,\d+\]) Z \S+: flow {FIGURE} kmol/s, T {FIGURE} K, P {FIGURE} Pa;",
@@ -231,7 +316,7 @@ def check_log(listing, path, block, masses, verdict):
             if m:
                 marched[m.group(1)] = m.groups()[1:]
     said = []  # (what the log says, its figure, its unit, its significant digits, the listing's variable)
-    at = marched if verdict and verdict.startswith("converged in 0 iterations") else ["[0,0]"]
+    at = marched if verdict and verdict.startswith("converged in 0 iterations") else []
     for p in at:
         if p in marched:
             said += [(f"{quantity} at point {p}", figure, unit, 6, f"{name}_{p}") for quantity, unit, name, figure in
@@ -329,6 +414,7 @@ def summary(args):
         raise Refused(f"{args.listing}: the listing holds {listing.calc} CALC variables where the log's solve had "
                       f"{unknowns} unknowns: it is cut short, or not that solve's listing")
     if args.log:
+        check_case(listing, args.log, args.block)
         check_log(listing, args.log, args.block, masses, verdict)
     # The flow the march took: the inlet point's.
     fin = number("MOLES_[0,0]") if "MOLES_[0,0]" in v else number("INLET_MOLES")

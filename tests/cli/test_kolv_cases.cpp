@@ -47,12 +47,15 @@ TEST_F(KolvCase, SolvePrintsTheSolutionAndLogsOnStderr) {
   EXPECT_NEAR(value_of(r.out, "C.Y"), 3.0, 1e-9);
   EXPECT_EQ(value_of(r.out, "C.A"), 25.0);
   const std::vector<std::string> err = split_lines(r.err);
-  ASSERT_GE(err.size(), 8u);
+  ASSERT_GE(err.size(), 9u);
   EXPECT_EQ(err[0], "kolv: C: point 1 of 3");  // the march's progress, from user_init
+  // The case, as the init's log names it: Newton moves no fixed value.
+  EXPECT_EQ(err[3].rfind("kolv: case: 7 variables, 5 fixed, digest ", 0), 0u) << err[3];
+  EXPECT_EQ(err[3], split_lines(kolv("init", kCircle).err).back());
   // What the factors will take, before the first factorization.
-  EXPECT_EQ(err[3], "kolv: factors: 2 unknowns, 4 nonzeros; the analysis estimates 6 entries, some 1 kB");
-  EXPECT_EQ(err[4], "newton\titeration\tscaled residual\tstep\tdamping");
-  EXPECT_EQ(err[5].rfind("newton\t0\t", 0), 0u);
+  EXPECT_EQ(err[4], "kolv: factors: 2 unknowns, 4 nonzeros; the analysis estimates 6 entries, some 1 kB");
+  EXPECT_EQ(err[5], "newton\titeration\tscaled residual\tstep\tdamping");
+  EXPECT_EQ(err[6].rfind("newton\t0\t", 0), 0u);
   EXPECT_EQ(err.back().rfind("kolv: converged in ", 0), 0u);
 }
 
@@ -69,7 +72,9 @@ TEST_F(KolvCase, SolveThatCannotConvergeExitsThreeWithOneReason) {
 
   const Outcome notSquare = kolv("solve", "block B1 TOYCALCPORT\n");
   EXPECT_EQ(notSquare.status, 2);
-  EXPECT_EQ(notSquare.err, "kolv: the system is not square: 0 equations, 1 free (CALC) variables\n");
+  EXPECT_EQ(notSquare.err,
+            "kolv: case: 2 variables, 1 fixed, digest c293bd4c8601b7df\n"
+            "kolv: the system is not square: 0 equations, 1 free (CALC) variables\n");
 }
 
 // An entry off at the usual step is tried with smaller ones: where the
@@ -117,7 +122,8 @@ TEST_F(KolvCase, InitShowsTheMarchAndItsValues) {
   EXPECT_EQ(value_of(r.out, "B1.X"), 3.0);
   EXPECT_EQ(r.err,
             "kolv: sub/t.case:2: warning: B1.X is a CALC variable: init overwrites the value set here\n"
-            "kolv: B1: point 1 of 3\nkolv: B1: point 2 of 3\nkolv: B1: point 3 of 3\n");
+            "kolv: B1: point 1 of 3\nkolv: B1: point 2 of 3\nkolv: B1: point 3 of 3\n"
+            "kolv: case: 4 variables, 2 fixed, digest 9f528807b4eb6fed\n");
 
   const Outcome failing = kolv("init", "block B1 TOYCIRCLE\nB1.A -2\n");
   EXPECT_EQ(failing.status, 2);

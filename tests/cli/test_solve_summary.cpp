@@ -1,8 +1,8 @@
 // The solve summary of the main job (tools/solve_summary.py) on a small
 // listing and log: what it repeats of the log, and its numbers; a feed in
 // per cent; and what it refuses: a listing cut short, a listing that is
-// not a solved bed's, a log of another bed, and every other listing or log
-// it cannot stand on, each with one line.
+// not a solved bed's, a log of another case or of another solve of it, and
+// every other listing or log it cannot stand on, each with one line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,7 +23,8 @@ class SolveSummary : public FreshDirTest {};
 // above its inlet), in the fractions given.  Its bed takes the inlet, and
 // passes its last point to the outlet; its mean weights, 99 and 100.135,
 // make the outlet carry 0.135 % more mass than the inlet at an inlet flow
-// of 0.001.
+// of 0.001.  Its case: 31 variables, the six inlet ones fixed, whose
+// digest kCase names for the fractions 0.9 and 0.1 at that flow.
 std::string small_listing(const std::string& h2, const std::string& np, const std::string& inletFlow = "0.001") {
   const std::vector<std::string> lines = {"RXR.INLET_Moles\t" + inletFlow + "\t-1e+20\t1e+20\tKMOL/SEC\tCONST",
                                           "RXR.INLET_Temp\t644\t-1e+20\t1e+20\tK\tCONST",
@@ -61,10 +62,14 @@ std::string small_listing(const std::string& h2, const std::string& np, const st
   return text;
 }
 
+// The case line of the small listing of 0.9 H2 and 0.1 NP_C10 at 0.001.
+const char* const kCase = "kolv: case: 31 variables, 6 fixed, digest 37914518b1e5b31c\n";
+
 // The settings, the refused value, the type string's note, the grid and the
 // mass closure of RXR (not of R2), each warning wherever it stands, and
-// nothing else of the log.  Its march ends cooler than the solution.
-const char* const kLog =
+// nothing else of the log.  Its march ends cooler than the solution.  It
+// names the small listing's case.
+const std::string kLog = std::string() +
     "kolv: RXR: settings from ./KZRXRCfg.dat (the working folder)\n"
     "kolv: RXR: KZRXRCfg.dat: line 2: MaxCarbon 0 refused\n"
     "kolv: RXR: type string: 25 ignored: a reactor type string gives 2 integers or 6, not 1\n"
@@ -74,7 +79,8 @@ const char* const kLog =
     "kolv: RXR: grid: lumping mode, 1 zones of 2 points, zone ends at Z 1\n"
     "kolv: RXR: point [0,0] Z 1e-10: flow 0.001 kmol/s, T 644 K, P 1e+07 Pa; 0 integrator calls\n"
     "kolv: RXR: point [0,1] Z 1: flow 0.00099 kmol/s, T 650 K, P 9.99999e+06 Pa; 1 integrator calls\n"
-    "kolv: RXR: march done: 2 points, 1 integrator calls (0 continued, 0 restarted), 31 right-hand sides\n"
+    "kolv: RXR: march done: 2 points, 1 integrator calls (0 continued, 0 restarted), 31 right-hand sides\n" +
+    kCase +
     "newton\titeration\tscaled residual\tstep\tdamping\n"
     "newton\t0\t5.268e-10\t2.421e-05\t1\n"
     "newton\t1\t9.584e-12\t2.017e-11\t0\n"
@@ -141,7 +147,8 @@ TEST_F(SolveSummary, AFeedInPerCentShowsTheFlowTheMarchTook) {
   write_file("listing.tsv", edited(edited(small_listing("90", "10"), "MOLES_[0,0]\t0.001", "MOLES_[0,0]\t0.1"),
                                    "TOTAL_WT_LUMP\t1\t", "TOTAL_WT_LUMP\t100\t"));
   write_file("solve.log", std::string("kolv: RXR: grid: lumping mode, 1 zones of 2 points, zone ends at Z 1\n") +
-                              normalised + "kolv: converged in 1 iteration: scaled residual 9.584e-12, 25 unknowns\n");
+                              normalised + "kolv: case: 31 variables, 6 fixed, digest a5a1723e8dc6c051\n" +
+                              "kolv: converged in 1 iteration: scaled residual 9.584e-12, 25 unknowns\n");
   const Outcome r = run_command(summary_command("listing.tsv --log solve.log"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find(normalised), std::string::npos) << r.out;
@@ -152,9 +159,11 @@ TEST_F(SolveSummary, AFeedInPerCentShowsTheFlowTheMarchTook) {
 // Every listing or log the summary cannot stand on ends with one line on
 // stderr that names the file and the fault, and exit status 2: among them
 // a listing whose bed is not at the inlet it declares (by more than 1e-9
-// of it) and a log whose figures part from the listing's by more than half
-// a unit in their last printed digit (the mass closure by the rounding of
-// its sums besides).  Just within each, the summary takes them.
+// of it), a log that names no case or grid, or another one than the
+// listing's (whose fixed values it names to the bit), and a log whose
+// figures part from the listing's by more than half a unit in their last
+// printed digit (the mass closure by the rounding of its sums besides).
+// Just within each, the summary takes them.
 TEST_F(SolveSummary, AnythingItCannotStandOnIsOneLine) {
   const std::string whole = small_listing("0.9", "0.1");
   const std::string noMass =
@@ -195,13 +204,22 @@ TEST_F(SolveSummary, AnythingItCannotStandOnIsOneLine) {
        edited(whole, "OutLET_Temp\t656.125", "OutLET_Temp\t1"), "listing.tsv",
        "solve_summary: listing.tsv: not a solve's listing: the outlet's RXR.OutLET_Temp 1 is not the bed's last "
        "point's RXR.TEMP_[0,1] 656.125\n"},
-      {"an inlet flow 0.6 of a unit of the log's sixth digit off", small_listing("0.9", "0.1", "0.001000006"),
-       "listing.tsv --log solve.log",
-       "solve_summary: solve.log: not the log of the solve of listing.tsv: the log's flow at point [0,0], 0.001 "
-       "kmol/s, is not RXR.MOLES_[0,0] 0.001000006\n",
-       kLog},
+      {"a log naming no case", whole, "listing.tsv --log solve.log",
+       "solve_summary: solve.log: the log names no case: it holds no line \"kolv: case: ...\", which kolv init and "
+       "solve write before the listing\n",
+       edited(kLog, kCase, "")},
+      // An inlet flow that the march's figures, to their six digits, do
+      // not tell apart.
       {"an inlet flow 0.4 of a unit of the log's sixth digit off", small_listing("0.9", "0.1", "0.001000004"),
-       "listing.tsv --log solve.log", "", kLog, 0},
+       "listing.tsv --log solve.log",
+       "solve_summary: solve.log: not the log of the solve of listing.tsv: the log's case, 31 variables, 6 fixed, "
+       "digest 37914518b1e5b31c, is not the listing's, 31 variables, 6 fixed, digest aac5728ed7e14d62\n",
+       kLog},
+      {"a log on another grid", whole, "listing.tsv --log solve.log",
+       "solve_summary: solve.log: not the log of the solve of listing.tsv: the log's grid, 1 zone of 3 points, is "
+       "not the listing's, 1 zone of 2 points\n",
+       edited(kLog, "RXR: grid: lumping mode, 1 zones of 2 points, zone ends at Z 1\n",
+              "RXR: grid: lumping mode, 1 zones of 3 points, zone ends at Z 1\n")},
       {"a solve of 0 iterations away from the march", whole, "listing.tsv --log solve.log",
        "solve_summary: solve.log: not the log of the solve of listing.tsv: the log's temperature at point [0,1], "
        "650 K, is not RXR.TEMP_[0,1] 656.125\n",
@@ -285,15 +303,27 @@ TEST_F(ReactorInput, SummaryRefusesAListingCutShort) {
     EXPECT_EQ(midLine.err.rfind("solve_summary: listing.tsv: the listing is cut short: its line ", 0), 0u)
         << midLine.err;
     // Whole, with and without the log, and the march's listing with its
-    // own log; not the declared values, nor a log of another bed: one
+    // own log; not the declared values, nor a log of another solve: one
     // with ten times the unknowns, the march's beside the solution, one
-    // whose mass closure or inlet pressure parts from the listing's.
+    // whose mass closure parts from the listing's; nor a log of another
+    // case: rates 0.2 decades faster (whole, or without the mass line
+    // that tells its solution apart as well), or the march of zones that
+    // end elsewhere.
     const Outcome declared = kolv("vars", r), marched = kolv("init", r);
     ASSERT_EQ(declared.status, 0) << declared.err;
     ASSERT_EQ(marched.status, 0) << marched.err;
     std::string otherMass = solved.err;
     const std::size_t lastDigit = otherMass.find("mass: outlet/inlet - 1 = ") + 29;
     otherMass[lastDigit] = otherMass[lastDigit] == '9' ? '8' : static_cast<char>(otherMass[lastDigit] + 1);
+    InputRow faster = r, zoned = r;
+    faster.values.push_back({"PAR.lgA_*", "-3.8"});
+    zoned.config += "Spline_Prof 0.2 0.3 0.5\n";
+    const Outcome otherCase = kolv("solve", faster), otherGrid = kolv("init", zoned);
+    ASSERT_EQ(otherCase.status, 0) << otherCase.err;
+    ASSERT_EQ(otherGrid.status, 0) << otherGrid.err;
+    std::string massless;
+    for (const std::string& line : cli::split_lines(otherCase.err))
+      if (line.find(": mass: ") == std::string::npos) massless += line + "\n";
     struct Pair {
       const char* label;
       std::string listing, log;  // no log where empty
@@ -309,9 +339,9 @@ TEST_F(ReactorInput, SummaryRefusesAListingCutShort) {
          "CALC variables where the log's solve had "},
         {"the march's listing with the solve's log", marched.out, solved.err, "the log's mass closure"},
         {"a mass closure a unit off in its last digit", solved.out, otherMass, "the log's mass closure"},
-        {"another inlet pressure", solved.out, edited(solved.err, "P 1e+07 Pa;", "P 1.00001e+07 Pa;"),
-         "solve.log: not the log of the solve of listing.tsv: the log's pressure at point [0,0], 1.00001e+07 Pa, is "
-         "not RXR.PRES_[0,0] 10000000\n"},
+        {"another case", solved.out, otherCase.err, "the log's case, "},
+        {"another case without its mass line", solved.out, massless, "the log's case, "},
+        {"the march of other zone ends", solved.out, otherGrid.err, "the log's grid ends zone 0 at Z 0.2, where "},
     };
     for (const Pair& pair : pairs) {
       SCOPED_TRACE(pair.label);

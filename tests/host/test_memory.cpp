@@ -297,6 +297,9 @@ TEST(MemoryLimits, AProcessFindsItsAddressSpaceLimit) {
 #endif
 }
 
+// The helpers of the address-space test below, which the address sanitizer
+// leaves out.
+#if !defined(__SANITIZE_ADDRESS__)
 // The process's mapped and resident memory in bytes, as /proc/self/statm
 // gives them (0 when it cannot be read).
 struct Statm {
@@ -332,6 +335,7 @@ constexpr double kFreeHeap = 128.0 * 1024 * 1024;
 #else
 constexpr double kFreeHeap = 0.0;
 #endif
+#endif  // !defined(__SANITIZE_ADDRESS__)
 
 // The address-space limit counts every page mapped, touched or not, and
 // the allocator reuses what it holds free.  The process maps 512 MB it
