@@ -174,6 +174,7 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
 // sides spent of the budget.  Counted, never timed: the same lines come
 // from run to run.
 void KZEORXR::report_progress(double t, const double* y) {
+  if (marchWork.trialMarch) return;
   const MarchWork::UnderWay& u = marchWork.underWay;
   const GridPoint g = indexMap.point(u.pt);
   report(

@@ -101,7 +101,7 @@ int KZEORXR::march(double* x) {
     point_state(x, pt, w.state.data());
     const StateFault fault = state_fault(w.state.data());
     if (fault == StateFault::NotFinite) {
-      report("%s", stopwords::not_finite_line(*this, x, pt).c_str());
+      if (!w.trialMarch) report("%s", stopwords::not_finite_line(*this, x, pt).c_str());
       status = 1;
       break;
     }
@@ -112,12 +112,12 @@ int KZEORXR::march(double* x) {
     // A bed whose pressure drop exceeds its inlet pressure, or that cools
     // below 0 K, has no physical state past this point.
     if (fault == StateFault::Pressure || fault == StateFault::Temperature) {
-      report("%s", stopwords::no_physical_state_line(*this, x, pt).c_str());
+      if (!w.trialMarch) report("%s", stopwords::no_physical_state_line(*this, x, pt).c_str());
       status = 1;
       break;
     }
     if (fault == StateFault::FlowBelowZero || fault == StateFault::Composition) {
-      report("%s", stopwords::refused_flow_line(*this, x, pt, w.state.data(), fault).c_str());
+      if (!w.trialMarch) report("%s", stopwords::refused_flow_line(*this, x, pt, w.state.data(), fault).c_str());
       status = 1;
       break;
     }
@@ -135,17 +135,18 @@ int KZEORXR::march(double* x) {
       ++belowTolerance;
       if (leastAt < 0 || x[m.var_MOLES[pt]] < x[m.var_MOLES[leastAt]]) leastAt = pt;
     }
-    report("point [%d,%d] Z %.6g: flow %.6g kmol/s, T %.6g K, P %.6g Pa; %d integrator calls", g.zone, g.j,
+    if (!w.trialMarch)
+      report("point [%d,%d] Z %.6g: flow %.6g kmol/s, T %.6g K, P %.6g Pa; %d integrator calls", g.zone, g.j,
                  x[m.var_Z[pt]], x[m.var_MOLES[pt]], x[m.var_Temp[pt]], x[m.var_Pres[pt]],
                  marchCounters.integratorCalls);
   }
   if (status != 0 && !rungeKutta) keep_work();
   w.constantsFrom = nullptr;
-  if (status == 0)
+  if (status == 0 && !w.trialMarch)
     report("march done: %d points, %d integrator calls (%d continued, %d restarted), %lld right-hand sides",
                  marchCounters.points, marchCounters.integratorCalls, marchCounters.continuations,
                  marchCounters.restarts, marchCounters.rhsCalls);
-  if (status == 0 && belowTolerance > 0) {
+  if (status == 0 && belowTolerance > 0 && !w.trialMarch) {
     const GridPoint g = m.point(leastAt);
     report(
         "the total flow lies below the integrator's absolute tolerance of %g kmol/s at %d of the %d points (the "
@@ -213,7 +214,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
       const StateFault fault = runge_kutta_step(state, w.slope.data(), n, at, h, result, x, &where);
       if (fault != StateFault::None) {
         w.underWay = {};
-        report_runge_kutta_stop(x, pt, subSteps, at, h, where, subSteps - s, fault);
+        if (!w.trialMarch) report_runge_kutta_stop(x, pt, subSteps, at, h, where, subSteps - s, fault);
         return false;
       }
       at += h;
@@ -224,12 +225,12 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
     const double reached = integrate_interval(n, z0, z1, state, result, x, istate, pt == last);
     w.underWay = {};
     if (reached != z1 && !w.capacityLoss.lost) {
-      report_interval_stop(x, pt, reached, *istate);
+      if (!w.trialMarch) report_interval_stop(x, pt, reached, *istate);
       return false;
     }
   }
   if (w.capacityLoss.lost) {
-    report("point [%d,%d]: %s", m.point(pt).zone, m.point(pt).j, capacity_loss_words(x).c_str());
+    if (!w.trialMarch) report("point [%d,%d]: %s", m.point(pt).zone, m.point(pt).j, capacity_loss_words(x).c_str());
     return false;
   }
 

@@ -143,6 +143,9 @@ struct MarchWork {
   IntervalStop stop;
   // The march's budget of right-hand sides.
   long long budget = march_budget::kRightHandSides;
+  // A trial march (marchtrial::run): it says nothing, and a step or an
+  // interval that fails ends it without a stop line or a replay.
+  bool trialMarch = false;
   // The interval of the march under way in the integrator: the point it
   // leads to (-1 when none) and its ends.
   struct UnderWay {

@@ -180,20 +180,33 @@ std::string capacity_clause(const KZEORXR& block, const double* x, double C) {
   return std::string();
 }
 
-std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, bool pressureGoes) {
+std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, const marchtrial::Advice& a,
+                               bool pressureGoes) {
   const std::string steps = formatted(
       "; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No %d per interval, each of dZ %.3g, and from Z "
       "%.6g one step ",
       r.subSteps, r.h, r.from);
-  const bool integrator = r.flow >= march_tolerance::kAbsolute;
-  const char* withIntegrator = integrator ? ": march with the integrator (ODESolverMode 1)" : "";
-  if (r.crossing > 0)
-    return steps + formatted(
-                       "leaves the states the march goes on from, while %lld steps over the rest of the interval, %lld "
-                       "times as many, stay within them and end where twice as many do, within the march's "
-                       "tolerances: the steps are too few for this bed; raise RK4Cell_No to %lld or march with the "
-                       "integrator (ODESolverMode 1)",
-                       r.crossingCount, r.crossingFactor, r.crossing);
+  const char* withIntegrator =
+      a.integratorMarches ? ": march with the integrator (ODESolverMode 1), whose march crosses the bed" : "";
+  if (r.crossing > 0) {
+    std::string line = steps + formatted(
+                                   "leaves the states the march goes on from, while %lld steps over the rest of the "
+                                   "interval, %lld times as many, stay within them and end where twice as many do, "
+                                   "within the march's tolerances: the steps are too few for this bed",
+                                   r.crossingCount, r.crossingFactor);
+    if (a.steps > 0)
+      return line + formatted(
+                        "; a march of RK4Cell_No %lld crosses the bed and ends where one of twice as many steps does "
+                        "at every point, within those tolerances: raise RK4Cell_No to %lld%s",
+                        a.steps, a.steps,
+                        a.integratorMarches ? " or march with the integrator (ODESolverMode 1), whose march crosses "
+                                              "the bed as well"
+                                            : "");
+    return line + formatted(
+                      ", yet no march of RK4Cell_No %lld up to %lld, the finest the trials' work allows, crosses the bed "
+                      "and ends where one of twice as many steps does%s",
+                      r.crossing, a.triedUpTo, withIntegrator);
+  }
   if (r.crossed > 0) {
     const int t = block.speciesCount;
     std::string ends;
@@ -211,13 +224,15 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
                        "budget and the replay's work allow, no count below it ends where twice as many do%s",
                        r.crossedCount, r.crossed, ends.c_str(), r.finest, withIntegrator);
   }
-  const bool swings = r.worst > stopcauses::kRungeKuttaLimit;
-  if (pressureGoes || !(swings || r.belowZero >= 0)) return std::string();
   std::string finer;
   if (r.finest > 0)
     finer = formatted(", and finer steps, up to RK4Cell_No %lld, do not cross the interval", r.finest);
   else if (2LL * r.subSteps > r.mostSteps)
     finer = formatted(", and the march's budget allows RK4Cell_No %lld at most", r.mostSteps);
+  // Where the pressure heads to 0, finer steps stop as the march did: the
+  // steps are not named as the cause.
+  const bool swings = !pressureGoes && r.worst > stopcauses::kRungeKuttaLimit;
+  const bool below = !pressureGoes && r.belowZero >= 0;
   if (swings) {
     // The flow the step took below 0 where it swings too, else the one it
     // swings most.
@@ -228,13 +243,18 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
                        own ? r.belowRatio : r.worst, block.speciesNames[own ? r.belowZero : r.worstFlow].c_str(),
                        stopcauses::kRungeKuttaLimit, finer.c_str(), withIntegrator);
   }
-  const std::string length =
-      r.belowRatio > 0.0
-          ? formatted(", being %.3g times the length over which that flow would be used up at its rate there",
-                      r.belowRatio)
-          : std::string();
-  return steps + formatted("takes the flow of %s below 0%s%s%s", block.speciesNames[r.belowZero].c_str(),
-                           length.c_str(), finer.c_str(), withIntegrator);
+  if (below) {
+    const std::string length =
+        r.belowRatio > 0.0
+            ? formatted(", being %.3g times the length over which that flow would be used up at its rate there",
+                        r.belowRatio)
+            : std::string();
+    return steps + formatted("takes the flow of %s below 0%s%s%s", block.speciesNames[r.belowZero].c_str(),
+                             length.c_str(), finer.c_str(), withIntegrator);
+  }
+  if (a.integratorMarches)
+    return steps + "leaves the states the march goes on from" + finer + withIntegrator;
+  return std::string();
 }
 
 }  // namespace stopcauses

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "reactor/march/runge_kutta.h"
+#include "reactor/march/trial.h"
 
 class KZEORXR;
 
@@ -57,17 +58,21 @@ std::string capacity_origin_clause(const KZEORXR& block, double C, double T, dou
 // as what makes it so small; "" otherwise.
 std::string capacity_clause(const KZEORXR& block, const double* x, double C);
 
-// The clause of a Runge-Kutta march's stop line, from its replay: the count of finer steps that
-// crossed and ended where twice as many do, with RK4Cell_No raised to
-// match; else the count that crossed and where its ends and those of twice
-// as many part, with the integrator; else, where the pressure does not
-// head to 0 (pressureGoes: finer steps and the integrator stop there
-// alike), the failing step's length where it was beyond the method's
-// stability limit for a falling flow, or the flow it took below 0 with the
-// step's length against that flow's use-up length where it fell, each with
-// the integrator where the total flow is at least its absolute tolerance
-// (below it the integrator leaves the composition uncontrolled); ""
-// otherwise.
-std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& replay, bool pressureGoes);
+// The clause of a Runge-Kutta march's stop line, from its replay of the
+// failing interval and the trial marches of the whole bed (advice):
+//   - where a count of finer steps crossed the interval and ended where
+//     twice as many do, that count with RK4Cell_No raised to the count
+//     whose march of the bed the trials confirmed (else that none was
+//     confirmed);
+//   - else where counts crossed, the last two and where their ends part;
+//   - else, where the pressure does not head to 0 (pressureGoes: finer
+//     steps stop where the march does), the failing step's length where it
+//     was beyond the method's stability limit for a falling flow, or the
+//     flow it took below 0 with the step's length against that flow's
+//     use-up length where it fell;
+// each with the integrator where its trial march crossed the bed; ""
+// where there is nothing to say.
+std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& replay, const marchtrial::Advice& advice,
+                               bool pressureGoes);
 
 }  // namespace stopcauses

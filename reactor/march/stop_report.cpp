@@ -10,6 +10,7 @@
 #include "reactor/kzeorxr.h"
 #include "reactor/march/stop_causes.h"
 #include "reactor/march/stop_words.h"
+#include "reactor/march/trial.h"
 #include "shell/strings.h"
 
 namespace {
@@ -222,6 +223,9 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
       line += formatted("; finer steps, up to RK4Cell_No %lld, get no further", replay.finest);
     line += interval_stop_cause(x, pt, y.data(), at, false, &pressureGoes);
   }
-  line += stopcauses::runge_kutta_clause(*this, replay, pressureGoes);
+  // Marches of the whole bed, in finer steps from the count that crossed
+  // the interval on, and with the integrator: the advice rests on them.
+  const marchtrial::Advice advice = marchtrial::advise(*this, x, replay.crossing, replay.mostSteps);
+  line += stopcauses::runge_kutta_clause(*this, replay, advice, pressureGoes);
   report("%s", line.c_str());
 }

@@ -490,8 +490,9 @@ const InputRow kRows[] = {
     // the first to end where 256 do; at lgA 0, the first count that crosses
     // without a flow below 0 is 640, and it ends 2.7e-4 K from 1280 (coarser
     // ones that crossed before flows were judged ended their first interval
-    // at 293 K, the integrator's at 769 K).  The integrator marches those
-    // beds.
+    // at 293 K, the integrator's at 769 K).  Marches of the whole bed bear
+    // the advice out: 128 steps an interval end where 256 do at every
+    // point, and the integrator marches both beds.
     {"Runge-Kutta steps that a falling flow outruns",
      {{"PAR.lgA_*", "1"}},
      lumping("ODESolverMode 0\n"),
@@ -519,8 +520,9 @@ const InputRow kRows[] = {
      "where T 644 K, P 1e+07 Pa, flow 0.001 kmol/s; the march takes Runge-Kutta steps (ODESolverMode "
      "0), RK4Cell_No 1 per interval, each of dZ 0.167, and from Z 1e-10 one step leaves the states the march goes on "
      "from, while 128 steps over the rest of the interval, 128 times as many, stay within them and end where twice "
-     "as many do, within the march's tolerances: the steps are too few for this bed; raise RK4Cell_No to 128 or march "
-     "with the integrator (ODESolverMode 1)",
+     "as many do, within the march's tolerances: the steps are too few for this bed; a march of RK4Cell_No 128 crosses "
+     "the bed and ends where one of twice as many steps does at every point, within those tolerances: raise "
+     "RK4Cell_No to 128 or march with the integrator (ODESolverMode 1), whose march crosses the bed as well",
      Settings::CaseFolder,
      false},
     {"Runge-Kutta steps that shorter ones outdo, to no end that finer ones confirm",
@@ -535,6 +537,30 @@ const InputRow kRows[] = {
      false,
      {"raise RK4Cell_No"}},
     {"the integrator marches that bed too", {{"PAR.lgA_*", "-2"}}, lumping(), 0, "march done"},
+    // A hotter bed heats on: 80 steps an interval cross the first interval
+    // and end where 160 do there, yet the march of 80 stops further down,
+    // and the march of 320 is the first to end where one of 640 does at
+    // every point.  Followed, the advice marches.
+    {"Runge-Kutta steps that the rest of the bed outruns",
+     {{"RXR.INLET_Temp", "900"}},
+     lumping("ODESolverMode 0\n"),
+     2,
+     "one step leaves the states the march goes on from, while 80 steps over the rest of the interval, 16 times as "
+     "many, stay within them and end where twice as many do, within the march's tolerances: the steps are too few for "
+     "this bed; a march of RK4Cell_No 320 crosses the bed and ends where one of twice as many steps does at every "
+     "point, within those tolerances: raise RK4Cell_No to 320 or march with the integrator (ODESolverMode 1), whose "
+     "march crosses the bed as well",
+     Settings::CaseFolder,
+     false},
+    {"the interval's count does not march that bed",
+     {{"RXR.INLET_Temp", "900"}},
+     lumping("ODESolverMode 0\nRK4Cell_No 80\n"),
+     2,
+     "leaves the states the march goes on from",
+     Settings::CaseFolder,
+     false},
+    {"the count the marches of the bed bear out marches it", {{"RXR.INLET_Temp", "900"}},
+     lumping("ODESolverMode 0\nRK4Cell_No 320\n"), 0, "march done"},
     // Runge-Kutta steps over a bed whose pressure drop takes up its inlet
     // pressure: the step that takes a slope below 0 Pa ends the march (from
     // there the slope, -1 / P as it falls, turns and would carry the

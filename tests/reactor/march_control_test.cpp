@@ -405,14 +405,15 @@ TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
 // (beyond or within the method's limit of 2.785, where the steps swing and
 // the flows grow): the first step's middle stage takes them below 0 either
 // way.  A budget short of twice the march's steps leaves no finer count to
-// try.
+// try.  The integrator's trial march gets no further on these beds: their
+// pressure heads to 0, or their total flow falls far below its absolute
+// tolerance, where no composition is controlled; no line names it.
 TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt) {
   struct Case {
     const char* label;
     double zeroAt;     // where the pressure reaches 0; 0: it stays
     double ratio;      // of each step to the flows' use-up length; 0: they stay
     long long budget;  // 0: the march's own
-    double moles;      // the inlet flow; 0: the feed's 1
     int points;        // completed
     std::vector<const char*> said, unsaid;
   };
@@ -421,7 +422,6 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
        0.4875,
        0.0,
        0,
-       0.0,
        4,
        {"point [1,1]: a Runge-Kutta step from Z 0.466666667 to 0.5 leaves the states the march goes on from at its "
         "stage at Z 0.5: there T 1 K, P -291.022 Pa, flow 0.8 kmol/s, the pressure is not above 0; the march stops at "
@@ -432,63 +432,35 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
        0.0,
        2.80,
        239,
-       0.0,
        1,
        {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from at its "
         "stage at Z 0.0166666668: there T 1 K, P 1000 Pa, flow -0.32 kmol/s, the flow of H2 is -0.08 kmol/s, below 0 "
         "by more than the march's tolerances allow it, 1.01e-08 kmol/s (the total flow -0.32 kmol/s): no state of the "
         "bed has it; the march stops at Z 1e-10 short of 0.166666667, where T 1 K, P 1000 Pa, flow 0.8 kmol/s",
         "one step is 2.8 times the length over which H2's flow would be used up at its rate there, beyond the 2.785 at "
-        "which such a step swings instead of damping, and the march's budget allows RK4Cell_No 9 at most: march with "
-        "the integrator (ODESolverMode 1)"},
-       {"finer steps"}},
+        "which such a step swings instead of damping, and the march's budget allows RK4Cell_No 9 at most"},
+       {"finer steps", "integrator"}},
       // A budget for twice the march's steps: they are tried, and their
       // first step takes the flows below 0 as well.
       {"steps beyond the limit, and a budget for twice as many",
        0.0,
        2.80,
        240,
-       0.0,
        1,
        {"; finer steps, up to RK4Cell_No 10, get no further: H2 changes fastest",
         "beyond the 2.785 at which such a step swings instead of damping, and finer steps, up to RK4Cell_No 10, do not "
-        "cross the interval: march with the integrator (ODESolverMode 1)"},
-       {"RK4Cell_No to"}},
-      // The integrator leaves a composition uncontrolled below its absolute
-      // tolerance of 1e-8 kmol/s: a total flow of 9.92e-9 at the stop is
-      // not sent to it, one of 1.008e-8 is.  The stage's flows below 0 lie
-      // within the tolerances, its total below 0.
-      {"steps beyond the limit at a flow just below the integrator's tolerance",
-       0.0,
-       2.80,
-       239,
-       1.24e-8,
-       1,
-       {"the total flow is -3.97e-09 kmol/s, not above 0, with the flow of H2 at -9.92e-10 kmol/s, within the march's "
-        "tolerances of 1e-08 kmol/s: they do not control a composition there",
-        "such a step swings instead of damping, and the march's budget allows RK4Cell_No 9 at most"},
-       {"integrator"}},
-      {"steps beyond the limit at a flow just above it",
-       0.0,
-       2.80,
-       239,
-       1.26e-8,
-       1,
-       {"such a step swings instead of damping, and the march's budget allows RK4Cell_No 9 at most: march with the "
-        "integrator (ODESolverMode 1)"},
-       {}},
+        "cross the interval"},
+       {"RK4Cell_No to", "integrator"}},
       {"steps just within it",
        0.0,
        2.77,
        239,
-       0.0,
        1,
        {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from at its "
         "stage at Z 0.0166666668: there T 1 K, P 1000 Pa, flow -0.308 kmol/s, the flow of H2 is -0.077 kmol/s",
         "one step takes the flow of H2 below 0, being 2.77 times the length over which that flow would be used up at "
-        "its rate there, and the march's budget allows RK4Cell_No 9 at most: march with the integrator (ODESolverMode "
-        "1)"},
-       {"swings", "RK4Cell_No to"}},
+        "its rate there, and the march's budget allows RK4Cell_No 9 at most"},
+       {"swings", "RK4Cell_No to", "integrator"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -498,7 +470,6 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
     std::vector<double>& x = s->x();
     feed(b, x);
     x[m.var_INLET_Pres] = 1000.0;
-    if (c.moles > 0.0) x[m.var_INLET_Moles] = c.moles;
     if (c.budget > 0) b.marchWork.budget = c.budget;
     const double k = 1000.0 * 1000.0 / (2.0 * c.zeroAt);
     const double rate = c.ratio * 30.0;  // steps of dZ 1/30
@@ -523,8 +494,9 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
 
 // A Runge-Kutta stop line prints the state it judged, what keeps the march
 // from it, in the order the judgement takes (the pressure before the
-// temperature), and finer steps that cross with their count and how many
-// times the march's they are.
+// temperature), finer steps that cross with their count and how many times
+// the march's they are, and the advice the trial marches of the bed bear
+// out.
 //   - The corrected heat capacity is lost at a right-hand side whose state
 //     lies at Z 0.25 or beyond (its middle stages from Z 0.233333333): that
 //     right-hand side gives the temperature no slope, so that the next
@@ -534,12 +506,23 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
 //     first middle stage has both below 0.
 //   - The flows decay at 1.5 times a step's use-up length: the first step's
 //     last stage takes them below 0, and 40 steps over the interval, 8
-//     times the march's 5, end where 80 do.
+//     times the march's 5, end where 80 do; a march of the bed in 40 steps
+//     an interval ends where one of 80 does.  The integrator's does not:
+//     the total flow falls far below its absolute tolerance.
+//   - Where the integrator's trial march crosses the bed within the
+//     march's budget, and only there, it is named.
 TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
   struct Case {
     const char* label;
     std::function<void(ScriptedReactor&, double, const double*, double*)> rhs;
+    long long budget;  // 0: the march's own
     std::vector<const char*> said, unsaid;
+  };
+  // Every flow relaxes at 84 per unit of Z to 0.02 kmol/s, the fed ones
+  // (0.2 kmol/s) at 2.8 times a step's use-up length: the steps' middle
+  // stages take them below 0, while the integrator marches the bed.
+  auto relaxing = [](ScriptedReactor& b, double, const double* y, double* ydot) {
+    for (int i : b.activeSpecies) ydot[i] = -84.0 * (y[i] - 0.02);
   };
   const Case cases[] = {
       {"a corrected heat capacity lost at a middle stage",
@@ -548,6 +531,7 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
          if (t >= 0.25 && !b.marchWork.capacityLoss.lost) b.marchWork.capacityLoss = {true, t, T, 0.01, -0.001};
          ydot[b.speciesCount] = t >= 0.25 ? 0.0 : 600.0;
        },
+       0,
        {"point [0,2]: a Runge-Kutta step from Z 0.233333333 to 0.266666667 leaves the states the march goes on from at "
         "its stage at Z 0.25: there T 151 K, P 1000 Pa, flow 0.8 kmol/s, the corrected heat capacity C x "
         "B1.CPCORR_B + B1.CPCORR_A falls to -0.001 at Z 0.25, T 151 K (C 0.01, ",
@@ -558,6 +542,7 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
          ydot[b.speciesCount] = -1e5;
          ydot[b.speciesCount + 1] = -1e6;
        },
+       0,
        {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from at its "
         "stage at Z 0.0166666668: there T -1665.67 K, P -15666.7 Pa, flow 0.8 kmol/s, the pressure is not above 0;"},
        {"the temperature is not above 0"}},
@@ -565,11 +550,27 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
        [](ScriptedReactor& b, double, const double* y, double* ydot) {
          for (int i : b.activeSpecies) ydot[i] = -45.0 * y[i];
        },
+       0,
        {"stage at Z 0.0333333334: there T 1 K, P 1000 Pa, flow -0.175 kmol/s, the flow of H2 is -0.0438 kmol/s, below 0",
         "one step leaves the states the march goes on from, while 40 steps over the rest of the interval, 8 times as "
         "many, stay within them and end where twice as many do, within the march's tolerances: the steps are too few "
-        "for this bed; raise RK4Cell_No to 40 or march with the integrator (ODESolverMode 1)"},
+        "for this bed; a march of RK4Cell_No 40 crosses the bed and ends where one of twice as many steps does at every "
+        "point, within those tolerances: raise RK4Cell_No to 40"},
+       {"integrator"}},
+      // The integrator's trial march of that bed takes 286 right-hand sides,
+      // and spends a budget of 286 before its end.
+      {"relaxing flows, the integrator's march within the march's budget",
+       relaxing,
+       287,
+       {"while 10 steps over the rest of the interval (RK4Cell_No 10) stay within them, and up to RK4Cell_No 10, the "
+        "finest the march's budget and the replay's work allow, no count below it ends where twice as many do: march "
+        "with the integrator (ODESolverMode 1), whose march crosses the bed"},
        {}},
+      {"relaxing flows, the integrator's march beyond the march's budget",
+       relaxing,
+       286,
+       {"no count below it ends where twice as many do"},
+       {"integrator"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -578,6 +579,7 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
     std::vector<double>& x = s->x();
     feed(b, x);
     x[b.indexMap.var_INLET_Pres] = 1000.0;
+    if (c.budget > 0) b.marchWork.budget = c.budget;
     b.rhs = [&](double t, const double* y, double* ydot) {
       for (int i = 0; i < b.speciesCount + 2; ++i) ydot[i] = 0.0;
       c.rhs(b, t, y, ydot);

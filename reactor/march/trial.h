@@ -1,0 +1,62 @@
+// Trial marches: the block's own march from the inlet, run again on a copy
+// of the host's values with another march mode or RK4Cell_No and a budget
+// of its own, saying nothing, so that a stop line's advice rests on a march
+// that followed it.  A trial gives back everything the march under way
+// keeps (its work, its counters, its settings) as they were, however it
+// ends; the host's values are not touched.
+#pragma once
+#include <vector>
+
+class KZEORXR;
+
+namespace marchtrial {
+
+// What a trial march did: whether it reached the outlet, the right-hand
+// sides it took, and the plug-flow state of every point it reached (point
+// by point, speciesCount + 2 entries each: the flows, T, P).
+struct Outcome {
+  bool completed = false;
+  long long work = 0;
+  std::vector<double> points;
+};
+
+// A march of the block from the inlet on a copy of x (the host's values,
+// addressed from 1), with the integrator (subSteps 0) or subSteps
+// Runge-Kutta steps an interval, within `work` right-hand sides.
+Outcome run(KZEORXR& block, const double* x, int subSteps, long long work);
+
+// How far the points of two trials part, against the march's tolerances:
+// the largest |a - b| / (kRelative |b| + kAbsolute) over every point's
+// active flows, T and P (at most 1: they agree), with the quantity (a
+// species, speciesCount for T, speciesCount + 1 for P) and the point
+// where it is largest.  Trials that reached different points part
+// without bound.
+struct Parting {
+  double most = 0.0;
+  int quantity = -1, point = -1;
+};
+Parting parting(const KZEORXR& block, const Outcome& a, const Outcome& b);
+
+// The work trials may take at one stop of a Runge-Kutta march: the counts'
+// marches together, and the integrator's march.  The integrator's marches
+// of the richer example's bed that complete, every lgA shifted by -2.5 to
+// +3 decades and inlets of 644 to 900 K, take at most 141,000 right-hand
+// sides.
+constexpr long long kMostCountWork = 250'000;
+constexpr long long kMostIntegratorWork = 250'000;
+
+// What trial marches of the whole bed say where a Runge-Kutta march
+// stopped: from firstSteps on (0: no count is tried), RK4Cell_No firstSteps,
+// twice as many, four times ..., each a march of its own within
+// kMostCountWork together and at most mostSteps (what the march's budget
+// allows), until one completes and ends where the march of twice as many
+// steps does at every point, within the march's tolerances (steps, 0 when
+// none did; triedUpTo, the finest tried); and whether the integrator's
+// march completes within kMostIntegratorWork and the march's budget.
+struct Advice {
+  long long steps = 0, triedUpTo = 0;
+  bool integratorMarches = false;
+};
+Advice advise(KZEORXR& block, const double* x, long long firstSteps, long long mostSteps);
+
+}  // namespace marchtrial
