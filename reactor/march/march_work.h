@@ -33,7 +33,11 @@ constexpr long long kProgressEvery = 250'000;
 // flow may still lie below 0, and at a total flow near or below kAbsolute
 // such a flow is a mole fraction far below 0: no tolerance on the flows
 // controls a composition there.  A mole fraction below -kFractionFloor is
-// none the march hands over.
+// none the march hands over.  As measured on the default network and one of
+// ten carbons, the integrator's marches that complete at 1e-12 to 1e-6
+// kmol/s with the temperatures of the same bed at larger flows hand over
+// mole fractions down to -1.6e-5; those that complete on noise, -2.9 to
+// -3.5e4.
 namespace march_state {
 constexpr double kFractionFloor = 1e-3;
 }  // namespace march_state

@@ -591,6 +591,13 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
     const std::string& last = s->progress.back();
     for (const char* text : c.said) EXPECT_NE(last.find(text), std::string::npos) << text << "\n" << last;
     for (const char* text : c.unsaid) EXPECT_EQ(last.find(text), std::string::npos) << text << "\n" << last;
+    // The trial marches behind the advice said nothing and gave back the
+    // march's settings and work.
+    EXPECT_EQ(s->progress.size(), static_cast<std::size_t>(b.marchCounters.points) + 1);
+    EXPECT_EQ(b.reactorConfig->ODESolverMode, 0);
+    EXPECT_EQ(b.reactorConfig->RK4Cell_No, 5);
+    EXPECT_FALSE(b.marchWork.trialMarch);
+    EXPECT_EQ(b.marchWork.budget, c.budget > 0 ? c.budget : march_budget::kRightHandSides);
   }
 }
 
