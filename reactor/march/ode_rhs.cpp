@@ -196,16 +196,18 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   const bool axial = reactorType == 0;
   const double diameter = (OD - ID) * t + ID;  // radial bed: the diameter at t
 
-  // Species; the inactive species between them get 0.
+  // Species; the inactive species get 0.  Every species' derivative is
+  // cleared in one pass and the active ones written over it: the
+  // integrator's vectors handed in as ydot are also its own work vectors,
+  // whose entries at the components that do not move it overwrites with
+  // its own arithmetic (the corrections, the differences of its order
+  // test), so no entry can be taken to hold 0 from an earlier call.
   const int* ngen = l.var_ngen.row(pt);
-  int unwritten = 0;  // the first species whose derivative is not yet written
+  std::fill(ydot, ydot + speciesCount, 0.0);
   for (int i : activeSpecies) {
-    std::fill(ydot + unwritten, ydot + i, 0.0);
-    unwritten = i + 1;
     const double g = s[ngen[i]];
     ydot[i] = axial ? g * A * L : diameter * g * A;
   }
-  std::fill(ydot + unwritten, ydot + speciesCount, 0.0);
   w.heatCapacity = C;
 
   // Temperature.
