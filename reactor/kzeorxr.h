@@ -267,24 +267,40 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
 
   template <class Sink>
   void walk_viscosity(Sink& out, const double* x, int pt, const IndexMap& m) const;
-  void init_viscosity(double* x, int pt, const IndexMap& m) const;
+  // checked: the correlations need no check (blending_numbers_at).
+  void init_viscosity(double* x, int pt, const IndexMap& m, bool checked = false) const;
   KZ_POINT_GROUP_FORMS(viscosity)
   // The blending number of each active species (in activeSpecies order) at
   // T, which the group's walks and explicit values read; kept for the last
   // two temperatures with the correlations they were formed from (in
-  // remembered), so that a call at either forms none again.
-  const transport::BlendingNumber* blending_numbers_at(double T) const;
+  // remembered), so that a call at either forms none again.  The
+  // correlations are checked first unless `checked`: the caller checked
+  // them and no check has made the table anew since (its count of
+  // remakings is as it was then).
+  const transport::BlendingNumber* blending_numbers_at(double T, bool checked = false) const;
+  // Checks the correlations against those the blending numbers were formed
+  // from, making the table anew (and counting it) when they differ.
+  void check_blending_inputs() const;
 
   template <class Sink>
   void walk_adsorption(Sink& out, const double* x, int pt, const IndexMap& m) const;
-  void init_adsorption(double* x, int pt, const IndexMap& m) const;
+  // checked: the constants' inputs need no check (adsorption_constants_at);
+  // constantsInPlace: x holds at the point the constants of its
+  // temperature already, and they are not written again.
+  void init_adsorption(double* x, int pt, const IndexMap& m, bool checked = false, bool constantsInPlace = false) const;
   KZ_POINT_GROUP_FORMS(adsorption)
   // The adsorption constants exp(E / R / T + C) at point pt of x, one for
   // each species on each site where it counts (site by site, siteSpecies
   // order), which the group's walks and explicit values read; kept for the
   // last two temperatures with the NDGV values and ring counts they were
   // formed from (in remembered), so that a call at either forms none again.
-  const double* adsorption_constants_at(const double* x, int pt, const IndexMap& m) const;
+  // Those inputs are checked first unless `checked`: the caller checked
+  // them in x and no check has made the table anew since.
+  const double* adsorption_constants_at(const double* x, int pt, const IndexMap& m, bool checked = false) const;
+  // Checks the NDGV values of x, the sites' species and their ring counts
+  // against those the adsorption constants were formed from, making the
+  // table anew (and counting it) when they differ.
+  void check_adsorption_inputs(const double* x, const IndexMap& m) const;
   // The balance D of site type s at point pt, from the point's partial
   // pressures and the adsorption constants set there, as the explicit
   // values form it: its site term is 1 / (custom factor * D).

@@ -105,13 +105,10 @@ using adsorption::adsorption_heat;
 using adsorption::adsorption_terms;
 using adsorption::AdsorptionTerms;
 
-// The adsorption constants at the point's temperature, one for each species
-// on each site where it counts, in the order of the walks.  Their other
-// inputs are checked first, once a call: the species of each site, every
-// NDGV value and the ring counts of the species from 3 on; a change forms
-// every heat and constant anew.  Then T picks one of the two temperatures
-// kept, or the constants are formed at T.
-const double* KZEORXR::adsorption_constants_at(const double* x, int pt, const IndexMap& m) const {
+// The inputs of the adsorption constants other than the temperature: the
+// species of each site, every NDGV value and the ring counts of the
+// species from 3 on; a change forms every heat and constant anew.
+void KZEORXR::check_adsorption_inputs(const double* x, const IndexMap& m) const {
   RememberedValues::AdsorptionTable& table = remembered.adsorption;
   bool moved = false;
   if (table.sites != siteSpecies) {
@@ -143,20 +140,29 @@ const double* KZEORXR::adsorption_constants_at(const double* x, int pt, const In
     differs(*kept++, row[columns.AromRingNum]);
     differs(*kept++, row[columns.NaphRingNum]);
   }
+  if (!moved) return;
 
-  if (moved) {
-    auto N = [&](int n) { return x[m.var_NDGV[n]]; };
-    table.heat.clear();
-    table.constant.clear();
-    for (int s = 0; s < siteCount; ++s) {
-      for (int j : siteSpecies[s]) {
-        const AdsorptionTerms t = adsorption_terms(s, j, speciesProps[j].get(), columns);
-        table.heat.push_back(adsorption_heat(t, N));
-        table.constant.push_back(N(t.constant));
-      }
+  auto N = [&](int n) { return x[m.var_NDGV[n]]; };
+  table.heat.clear();
+  table.constant.clear();
+  for (int s = 0; s < siteCount; ++s) {
+    for (int j : siteSpecies[s]) {
+      const AdsorptionTerms t = adsorption_terms(s, j, speciesProps[j].get(), columns);
+      table.heat.push_back(adsorption_heat(t, N));
+      table.constant.push_back(N(t.constant));
     }
-    table.constants.forget();
   }
+  table.constants.forget();
+  ++table.remade;
+}
+
+// The adsorption constants at the point's temperature, one for each species
+// on each site where it counts, in the order of the walks: their other
+// inputs checked (unless the caller did), then T picks one of the two
+// temperatures kept, or the constants are formed at T.
+const double* KZEORXR::adsorption_constants_at(const double* x, int pt, const IndexMap& m, bool checked) const {
+  if (!checked) check_adsorption_inputs(x, m);
+  RememberedValues::AdsorptionTable& table = remembered.adsorption;
   return table.constants.at(x[m.var_Temp[pt]], [&](double T, std::vector<double>& K) {
     K.resize(table.heat.size());
     for (std::size_t p = 0; p < K.size(); ++p)
@@ -279,7 +285,7 @@ KZ_INSTANTIATE_WALK(walk_adsorption, const double*, int, const IndexMap&)
 // equations use.  These solve every equation of the group also where P_H2
 // is 0 or negative (a trial state of the march), and a second call changes
 // nothing.
-void KZEORXR::init_adsorption(double* x, int pt, const IndexMap& m) const {
+void KZEORXR::init_adsorption(double* x, int pt, const IndexMap& m, bool checked, bool constantsInPlace) const {
   const int* vp = m.var_param.row(pt);
   const int* pp = m.var_P.row(pt);
   const double p0 = x[pp[0]];
@@ -287,12 +293,13 @@ void KZEORXR::init_adsorption(double* x, int pt, const IndexMap& m) const {
 
   x[vp[catpos::kParamWpct700p]] = 1.0;
   for (int s = 0; s < siteCount; ++s) x[vp[param_cust_factor(s)]] = 1.0;
-  const double* K = adsorption_constants_at(x, pt, m);
+  const double* K = adsorption_constants_at(x, pt, m, checked);
   for (int s = 0; s < siteCount; ++s) {
     const std::vector<int>& counting = siteSpecies[s];
     const bool acid = s == 1;
     const std::size_t n = counting.size();
-    for (std::size_t p = 0; p < n; ++p) x[vp[param_kads(s, counting[p])]] = K[p];
+    if (!constantsInPlace)
+      for (std::size_t p = 0; p < n; ++p) x[vp[param_kads(s, counting[p])]] = K[p];
     const double D = adsorption::site_balance_of(counting, acid, x, pp, [K](std::size_t p, int) { return K[p]; });
     K += n;
     x[vp[s]] = 1.0 / x[vp[param_cust_factor(s)]] / D;

@@ -44,6 +44,14 @@ struct RememberedValues {
   // it keeps.  A difference Jacobian of the march evaluates every column at
   // one temperature but the temperature's own, so keeping the last two
   // spares forming the table when T flips between them.
+  //
+  // The march's right-hand side is the one caller that checks less often:
+  // its inputs other than the state are fixed for a march, so it checks
+  // each table when it takes them over (KZEORXR::load_rhs_constants) and
+  // then goes by the table's count of remakings alone.  Any check that
+  // finds other inputs (a walk over another state, say) makes the table
+  // anew and counts it, and the right-hand side checks again at its next
+  // call.
 
   // Values formed at a temperature, kept for the two temperatures asked for
   // last, each recognised by its bits.
@@ -85,6 +93,7 @@ struct RememberedValues {
   struct BlendingTable {
     std::vector<std::uint64_t> correlations;  // bits of VisA .. VisD of each species, 4 a species
     TwoTemperatures<transport::BlendingNumber> numbers;
+    std::uint64_t remade = 0;  // times a check made the table anew
   } blending;
 
   // Adsorption group: the constant of each species on each site where it
@@ -98,5 +107,6 @@ struct RememberedValues {
     std::vector<std::uint64_t> ndgv;      // bits of every NDGV value
     std::vector<double> heat, constant;   // E and C of each constant
     TwoTemperatures<double> constants;
+    std::uint64_t remade = 0;  // times a check made the table anew
   } adsorption;
 };

@@ -51,12 +51,10 @@ transport::BlendingNumber species_blending_number(const double* row, const Speci
 
 }  // namespace viscosity
 
-// The blending numbers at T.  The correlations are checked first, once a
-// call: a number is a function of its species' correlation and T alone, so
-// the numbers kept at a position stand for any species whose correlation
-// has the same bits.  Then T picks one of the two temperatures kept, or
-// the numbers are formed at T.
-const transport::BlendingNumber* KZEORXR::blending_numbers_at(double T) const {
+// A blending number is a function of its species' correlation and T
+// alone, so the numbers kept at a position stand for any species whose
+// correlation has the same bits.
+void KZEORXR::check_blending_inputs() const {
   RememberedValues::BlendingTable& table = remembered.blending;
   const std::size_t n = activeSpecies.size();
   bool moved = false;
@@ -76,9 +74,19 @@ const transport::BlendingNumber* KZEORXR::blending_numbers_at(double T) const {
     }
     kept += 4;
   }
-  if (moved || differ != 0) table.numbers.forget();
-  return table.numbers.at(T, [&](double at, std::vector<transport::BlendingNumber>& numbers) {
-    numbers.resize(n);
+  if (moved || differ != 0) {
+    table.numbers.forget();
+    ++table.remade;
+  }
+}
+
+// The blending numbers at T: the correlations checked (unless the caller
+// did), then T picks one of the two temperatures kept, or the numbers are
+// formed at T.
+const transport::BlendingNumber* KZEORXR::blending_numbers_at(double T, bool checked) const {
+  if (!checked) check_blending_inputs();
+  return remembered.blending.numbers.at(T, [&](double at, std::vector<transport::BlendingNumber>& numbers) {
+    numbers.resize(activeSpecies.size());
     std::size_t k = 0;
     for (int i : activeSpecies)
       numbers[k++] = viscosity::species_blending_number(speciesProps[static_cast<std::size_t>(i)].get(), columns, at);
@@ -139,7 +147,7 @@ KZ_INSTANTIATE_WALK(walk_viscosity, const double*, int, const IndexMap&)
 
 // A zone start takes the viscosity of the point before, which the march
 // set there first.
-void KZEORXR::init_viscosity(double* x, int pt, const IndexMap& m) const {
+void KZEORXR::init_viscosity(double* x, int pt, const IndexMap& m, bool checked) const {
   const std::size_t p = static_cast<std::size_t>(pt);
   double& mu = x[m.var_viscosity[p]];
   if (m.point(pt).zone_start()) {
@@ -148,7 +156,7 @@ void KZEORXR::init_viscosity(double* x, int pt, const IndexMap& m) const {
   }
   const int* mf = m.var_MF.row(pt);
   const double T = x[m.var_Temp[p]], M = x[m.var_AMW[p]], N = x[m.var_MOLES[p]], V = x[m.var_VolRate[p]];
-  const transport::BlendingNumber* blending = blending_numbers_at(T);
+  const transport::BlendingNumber* blending = blending_numbers_at(T, checked);
   double S = 0.0;
   std::size_t k = 0;
   for (int i : activeSpecies) {

@@ -4,6 +4,7 @@
 // march's counters.  A block sizes them once (the
 // network does not change after construction); every march refills them.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "reactor/groups/rate_law.h"
@@ -96,6 +97,19 @@ struct MarchWork {
   // depend on nothing else); valid only while the flag is set.
   double constantsAtT = 0.0;
   bool constantsAtTValid = false;
+  // The temperature-only tables (remembered.blending, .adsorption) as
+  // ode_rhs last checked them against the inputs scratch holds, by their
+  // counts of remakings then (kUnchecked before any check): while a table's
+  // count stays so, it still stands for those inputs and ode_rhs does not
+  // check it again.  load_rhs_constants checks both whenever it copies the
+  // global values, so once a march and once a call outside one.
+  static constexpr std::uint64_t kUnchecked = ~std::uint64_t{0};
+  std::uint64_t blendingChecked = kUnchecked;
+  std::uint64_t adsorptionChecked = kUnchecked;
+  // The bits of the temperature whose adsorption constants scratch holds,
+  // for the global values it holds; valid only while the flag is set.
+  std::uint64_t adsorptionAtT = 0;
+  bool adsorptionAtTValid = false;
   // The rate and net-generation groups at scratch's one point, their
   // positions resolved once when sized, so that ode_rhs reads neither the
   // point's rows nor the reactions' lists: the rate law's inputs and power

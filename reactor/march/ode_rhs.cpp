@@ -22,19 +22,26 @@
 // needs.  Nothing here allocates after the first calls, which size the
 // block's work and its kept values.
 //
-// The scratch vector lives as long as the block, and one shortcut rests on
+// The scratch vector lives as long as the block, and two shortcuts rest on
 // what it keeps from the call before without changing a value: during a
 // march (the global values fixed) the forward rate and equilibrium
 // constants, which depend on the temperature alone, are formed again only
-// when the temperature differs from the last call's; the integrator's
-// difference quotients move one species at a time.  Each reaction's
-// activity product is formed when the global values are copied.
+// when the temperature differs from the last call's, and the adsorption
+// constants are written into it again only when the temperature's bits
+// differ; the integrator's difference quotients move one species at a
+// time.  Each reaction's activity product is formed when the global values
+// are copied, and the inputs of the temperature-only tables (the blending
+// numbers' correlations, the NDGV values and ring counts of the adsorption
+// constants) are checked then: those inputs cannot change while the
+// global values are the march's, and the tables' counts of remakings tell
+// when another caller has laid a table out for other inputs in between.
 #include <algorithm>
 
 #include "catalogue/positions.h"
 #include "reactor/groups/chemistry_formulas.h"
 #include "reactor/groups/guarded.h"
 #include "reactor/groups/transport.h"
+#include "reactor/groups/value_bits.h"
 #include "reactor/kzeorxr.h"
 
 namespace plug_flow {
@@ -78,6 +85,7 @@ void KZEORXR::size_march_work() {
 
 void KZEORXR::load_rhs_constants(const double* x) {
   marchWork.constantsAtTValid = false;
+  marchWork.adsorptionAtTValid = false;
   const IndexMap& g = indexMap;
   const IndexMap& l = localIndexMap;
   double* s = marchWork.scratch.data();
@@ -107,6 +115,10 @@ void KZEORXR::load_rhs_constants(const double* x) {
   copy_all(g.var_NDGV, l.var_NDGV);
   copy_all(g.var_activity, l.var_activity);
   march_activity_products(s);
+  check_blending_inputs();
+  marchWork.blendingChecked = remembered.blending.remade;
+  check_adsorption_inputs(s, l);
+  marchWork.adsorptionChecked = remembered.adsorption.remade;
 }
 
 void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
@@ -159,11 +171,21 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   }
   // The point groups after the constants, as flow_and_rate_groups runs
   // them, the rates and net generations through the positions resolved for
-  // the scratch vector.
+  // the scratch vector.  A temperature-only table is checked again only
+  // where another caller made it anew since it was last checked for the
+  // global values scratch holds; the adsorption constants written at the
+  // call before stay where that call was at the same T.
+  const RememberedValues& r = remembered;
+  const std::uint64_t bitsT = value_bits(T);
+  const bool adsorptionInPlace = w.adsorptionAtTValid && w.adsorptionAtT == bitsT;
   init_amw(s, pt, l);
   init_flow(s, pt, l);
-  init_viscosity(s, pt, l);
-  init_adsorption(s, pt, l);
+  init_viscosity(s, pt, l, w.blendingChecked == r.blending.remade);
+  w.blendingChecked = r.blending.remade;
+  init_adsorption(s, pt, l, w.adsorptionChecked == r.adsorption.remade, adsorptionInPlace);
+  w.adsorptionChecked = r.adsorption.remade;
+  w.adsorptionAtT = bitsT;
+  w.adsorptionAtTValid = true;
   march_rates(s);
   march_net_generations(s);
 
@@ -174,16 +196,18 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   const bool axial = reactorType == 0;
   const double diameter = (OD - ID) * t + ID;  // radial bed: the diameter at t
 
-  // Species; the inactive species between them get 0.
+  // Species; the inactive species get 0.  Every species' derivative is
+  // cleared in one pass and the active ones written over it: the
+  // integrator's vectors handed in as ydot are also its own work vectors,
+  // whose entries at the components that do not move it overwrites with
+  // its own arithmetic (the corrections, the differences of its order
+  // test), so no entry can be taken to hold 0 from an earlier call.
   const int* ngen = l.var_ngen.row(pt);
-  int unwritten = 0;  // the first species whose derivative is not yet written
+  std::fill(ydot, ydot + speciesCount, 0.0);
   for (int i : activeSpecies) {
-    std::fill(ydot + unwritten, ydot + i, 0.0);
-    unwritten = i + 1;
     const double g = s[ngen[i]];
     ydot[i] = axial ? g * A * L : diameter * g * A;
   }
-  std::fill(ydot + unwritten, ydot + speciesCount, 0.0);
   w.heatCapacity = C;
 
   // Temperature.

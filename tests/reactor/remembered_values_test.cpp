@@ -353,6 +353,104 @@ TEST_P(RememberedValuesTest, RightHandSideTakesNoKeptValueForOtherInputs) {
   }
 }
 
+// A reactor block that keeps every derivative of every right-hand side it
+// forms, in call order.
+class RecordingReactor : public KZEORXR {
+ public:
+  explicit RecordingReactor(const char* name) : KZEORXR(name, 19, 4, 1, 40, 800, 18) {}
+  std::vector<double> slopes;
+  void ode_rhs(double t, double* y, double* ydot, void* data) override {
+    KZEORXR::ode_rhs(t, y, ydot, data);
+    slopes.insert(slopes.end(), ydot, ydot + speciesCount + 2);
+  }
+};
+
+class RecordingFactory : public ZELBlkFactory {
+ public:
+  void destroy_factory() override { delete this; }
+  ZELEOBlock* create_block(const char* name, const block_request*) override { return new RecordingReactor(name); }
+  const char* factory_name() override { return "RECORDING"; }
+  const char* error_text() override { return ""; }
+  void* null_answer() override { return nullptr; }
+};
+
+struct RecordingSheet {
+  ZELFactoryLib registry;
+  kolv::Flowsheet sheet{registry};
+  RecordingReactor* block = nullptr;
+  RecordingSheet() {
+    registry.AddFactory(new RecordingFactory);
+    block = dynamic_cast<RecordingReactor*>(sheet.add_block("KZEORXR", "B1"));
+  }
+  std::vector<double>& x() { return sheet.storage().values; }
+};
+
+// A march, a change to one kind of input of the temperature-only tables,
+// and a second march on the same block: the second march forms every
+// right-hand side (the one that judges the inlet included) and leaves
+// every value as a fresh block's march from the changed inputs does, bit
+// for bit.  The right-hand side checks those inputs once a march; a check
+// kept from the march before would take the first march's tables.  The
+// bed keeps its temperature, so that every right-hand side of both
+// marches is at the one temperature the tables keep values for.
+TEST_P(RememberedValuesTest, SecondMarchAfterATemperatureOnlyInputChangedIsAFreshBlocks) {
+  write_file("KZRXRCfg.dat", rxtest::small_config(GetParam(), "EnergyMode 0\n"));
+  struct Case {
+    std::string label;
+    std::function<void(KZEORXR&, std::vector<double>&)> change;
+  };
+  // The heat of adsorption of the first gas that counts on a site.
+  auto gas_heat = [](const KZEORXR& b) {
+    for (int site = 0; site < b.siteCount; ++site)
+      for (int j : b.siteSpecies[static_cast<std::size_t>(site)])
+        if (j < 3) return catpos::ndgv_gas_heat(site, j);
+    return -1;
+  };
+  const std::vector<Case> cases = {
+      {"an NDGV heat of adsorption",
+       [&](KZEORXR& b, std::vector<double>& x) {
+         const int n = gas_heat(b);
+         ASSERT_GE(n, 0);
+         x[static_cast<std::size_t>(b.indexMap.var_NDGV[static_cast<std::size_t>(n)])] += 2.0;
+       }},
+      // Raised by e^20: most give values near the blending's floor
+      // otherwise, where the viscosity hardly depends on them.
+      {"the viscosity correlations",
+       [](KZEORXR& b, std::vector<double>&) {
+         for (int i : b.activeSpecies) b.speciesProps[static_cast<std::size_t>(i)][b.columns.VisA] += 20.0;
+       }},
+  };
+  auto declared = [](RecordingSheet& s) {
+    ASSERT_TRUE(s.block != nullptr && s.sheet.layout() && s.sheet.declare());
+    marchtest::set_mild(*s.block, s.x(), -3.0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RecordingSheet used;
+    declared(used);
+    ASSERT_FALSE(HasFatalFailure());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(used.sheet.initial_values());
+    const std::vector<double> first = used.x();
+    const std::vector<double> firstSlopes = used.block->slopes;
+    c.change(*used.block, used.x());
+    used.block->slopes.clear();
+    ASSERT_TRUE(used.sheet.initial_values());
+
+    RecordingSheet fresh;
+    declared(fresh);
+    ASSERT_FALSE(HasFatalFailure());
+    c.change(*fresh.block, fresh.x());
+    ASSERT_TRUE(fresh.sheet.initial_values());
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_FALSE(BlockValues::same_bits(used.block->slopes, firstSlopes));
+    EXPECT_TRUE(BlockValues::same_bits(used.block->slopes, fresh.block->slopes));
+    EXPECT_TRUE(BlockValues::same_bits(used.x(), fresh.x()));
+    EXPECT_FALSE(BlockValues::same_bits(used.x(), first));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, RememberedValuesTest, ::testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "fragments" : "lumping"; });
 
