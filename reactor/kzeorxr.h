@@ -267,39 +267,28 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
 
   template <class Sink>
   void walk_viscosity(Sink& out, const double* x, int pt, const IndexMap& m) const;
-  // checked: the correlations need no check (blending_numbers_at).
   void init_viscosity(double* x, int pt, const IndexMap& m, bool checked = false) const;
   KZ_POINT_GROUP_FORMS(viscosity)
   // The blending number of each active species (in activeSpecies order) at
-  // T, which the group's walks and explicit values read; kept for the last
-  // two temperatures with the correlations they were formed from (in
-  // remembered), so that a call at either forms none again.  The
-  // correlations are checked first unless `checked`: the caller checked
-  // them and no check has made the table anew since (its count of
-  // remakings is as it was then).
+  // T, kept for the last two temperatures with the correlations they were
+  // formed from (in remembered), so that a call at either forms none again.
+  // The correlations are checked first (check_blending_inputs makes the
+  // table anew, and counts it, where they differ) unless `checked`: the
+  // caller checked them and the table's count of remakings is as it was.
   const transport::BlendingNumber* blending_numbers_at(double T, bool checked = false) const;
-  // Checks the correlations against those the blending numbers were formed
-  // from, making the table anew (and counting it) when they differ.
   void check_blending_inputs() const;
 
   template <class Sink>
   void walk_adsorption(Sink& out, const double* x, int pt, const IndexMap& m) const;
-  // checked: the constants' inputs need no check (adsorption_constants_at);
-  // constantsInPlace: x holds at the point the constants of its
-  // temperature already, and they are not written again.
+  // constantsInPlace: x holds the point's constants at its temperature.
   void init_adsorption(double* x, int pt, const IndexMap& m, bool checked = false, bool constantsInPlace = false) const;
   KZ_POINT_GROUP_FORMS(adsorption)
   // The adsorption constants exp(E / R / T + C) at point pt of x, one for
   // each species on each site where it counts (site by site, siteSpecies
-  // order), which the group's walks and explicit values read; kept for the
-  // last two temperatures with the NDGV values and ring counts they were
-  // formed from (in remembered), so that a call at either forms none again.
-  // Those inputs are checked first unless `checked`: the caller checked
-  // them in x and no check has made the table anew since.
+  // order), kept for the last two temperatures with the NDGV values and
+  // ring counts they were formed from; their inputs checked first
+  // (check_adsorption_inputs) unless `checked`, as the blending numbers'.
   const double* adsorption_constants_at(const double* x, int pt, const IndexMap& m, bool checked = false) const;
-  // Checks the NDGV values of x, the sites' species and their ring counts
-  // against those the adsorption constants were formed from, making the
-  // table anew (and counting it) when they differ.
   void check_adsorption_inputs(const double* x, const IndexMap& m) const;
   // The balance D of site type s at point pt, from the point's partial
   // pressures and the adsorption constants set there, as the explicit
@@ -361,20 +350,13 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   mutable RememberedValues remembered;
 
   // ---- March (user_init) -----------------------------------------------------
-  // The initial-value march goes from the inlet point to the last point in
-  // point order.  At the inlet and at every zone start it sets the point's
-  // flow, composition, temperature and pressure explicitly; at any other
-  // point it integrates the plug-flow state from the point before (the ODE
-  // integrator, or "RK4Cell_No" Runge-Kutta steps when "ODESolverMode" is
-  // 0).  At the last point it forms the outlet stream; at every point it
-  // then sets the point groups' explicit values.
-  //
-  // The plug-flow state has speciesCount + 2 entries from 0: the molar flow
-  // (kmol/s) of every species (only the active ones move; the others stay
-  // 0), then the temperature (K) and the pressure (Pa).  Its independent
-  // variable is the normalised position of "Z_[z,j]".  The total flow is
-  // the sum over the species MOLES counts: the active ones other than the
-  // core fragments.
+  // The initial-value march from the inlet point to the last, point by
+  // point (march/march.cpp).  Its plug-flow state has speciesCount + 2
+  // entries from 0: the molar flow (kmol/s) of every species (only the
+  // active ones move; the others stay 0), then the temperature (K) and the
+  // pressure (Pa); its independent variable is the normalised position of
+  // "Z_[z,j]", and its total flow the sum over the species MOLES counts:
+  // the active ones other than the core fragments.
 
   // Before the march, and at its first point: false, with the reason on
   // the progress channel, for values the march cannot start from (see
@@ -393,10 +375,10 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   std::string variable_name(const char* localName) const;
 
   // Runs the march on the value vector x (addressed from 1 by the positions
-  // of indexMap).  Answers 0 when every point was reached with finite
-  // values; else 1, with the reason reported on the progress channel: the
-  // march stops at the failing point and leaves the points after it as
-  // they were.
+  // of indexMap).  Answers 0 when every point was reached with a state the
+  // march goes on from (state_fault); else 1, with the reason reported on
+  // the progress channel: the march stops at the failing point and leaves
+  // the points after it as they were.
   int march(double* x);
 
   // One classical fourth-order Runge-Kutta step of ode_rhs from (t, y),
