@@ -9,6 +9,11 @@
 //     the largest correction there): a warning when the march of the same
 //     inputs warms or cools the bed by more than kMarchGapKelvin, where the
 //     collocation's equations may have no solution near it;
+//   - of a march that took Runge-Kutta steps, either warning is measured
+//     against the integrator's trial march of the same inputs as well
+//     (marchtrial::run): where the solution lies within kMarchGapKelvin of
+//     that march, or the march parts from it by more, the steps are named
+//     instead of the grid;
 //   - out of memory (refused because the factors would likely not fit, or
 //     run out of it in the declarations, the analysis or a
 //     factorization): the block's unknowns and the grid settings that make
@@ -23,10 +28,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reactor/config.h"
 #include "reactor/kzeorxr.h"
+#include "reactor/march/trial.h"
 #include "shell/strings.h"
 
 namespace verdict {
@@ -138,10 +145,43 @@ std::vector<std::string> mass_lines(const KZEORXR& b, const double* x) {
   return lines;
 }
 
+// Of a march that took Runge-Kutta steps: the temperature of every point
+// as the integrator's trial march of the same inputs leaves it (empty when
+// that march does not complete), and the Runge-Kutta steps an interval.
+struct IntegratorMarch {
+  std::vector<double> T;
+  int steps = 0;
+};
+IntegratorMarch integrator_march(KZEORXR& b, const double* x) {
+  IntegratorMarch i;
+  if (b.reactorConfig->ODESolverMode != 0) return i;
+  i.steps = std::max(1, b.reactorConfig->RK4Cell_No);
+  const marchtrial::Outcome o =
+      marchtrial::run(b, x, 0, std::min(marchtrial::kMostIntegratorWork, b.marchWork.budget));
+  if (!o.completed) return i;
+  const int n = b.speciesCount + 2;
+  for (int pt = 0; pt < b.indexMap.points(); ++pt) i.T.push_back(o.points[static_cast<std::size_t>(pt) * n + n - 2]);
+  return i;
+}
+
+// The largest |a - b| of two point temperature lists, and where (-1: none
+// is not a number and they are empty).
+std::pair<double, int> most_apart(const std::vector<double>& a, const std::vector<double>& b) {
+  std::pair<double, int> most{0.0, -1};
+  for (std::size_t pt = 0; pt < a.size() && pt < b.size(); ++pt) {
+    const double d = std::fabs(a[pt] - b[pt]);
+    if (most.second < 0 || !(d <= most.first)) most = {d, static_cast<int>(pt)};
+  }
+  return most;
+}
+
 // The warning of a solution whose temperature parts from the march's by
 // more than kMarchGapKelvin at some point: the point where it parts most
-// and the two temperatures there.  Empty when none does.
-std::string march_gap_warning(const KZEORXR& b, const double* x) {
+// and the two temperatures there.  Empty when none does.  Where the march
+// took Runge-Kutta steps and the integrator's march of the same inputs
+// lies within kMarchGapKelvin of the solution at every point, the steps,
+// not the grid, part the two, and the warning says so.
+std::string march_gap_warning(KZEORXR& b, const double* x) {
   const IndexMap& m = b.indexMap;
   const std::vector<double>& march = b.marchTemperatures;
   int worst = -1, apart = 0;
@@ -157,11 +197,24 @@ std::string march_gap_warning(const KZEORXR& b, const double* x) {
   }
   if (apart == 0) return {};
   const GridPoint g = m.point(worst);
-  return formatted(
+  const std::string parts = formatted(
       "warning: the solution's temperature parts from the march's at point [%d,%d] (Z %.4g): %.2f K against %.2f K "
-      "(%d of %d points more than %g K apart); %s",
+      "(%d of %d points more than %g K apart); ",
       g.zone, g.j, x[m.var_Z[worst]], x[m.var_Temp[worst]], march[static_cast<std::size_t>(worst)], apart, m.points(),
-      kMarchGapKelvin, grid_advice(b).c_str());
+      kMarchGapKelvin);
+  const IntegratorMarch i = integrator_march(b, x);
+  if (!i.T.empty()) {
+    std::vector<double> solved;
+    for (int pt = 0; pt < m.points(); ++pt) solved.push_back(x[m.var_Temp[pt]]);
+    const std::pair<double, int> most = most_apart(solved, i.T);
+    if (most.first <= kMarchGapKelvin)
+      return parts + formatted(
+                         "the march took Runge-Kutta steps (RK4Cell_No %d), and the integrator's march of the same "
+                         "inputs lies within %g K of the solution at every point (%.2f K at most): the steps, not the "
+                         "grid, part them; march with the integrator (ODESolverMode 1)",
+                         i.steps, kMarchGapKelvin, most.first);
+  }
+  return parts + grid_advice(b);
 }
 
 }  // namespace
@@ -193,12 +246,26 @@ void KZEORXR::judge_solve(const kolv::SolveOutcome& outcome, long long& status) 
     // lies among them) on a bed whose march warms or cools it strongly.
     if (!marched || outcome.variable <= 0) return;
     const auto [low, high] = std::minmax_element(marchTemperatures.begin(), marchTemperatures.end());
-    if (*high - *low > kMarchGapKelvin)
+    if (!(*high - *low > kMarchGapKelvin)) return;
+    // A march of Runge-Kutta steps that parts from the integrator's march
+    // of the same inputs is named instead of the grid.
+    const IntegratorMarch i = integrator_march(*this, x);
+    const std::pair<double, int> most = most_apart(marchTemperatures, i.T);
+    if (!i.T.empty() && most.first > kMarchGapKelvin) {
+      const GridPoint g = indexMap.point(most.second);
       report(
-          "warning: no solution was found near the march, whose temperatures span %.1f to %.1f K, and Newton "
-          "stopped in this block (the largest correction is to one of its variables): where the temperature "
-          "changes strongly along the bed, the collocation's equations may have none near it; %s",
-          *low, *high, grid_advice(*this).c_str());
+          "warning: no solution was found near the march, which took Runge-Kutta steps (RK4Cell_No %d) and parts "
+          "from the integrator's march of the same inputs by up to %.2f K (at point [%d,%d]: %.2f K against %.2f K), "
+          "and Newton stopped in this block: march with the integrator (ODESolverMode 1)",
+          i.steps, most.first, g.zone, g.j, marchTemperatures[static_cast<std::size_t>(most.second)],
+          i.T[static_cast<std::size_t>(most.second)]);
+      return;
+    }
+    report(
+        "warning: no solution was found near the march, whose temperatures span %.1f to %.1f K, and Newton stopped in "
+        "this block (the largest correction is to one of its variables): where the temperature changes strongly along "
+        "the bed, the collocation's equations may have none near it; %s",
+        *low, *high, grid_advice(*this).c_str());
     return;
   }
   if (!outcome.solved()) return;

@@ -282,4 +282,52 @@ TEST_F(KolvSolveGrid, AFinerGridClosesTheMass) {
   EXPECT_LT(std::fabs(refined), 1e-5);
 }
 
+// The richer example with every family's lgA two decades lower and an
+// inlet at 800 K.  Its march of one Runge-Kutta step an interval ends the
+// first interval some 1.8 K from the integrator's, and the solution parts
+// from it by 5.2 K there, by 3.35 K from the integrator's march: the steps,
+// not the grid, part the solution from the march, and the warning says so
+// with the integrator's march measured.  Marched with the integrator, the
+// same bed solves quietly.
+TEST_F(KolvSolveGrid, ARungeKuttaMarchThatPartsFromTheSolutionNamesTheSteps) {
+  std::ifstream in(std::string(KZ_SOURCE_DIR) + "/examples/rich/rich.case");
+  std::string text, line;
+  while (std::getline(in, line)) {
+    const std::string name = line.substr(0, line.find(' '));
+    if (name.rfind("PAR.lgA_", 0) == 0) {
+      std::ostringstream value;
+      value << std::stod(line.substr(line.find(' ') + 1)) - 2.0;
+      line = name + " " + value.str();
+    }
+    if (name == "RXR.INLET_Temp") line = name + " 800";
+    text += line + "\n";
+  }
+  write_file("bed.case", text);
+  struct Case {
+    const char* settings;
+    bool steps;  // the steps named
+  };
+  for (const Case c : {Case{"ODESolverMode 0\nRK4Cell_No 1\n", true}, Case{"ODESolverMode 1\n", false}}) {
+    SCOPED_TRACE(c.settings);
+    write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\n") + c.settings);
+    const Outcome solved = run_kolv("solve bed.case");
+    ASSERT_EQ(solved.status, 0) << solved.err;
+    // The temperatures' warning is the last; one of the mass the coarse
+    // grid loses comes before it.
+    const std::vector<std::string> found = warnings(solved.err);
+    if (!c.steps) {
+      for (const std::string& w : found) EXPECT_EQ(w.find("parts from the march"), std::string::npos) << w;
+      continue;
+    }
+    ASSERT_FALSE(found.empty()) << solved.err;
+    EXPECT_NE(found.back().find("the solution's temperature parts from the march's at point [0,1] (Z 0.1667): 782.22 K "
+                            "against 777.01 K (1 of 9 points more than 5 K apart); the march took Runge-Kutta steps "
+                            "(RK4Cell_No 1), and the integrator's march of the same inputs lies within 5 K of the "
+                            "solution at every point (3.35 K at most): the steps, not the grid, part them; march with "
+                            "the integrator (ODESolverMode 1)"),
+              std::string::npos)
+        << found.back();
+  }
+}
+
 }  // namespace
