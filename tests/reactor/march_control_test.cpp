@@ -38,22 +38,13 @@ class ScriptedReactor : public KZEORXR {
   }
 };
 
-class ScriptedFactory : public ZELBlkFactory {
- public:
-  void destroy_factory() override { delete this; }
-  ZELEOBlock* create_block(const char* name, const block_request*) override { return new ScriptedReactor(name); }
-  const char* factory_name() override { return "SCRIPTED"; }
-  const char* error_text() override { return ""; }
-  void* null_answer() override { return nullptr; }
-};
-
 struct ScriptedSheet {
   ZELFactoryLib registry;
   kolv::Flowsheet sheet{registry};
   ScriptedReactor* block = nullptr;
   std::vector<std::string> progress;  // the block's lines on the host's channel
   ScriptedSheet() {
-    registry.AddFactory(new ScriptedFactory);
+    registry.AddFactory(new rxtest::FactoryOf<ScriptedReactor>("SCRIPTED"));
     block = dynamic_cast<ScriptedReactor*>(sheet.add_block("KZEORXR", "B1"));
     sheet.set_progress([this](const ZELEOBlockImpl&, const std::string& line) { progress.push_back(line); });
   }

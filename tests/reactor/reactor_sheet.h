@@ -22,6 +22,23 @@
 
 namespace rxtest {
 
+// A factory of the host stand-in that makes every block it is asked for a
+// Block (a reactor block of a test's own, constructed from the block's
+// name), under the factory name given.
+template <class Block>
+class FactoryOf : public ZELBlkFactory {
+ public:
+  explicit FactoryOf(const char* name) : name_(name) {}
+  void destroy_factory() override { delete this; }
+  ZELEOBlock* create_block(const char* name, const block_request*) override { return new Block(name); }
+  const char* factory_name() override { return name_; }
+  const char* error_text() override { return ""; }
+  void* null_answer() override { return nullptr; }
+
+ private:
+  const char* name_;
+};
+
 // Configuration texts of small networks: every species heavier than a few
 // carbon atoms excluded, so that a block keeps a few dozen species and
 // several families and builds in milliseconds.

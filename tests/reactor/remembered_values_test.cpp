@@ -365,21 +365,12 @@ class RecordingReactor : public KZEORXR {
   }
 };
 
-class RecordingFactory : public ZELBlkFactory {
- public:
-  void destroy_factory() override { delete this; }
-  ZELEOBlock* create_block(const char* name, const block_request*) override { return new RecordingReactor(name); }
-  const char* factory_name() override { return "RECORDING"; }
-  const char* error_text() override { return ""; }
-  void* null_answer() override { return nullptr; }
-};
-
 struct RecordingSheet {
   ZELFactoryLib registry;
   kolv::Flowsheet sheet{registry};
   RecordingReactor* block = nullptr;
   RecordingSheet() {
-    registry.AddFactory(new RecordingFactory);
+    registry.AddFactory(new rxtest::FactoryOf<RecordingReactor>("RECORDING"));
     block = dynamic_cast<RecordingReactor*>(sheet.add_block("KZEORXR", "B1"));
   }
   std::vector<double>& x() { return sheet.storage().values; }
@@ -466,15 +457,6 @@ class DecayingReactor : public KZEORXR {
   }
 };
 
-class DecayingFactory : public ZELBlkFactory {
- public:
-  void destroy_factory() override { delete this; }
-  ZELEOBlock* create_block(const char* name, const block_request*) override { return new DecayingReactor(name); }
-  const char* factory_name() override { return "DECAYING"; }
-  const char* error_text() override { return ""; }
-  void* null_answer() override { return nullptr; }
-};
-
 class IntegratorCountersTest : public FreshDirTest {};
 
 // Two fresh starts and a continuation: the march's counters hold the sum of
@@ -483,7 +465,7 @@ class IntegratorCountersTest : public FreshDirTest {};
 TEST_F(IntegratorCountersTest, CountersSumOverFreshStarts) {
   write_file("KZRXRCfg.dat", rxtest::small_config(false));
   ZELFactoryLib registry;
-  registry.AddFactory(new DecayingFactory);
+  registry.AddFactory(new rxtest::FactoryOf<DecayingReactor>("DECAYING"));
   kolv::Flowsheet sheet{registry};
   auto* b = dynamic_cast<DecayingReactor*>(sheet.add_block("KZEORXR", "B1"));
   ASSERT_NE(b, nullptr);
