@@ -96,7 +96,6 @@ RungeKuttaReplay KZEORXR::runge_kutta_replay(const double* x, int pt, int subSte
   // length the step exceeds most.
   const std::vector<double> start(accepted, accepted + n);
   std::vector<double> slope(start.size(), 0.0), next(slope), state(start);
-  for (int i : sourceSpecies) r.flow += start[i];
   w.capacityLoss = {};
   ode_rhs(from, state.data(), slope.data(), data);
   r.belowZero = belowZero;

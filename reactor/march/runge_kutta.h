@@ -65,8 +65,6 @@ struct RungeKuttaReplay {
   // and that ratio of its flow at the start (0 where it did not fall there).
   int belowZero = -1;
   double belowRatio = 0.0;
-  // The total flow there.
-  double flow = 0.0;
 };
 
 // The replay: in a Runge-Kutta march of subSteps steps of length h an

@@ -164,7 +164,9 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
 // integrator's stop line names it (a heat capacity lost within the step is
 // that cause itself), for the state where finer steps from there stopped,
 // or the march's own where they got no further; or the finer steps that
-// cross the interval (runge_kutta_replay and stopcauses::runge_kutta_clause).
+// cross the interval (runge_kutta_replay); and the advice that trial
+// marches of the whole bed bear out (marchtrial::advise,
+// stopcauses::runge_kutta_clause).
 void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, double from, double h, StepLeft where,
                                       int stepsToGo, StateFault fault) {
   const IndexMap& m = indexMap;
