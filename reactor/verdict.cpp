@@ -164,8 +164,9 @@ IntegratorMarch integrator_march(KZEORXR& b, const double* x) {
   return i;
 }
 
-// The largest |a - b| of two point temperature lists, and where (-1: none
-// is not a number and they are empty).
+// The largest |a - b| of two point temperature lists and where it lies (a
+// difference that is not a number counts as the largest; -1 where the
+// lists are empty).
 std::pair<double, int> most_apart(const std::vector<double>& a, const std::vector<double>& b) {
   std::pair<double, int> most{0.0, -1};
   for (std::size_t pt = 0; pt < a.size() && pt < b.size(); ++pt) {

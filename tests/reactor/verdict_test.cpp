@@ -169,6 +169,7 @@ struct JudgedStop {
   kolv::NewtonStop stop;
   const char* lies;   // the block holding the largest correction
   const char* heard;  // the start of the one line the reactor says; "" for none
+  const char* settings = "";  // added to the settings file: the march's mode
 };
 
 const JudgedStop kJudgedStops[] = {
@@ -176,6 +177,18 @@ const JudgedStop kJudgedStops[] = {
      "warning: no solution was found near the march, whose temperatures span 644.0 to "},
     {"damping floor in another block", -1, kolv::NewtonStop::DampingFloor, "PAR", ""},
     {"damping floor in the reactor, a bed warmed by 4.4 K", -3.5, kolv::NewtonStop::DampingFloor, "RXR", ""},
+    // At lgA -1.9 a march of one Runge-Kutta step an interval parts from
+    // the integrator's march of the same bed by 6.96 K, one of two steps by
+    // 0.05 K: the steps are named where they part it by more than
+    // kMarchGapKelvin, the grid otherwise.
+    {"damping floor after Runge-Kutta steps 7 K off the integrator's march", -1.9, kolv::NewtonStop::DampingFloor,
+     "RXR",
+     "warning: no solution was found near the march, which took Runge-Kutta steps (RK4Cell_No 1) and parts from the "
+     "integrator's march of the same inputs by up to 6.96 K",
+     "ODESolverMode 0\nRK4Cell_No 1\n"},
+    {"damping floor after Runge-Kutta steps 0.05 K off it", -1.9, kolv::NewtonStop::DampingFloor, "RXR",
+     "warning: no solution was found near the march, whose temperatures span 644.0 to ",
+     "ODESolverMode 0\nRK4Cell_No 2\n"},
     {"iteration cap in the reactor", -1, kolv::NewtonStop::IterationCap, "RXR", ""},
     {"rounding level", -1, kolv::NewtonStop::RoundingLevel, "RXR", "mass: outlet/inlet - 1 = "},
 };
@@ -186,6 +199,7 @@ void PrintTo(const JudgedStop& row, std::ostream* out) { *out << row.label; }
 
 TEST_P(JudgedStops, NameTheGridOnlyForAFloorInTheBlockOnABedTheMarchWarmsStrongly) {
   const JudgedStop& row = GetParam();
+  write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\n") + row.settings);
   build(bed_case(row.lgA));
   ASSERT_TRUE(sheet.initial_values());
   const int reactor = sheet.find_block("RXR");
@@ -196,7 +210,10 @@ TEST_P(JudgedStops, NameTheGridOnlyForAFloorInTheBlockOnABedTheMarchWarmsStrongl
   // The beds the rows are meant for: one the march warms by far more than
   // kMarchGapKelvin, one by a little less.
   const double span = *high - *low;
-  EXPECT_TRUE(row.lgA == -1 ? span > 100.0 : span > 4.0 && span < 5.0) << span << " K";
+  if (*row.settings != '\0')
+    EXPECT_GT(span, 5.0);
+  else
+    EXPECT_TRUE(row.lgA == -1 ? span > 100.0 : span > 4.0 && span < 5.0) << span << " K";
 
   kolv::NewtonResult r;
   r.stop = row.stop;
