@@ -186,8 +186,14 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
       "; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No %d per interval, each of dZ %.3g, and from Z "
       "%.6g one step ",
       r.subSteps, r.h, r.from);
-  const char* withIntegrator =
-      a.integratorMarches ? ": march with the integrator (ODESolverMode 1), whose march crosses the bed" : "";
+  const std::string unfinished =
+      a.integratorUnfinished
+          ? formatted(": the integrator's march of the bed, tried within %lld right-hand sides, does not complete within "
+                      "them (the march's budget is %lld)",
+                      a.integratorWork, block.marchWork.budget)
+          : std::string();
+  const std::string withIntegrator =
+      a.integratorMarches ? ": march with the integrator (ODESolverMode 1), whose march crosses the bed" : unfinished;
   if (r.crossing > 0) {
     std::string line = steps + formatted(
                                    "leaves the states the march goes on from, while %lld steps over the rest of the "
@@ -205,7 +211,7 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
     return line + formatted(
                       ", yet no march of RK4Cell_No %lld up to %lld, the finest the trials' work allows, crosses the bed "
                       "and ends where one of twice as many steps does%s",
-                      r.crossing, a.triedUpTo, withIntegrator);
+                      r.crossing, a.triedUpTo, withIntegrator.c_str());
   }
   if (r.crossed > 0) {
     const int t = block.speciesCount;
@@ -222,7 +228,7 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
                        "leaves the states the march goes on from, while %lld steps over the rest of the interval "
                        "(RK4Cell_No %lld) stay within them%s, and up to RK4Cell_No %lld, the finest the march's "
                        "budget and the replay's work allow, no count below it ends where twice as many do%s",
-                       r.crossedCount, r.crossed, ends.c_str(), r.finest, withIntegrator);
+                       r.crossedCount, r.crossed, ends.c_str(), r.finest, withIntegrator.c_str());
   }
   std::string finer;
   if (r.finest > 0)
@@ -241,7 +247,7 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
                        "is %.3g times the length over which %s's flow would be used up at its rate there, beyond the "
                        "%.4g at which such a step swings instead of damping%s%s",
                        own ? r.belowRatio : r.worst, block.speciesNames[own ? r.belowZero : r.worstFlow].c_str(),
-                       stopcauses::kRungeKuttaLimit, finer.c_str(), withIntegrator);
+                       stopcauses::kRungeKuttaLimit, finer.c_str(), withIntegrator.c_str());
   }
   if (below) {
     const std::string length =
@@ -250,10 +256,9 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
                         r.belowRatio)
             : std::string();
     return steps + formatted("takes the flow of %s below 0%s%s%s", block.speciesNames[r.belowZero].c_str(),
-                             length.c_str(), finer.c_str(), withIntegrator);
+                             length.c_str(), finer.c_str(), withIntegrator.c_str());
   }
-  if (a.integratorMarches)
-    return steps + "leaves the states the march goes on from" + finer + withIntegrator;
+  if (!withIntegrator.empty()) return steps + "leaves the states the march goes on from" + finer + withIntegrator;
   return std::string();
 }
 

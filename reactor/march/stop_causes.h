@@ -70,8 +70,9 @@ std::string capacity_clause(const KZEORXR& block, const double* x, double C);
 //     was beyond the method's stability limit for a falling flow, or the
 //     flow it took below 0 with the step's length against that flow's
 //     use-up length where it fell;
-// each with the integrator where its trial march crossed the bed; ""
-// where there is nothing to say.
+// each with the integrator where its trial march crossed the bed, or with
+// the work its trial spent unfinished where that is less than the march's
+// budget; "" where there is nothing to say.
 std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& replay, const marchtrial::Advice& advice,
                                bool pressureGoes);
 

@@ -105,7 +105,11 @@ Advice advise(KZEORXR& block, const double* x, long long firstSteps, long long m
     }
     coarser = std::move(finer);
   }
-  a.integratorMarches = run(block, x, 0, std::min(kMostIntegratorWork, block.marchWork.budget)).completed;
+  a.integratorWork = std::min(kMostIntegratorWork, block.marchWork.budget);
+  const Outcome integrator = run(block, x, 0, a.integratorWork);
+  a.integratorMarches = integrator.completed;
+  a.integratorUnfinished =
+      !integrator.completed && integrator.work >= a.integratorWork && a.integratorWork < block.marchWork.budget;
   return a;
 }
 

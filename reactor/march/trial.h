@@ -39,11 +39,13 @@ Parting parting(const KZEORXR& block, const Outcome& a, const Outcome& b);
 
 // The work trials may take at one stop of a Runge-Kutta march: the counts'
 // marches together, and the integrator's march.  The integrator's marches
-// of the richer example's bed that complete, every lgA shifted by -2.5 to
-// +3 decades and inlets of 644 to 900 K, take at most 141,000 right-hand
-// sides.
+// at 1e-3 kmol/s that complete take at most 141,000 right-hand sides on
+// the richer example's bed (every lgA shifted by -2.5 to +3 decades, inlets
+// of 644 to 900 K) and 427,000 on the mild one (every lgA -6.5 to 8); at
+// flows of 1e-12 to 1e-8 kmol/s some take millions, up to the march's
+// budget, and a trial that long would hold up the stop line for minutes.
 constexpr long long kMostCountWork = 250'000;
-constexpr long long kMostIntegratorWork = 250'000;
+constexpr long long kMostIntegratorWork = 1'000'000;
 
 // What trial marches of the whole bed say where a Runge-Kutta march
 // stopped: from firstSteps on (0: no count is tried), RK4Cell_No firstSteps,
@@ -51,11 +53,15 @@ constexpr long long kMostIntegratorWork = 250'000;
 // kMostCountWork together and at most mostSteps (what the march's budget
 // allows), until one completes and ends where the march of twice as many
 // steps does at every point, within the march's tolerances (steps, 0 when
-// none did; triedUpTo, the finest tried); and whether the integrator's
-// march completes within kMostIntegratorWork and the march's budget.
+// none did; triedUpTo, the finest tried); whether the integrator's march
+// completes within integratorWork (kMostIntegratorWork or the march's
+// budget, the less), and whether it spent that work unfinished, when it is
+// less than the march's budget (the march of the integrator that followed
+// the advice would go on).
 struct Advice {
   long long steps = 0, triedUpTo = 0;
-  bool integratorMarches = false;
+  bool integratorMarches = false, integratorUnfinished = false;
+  long long integratorWork = 0;
 };
 Advice advise(KZEORXR& block, const double* x, long long firstSteps, long long mostSteps);
 
