@@ -41,8 +41,9 @@ defaults.  The march's own listing (`kolv init`) is taken.
 
 A log is taken for its listing's case alone.  kolv names the case in the
 log ("kolv: case: 76136 variables, 16255 fixed, digest <16 hex digits>",
-the digest being FNV-1a over the 64 bits of every fixed value in listing
-order), and the listing must give it again: its count of lines, of CONST
+the digest being of the 64 bits of every fixed value in listing order,
+each folded in and mixed so that any one bit changed moves every bit of
+it), and the listing must give it again: its count of lines, of CONST
 ones and the digest of their values, whose 17 significant digits give the
 bits again.  The block names its grid ("kolv: RXR: grid: ..."), and the
 listing's points must give its zones, its points a zone and each zone's
@@ -81,8 +82,9 @@ SAME_STATE = 1e-9
 # The rounding of a sum of n floating-point terms: n times this share of
 # its size.
 EPSILON = sys.float_info.epsilon
-# A case as kolv digests it: FNV-1a over the 64 bits of every fixed value.
-FNV_OFFSET, FNV_PRIME, WORD = 14695981039346656037, 1099511628211, (1 << 64) - 1
+# A case as kolv digests it (host/kolv/case_digest.h): from DIGEST_START,
+# each fixed value's 64 bits folded in by an exclusive or, then mixed.
+DIGEST_START, WORD = 14695981039346656037, (1 << 64) - 1
 
 
 class Listing:
@@ -100,7 +102,7 @@ class Listing:
         self.calc = 0
         self.variables = 0
         self.fixed = 0
-        self.digest = FNV_OFFSET
+        self.digest = DIGEST_START
 
     def number(self, name):
         """The value of a variable the summary reads: a finite number, or
@@ -120,7 +122,15 @@ def case_digest(digest, value):
     """The digest so far with one more fixed value: its 64 bits, which
     the listing's 17 significant digits give again."""
     (word,) = struct.unpack("<Q", struct.pack("<d", value))
-    return ((digest ^ word) * FNV_PRIME) & WORD
+    return digest_mix(digest ^ word)
+
+
+def digest_mix(z):
+    """The digest's mixing step: one-to-one on 64 bits, every bit of z
+    reaching every bit of the result."""
+    z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & WORD
+    z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & WORD
+    return z ^ (z >> 31)
 
 
 def point_of(name):
