@@ -39,7 +39,9 @@ the inlet's) and the outlet's temperature and pressure at the bed's last
 point, where a listing of the declared values (`kolv vars`) holds their
 defaults.  The march's own listing (`kolv init`) is taken.
 
-A log is taken for its listing's case alone.  kolv names the case in the
+A log is taken for its listing's case alone, and of one run of kolv: a
+log that two runs were appended to (`2>>`), which holds more than one case
+line or names the block's grid more than once, is refused.  kolv names the case in the
 log ("kolv: case: 76136 variables, 16255 fixed, digest <16 hex digits>",
 the digest being of the 64 bits of every fixed value in listing order,
 each folded in and mixed so that any one bit changed moves every bit of
@@ -263,6 +265,27 @@ def counted(n, word):
     return f"{n} {word}" + ("" if n == 1 else "s")
 
 
+def check_one_run(path, block):
+    """Refuses a log that holds the lines of more than one run of kolv (a
+    log appended to, `2>>`): more than one case line, or the block's grid
+    named more than once (a run that failed before its listing names no
+    case, but the block names its grid in every run)."""
+    case = re.compile(r"kolv: case: ")
+    grid = f"kolv: {block}: grid: ".upper()
+    cases, grids = [], []
+    with open(path, encoding="ascii", errors="replace") as log:
+        for number, line in enumerate(log, 1):
+            if case.match(line):
+                cases.append(number)
+            if line.upper().startswith(grid):
+                grids.append(number)
+    named, what = max((grids, f"the grid of block {block}"), (cases, "a case"), key=lambda n: len(n[0]))
+    if len(named) > 1:
+        at = ", ".join(str(n) for n in named[:-1]) + " and " + str(named[-1])
+        raise Refused(f"{path}: the log holds {len(named)} runs of kolv ({what} named at lines {at}): the summary "
+                      "takes the log of one run, as `kolv solve CASE 2> LOG` writes it, not one appended to")
+
+
 def check_case(listing, path, block):
     """Refuses a log that names no case, or another case than the
     listing's: its last case line against the listing's variables, fixed
@@ -418,6 +441,8 @@ def summary(args):
     listing = read_listing(args.listing, args.block)
     v, number = listing.values, listing.number
     check_solved(listing)
+    if args.log:
+        check_one_run(args.log, args.block)
     settings, masses, warnings = settings_and_warnings(args.log, args.block) if args.log else ([], [], [])
     iterations, verdict, unknowns = newton_summary(args.log) if args.log else (None, None, None)
     if unknowns is not None and unknowns != listing.calc:

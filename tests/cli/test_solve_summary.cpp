@@ -219,6 +219,17 @@ TEST_F(SolveSummary, AnythingItCannotStandOnIsOneLine) {
        "solve_summary: solve.log: the log names no grid of block RXR: it holds no line \"kolv: RXR: grid: ...\", "
        "which kolv init and solve write before the march\n",
        edited(kLog, "kolv: RXR: grid: lumping mode, 1 zones of 2 points, zone ends at Z 1\n", "")},
+      // Two runs appended to one log: the one before failed before it
+      // named a case, or solved another one.
+      {"a log of a failed run and the solve", whole, "listing.tsv --log solve.log",
+       "solve_summary: solve.log: the log holds 2 runs of kolv (the grid of block RXR named at lines 1 and 9): the "
+       "summary takes the log of one run, as `kolv solve CASE 2> LOG` writes it, not one appended to\n",
+       "kolv: RXR: grid: lumping mode, 1 zones of 2 points, zone ends at Z 1\n"
+       "kolv: RXR: cannot start: RXR.INLET_PRES = 0 is not above 0\n" + kLog},
+      {"a log of two solves", whole, "listing.tsv --log solve.log",
+       "solve_summary: solve.log: the log holds 2 runs of kolv (the grid of block RXR named at lines 7 and 27): the "
+       "summary takes the log of one run, as `kolv solve CASE 2> LOG` writes it, not one appended to\n",
+       kLog + kLog},
       {"a log on another grid", whole, "listing.tsv --log solve.log",
        "solve_summary: solve.log: not the log of the solve of listing.tsv: the log's grid, 1 zone of 3 points, is "
        "not the listing's, 1 zone of 2 points\n",
@@ -350,6 +361,10 @@ TEST_F(ReactorInput, SummaryRefusesAListingCutShort) {
         {"a mass closure a unit off in its last digit", solved.out, otherMass, "the log's mass closure"},
         {"another case", solved.out, otherCase.err, "the log's case, "},
         {"another case without its mass line", solved.out, massless, "the log's case, "},
+        {"another case's solve, then this one's, in one log", solved.out, otherCase.err + solved.err,
+         "the log holds 2 runs of kolv (the grid of block RXR named at lines "},
+        {"this case's solve, then another's, in one log", solved.out, solved.err + otherCase.err,
+         "the log holds 2 runs of kolv (the grid of block RXR named at lines "},
         {"one parameter's sign flipped", solved.out, flipped.err, "the log's case, "},
         {"the march of other zone ends", solved.out, otherGrid.err, "the log's grid ends zone 0 at Z 0.2, where "},
     };
