@@ -436,6 +436,16 @@ const InputRow kRows[] = {
      lumping("Spline_No 0\n"),
      0,
      "KZRXRCfg.dat: line 5: Spline_No 0 refused: outside 1 .. 50"},
+    // The Runge-Kutta march keeps its 5 steps an interval.
+    {"an integer setting written with an exponent",
+     {},
+     lumping("ODESolverMode 0\nRK4Cell_No 1e9\n"),
+     0,
+     "KZRXRCfg.dat: line 6: RK4Cell_No 1e9 refused: an integer setting takes no exponent, and cut at the 'e' it would "
+     "read 1 (the default 5 stands)",
+     Settings::CaseFolder,
+     true,
+     {"read as 1"}},
     {"a file over 1 MiB", {}, over_one_mebibyte(), 0, "KZRXRCfg.dat: longer than 1 MiB: the rest was not read"},
     {"H2 excluded",
      {},
