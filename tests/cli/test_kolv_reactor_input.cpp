@@ -336,6 +336,67 @@ const InputRow kRows[] = {
      Settings::CaseFolder,
      true,
      {"balance D", "overflows"}},
+    // Kinetics that overflow name the first of their stages that is not
+    // finite, and the inputs it comes from: the rate constants (of a
+    // pre-exponential factor, or of an activation energy), the rates of
+    // rate constants that are finite, the heat those rates release.
+    {"rate constants that overflow",
+     {{"PAR.lgA_*", "400"}},
+     lumping(),
+     2,
+     "cannot start: the slopes of the plug-flow state at the inlet are not finite: H2's flow -nan and 77 more flows, "
+     "the temperature nan; the forward rate constants of 124 of the 124 active reactions are not finite, the first "
+     "that of Sat6HTh2 (family Sat6HTh): inf = exp(ln 10 x RXR.LGA_SAT6HTH 400 - A / (R T)) at T 644 K, with the "
+     "activation energy A = RXR.ALPHA_SAT6HTH 0.25 x dH -53.1213806 + RXR.E0_SAT6HTH 30 = 16.7196549 kcal/mol\n",
+     Settings::CaseFolder,
+     true,
+     {"RXR.INLET_TEMP"}},
+    {"an activation energy that overflows the rate constants",
+     {{"PAR.alpha_*", "1e3"}},
+     lumping(),
+     2,
+     "the forward rate constants of 124 of the 124 active reactions are not finite, the first that of Sat6HTh2 "
+     "(family Sat6HTh): inf = exp(ln 10 x RXR.LGA_SAT6HTH -4 - A / (R T)) at T 644 K, with the activation energy A = "
+     "RXR.ALPHA_SAT6HTH 1000 x dH -53.1213806 + RXR.E0_SAT6HTH 30 = -53091.3806 kcal/mol\n"},
+    {"rates that overflow from finite rate constants",
+     {{"PAR.lgA_*", "308"}},
+     lumping(),
+     2,
+     "; the rates of 3 of the 124 active reactions are not finite, the first that of Sat6H1 (family Sat6H), inf, whose "
+     "forward rate constant is 2.14382106e+302 = exp(ln 10 x RXR.LGA_SAT6H 308 - A / (R T)) at T 644 K",
+     Settings::CaseFolder,
+     true,
+     {"RXR.INLET_TEMP"}},
+    // Over a corrected heat capacity of at least a thousandth of the
+    // mixture's own, the rates are named; below it, the capacity.
+    {"heat that overflows the temperature's slope",
+     {{"PAR.lgA_*", "305"}},
+     lumping(),
+     2,
+     "not finite: the temperature inf; the temperature's slope divides the heat the reactions release by the corrected "
+     "heat capacity 0.0129 (C 0.0129495) times the total flow, 0.001 kmol/s, and the quotient overflows: the rates "
+     "reach 9.68309736e+302, that of HDSTH8H32 (family HDSTH8H), whose forward rate constant is 2.06031662e+300",
+     Settings::CaseFolder,
+     true,
+     {"CPCORR"}},
+    {"heat that overflows over a capacity share just above a thousandth",
+     {{"PAR.lgA_*", "305"}, {"RXR.CPCorr_b", "1.01e-3"}},
+     lumping(),
+     2,
+     "heat capacity 1.31e-05 (C 0.0129495) times the total flow, 0.001 kmol/s, and the quotient overflows: the rates "
+     "reach 9.68309736e+302",
+     Settings::CaseFolder,
+     true,
+     {"CPCORR"}},
+    {"heat that overflows over a capacity share just below a thousandth",
+     {{"PAR.lgA_*", "305"}, {"RXR.CPCorr_b", "0.99e-3"}},
+     lumping(),
+     2,
+     "the temperature's slope divides the heat the reactions release by the corrected heat capacity C x RXR.CPCORR_B "
+     "+ RXR.CPCORR_A, 1.28e-05 at the inlet",
+     Settings::CaseFolder,
+     true,
+     {"the rates reach"}},
     // Hydrogen alone: the blend of its viscosity data drops more pressure
     // than the bed has; the march stops where the pressure goes.
     {"a pressure drop beyond the inlet pressure", hydrogen_alone(), lumping(), 2,
