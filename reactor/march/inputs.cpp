@@ -155,6 +155,23 @@ std::string kinetics_cause(const KZEORXR& b, const double* x, const double* slop
                    corrected, C, number(x[m.var_MOLES[0]]).c_str(), rates.c_str());
 }
 
+// The carried species of a core nearest a carbon number on either side
+// (one where the other side has none), as the line that drops a feed
+// names them.
+std::string carried_near(const CoreCarbonMap& map, double carbon, const std::string* names) {
+  int below = -1, above = -1;
+  for (std::size_t a = 0; a < map.activeSpecies.size(); ++a) {
+    if (map.activeCarbon[a] <= carbon) below = static_cast<int>(a);
+    if (map.activeCarbon[a] >= carbon && above < 0) above = static_cast<int>(a);
+  }
+  if (below < 0 && above < 0) return "its core carries no species";
+  std::string text = "its core carries ";
+  if (below >= 0) text += names[map.activeSpecies[static_cast<std::size_t>(below)]];
+  if (below >= 0 && above >= 0 && above != below) text += " and ";
+  if (above >= 0 && above != below) text += names[map.activeSpecies[static_cast<std::size_t>(above)]];
+  return text + " near it";
+}
+
 }  // namespace
 
 std::string KZEORXR::variable_name(const char* localName) const {
@@ -305,26 +322,48 @@ bool KZEORXR::march_inputs_usable(double* x) {
         variable_name("INLET_Moles").c_str(), number(moles).c_str(), number(lumping() ? W : carriedSum).c_str());
     return false;
   }
+  double droppedShare = 0.0;
+  for (const auto& d : dropped) droppedShare += d.second / fedTotal;
   if (lumping()) {
     // A core whose carried species are all unfed hands its feed to none of
     // them (the lumped share of a carried species is its own share of the
-    // core's carried feed): that feed is dropped too.
+    // core's carried feed): that feed is dropped too.  Each species is named
+    // with the carried species of its core nearest its carbon number on
+    // either side, which a feed would make take it.
     std::vector<std::pair<int, double>> unhanded;
+    std::vector<std::string> near;  // by species
     for (int c = 0; c < coreCount; ++c) {
       if (!(x[m.var_INLET_Core[c]] > 0.0) || x[m.var_INLET_LumpCore[c]] > 0.0) continue;
-      for (int i : coreCarbonMaps[static_cast<std::size_t>(c)].memberSpecies) {
+      const CoreCarbonMap& map = coreCarbonMaps[static_cast<std::size_t>(c)];
+      for (std::size_t k = 0; k < map.memberSpecies.size(); ++k) {
+        const int i = map.memberSpecies[k];
         const double y = x[m.var_INLET[static_cast<std::size_t>(i)]];
-        if (y > 0.0 && !speciesExcluded[static_cast<std::size_t>(i)]) unhanded.emplace_back(i, y);
+        if (!(y > 0.0) || speciesExcluded[static_cast<std::size_t>(i)]) continue;
+        unhanded.emplace_back(i, y);
+        if (near.empty()) near.resize(static_cast<std::size_t>(speciesCount));
+        near[static_cast<std::size_t>(i)] = carried_near(map, map.memberCarbon[k], speciesNames.get());
       }
     }
     std::stable_sort(unhanded.begin(), unhanded.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
-    if (!unhanded.empty())
+    if (!unhanded.empty()) {
+      std::string list;
+      for (std::size_t k = 0; k < unhanded.size() && k < kNamedAtMost; ++k) {
+        const int i = unhanded[k].first;
+        list += (k > 0 ? ", " : "") + speciesNames[i] + " " + percent(unhanded[k].second / fedTotal) + " (" +
+                near[static_cast<std::size_t>(i)] + ")";
+      }
+      if (unhanded.size() > kNamedAtMost) list += ", and " + std::to_string(unhanded.size() - kNamedAtMost) + " more";
       report(
           "fed but handed to no carried species (the carried species of their cores are all unfed), dropped from "
-          "the feed: %s; %s of the feed in all",
-          named(unhanded, true).c_str(), share_of(unhanded).c_str());
+          "the feed: %s; %s of the feed in all: a core hands the feed of the species it does not carry to those it "
+          "does that are fed, so feed one of those named beside, or set ARMMode 1 in KZRXRCfg.dat, whose fragment "
+          "mode carries every species as fed",
+          list.c_str(), share_of(unhanded).c_str());
+      for (const auto& u : unhanded) droppedShare += u.second / fedTotal;
+    }
   }
+  marchWork.droppedFeedShare = droppedShare;
   if (lumping() && !sumIsOne) {
     report(
         "the inlet fractions of the carried species sum to %s, not 1: the march takes them normalised, with an "

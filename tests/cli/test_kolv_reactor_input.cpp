@@ -109,7 +109,34 @@ const InputRow kRows[] = {
      rxtest::small_config(false),
      0,
      "fed but handed to no carried species (the carried species of their cores are all unfed), dropped from the "
-     "feed: ET1_C5 2 %; 2 % of the feed in all"},
+     "feed: ET1_C5 2 % (its core carries ET1_C4 and ET1_C8 near it); 2 % of the feed in all: a core hands the feed "
+     "of the species it does not carry to those it does that are fed, so feed one of those named beside, or set "
+     "ARMMode 1 in KZRXRCfg.dat, whose fragment mode carries every species as fed\n"},
+    // What is left of the feed, hydrogen, cannot be marched: the stop
+    // says the feed was dropped, in either march.
+    {"hydrogen left of a feed handed to no carried species",
+     feed_of({{"RXR.INLET_H2", "0.98"}, {"RXR.INLET_ET1_C5", "0.02"}}),
+     rxtest::small_config(false),
+     2,
+     "such a stream cannot be marched; the stream is what is left of the feed once 2 % of it was dropped at the inlet "
+     "(the species named above as dropped from the feed)\n",
+     Settings::CaseFolder,
+     false},
+    {"hydrogen left of a feed the settings exclude",
+     feed_of({{"RXR.INLET_H2", "0.97"}, {"RXR.INLET_NP_C10", "0.03"}}),
+     lumping("MaxCarbon 8\n"),
+     2,
+     "such a stream cannot be marched; the stream is what is left of the feed once 3 % of it was dropped at the inlet",
+     Settings::CaseFolder,
+     false},
+    {"hydrogen left of a feed handed to no carried species, in Runge-Kutta steps",
+     feed_of({{"RXR.INLET_H2", "0.98"}, {"RXR.INLET_ET1_C5", "0.02"}}),
+     rxtest::small_config(false, "ODESolverMode 0\n"),
+     2,
+     "such a stream cannot be marched; the stream is what is left of the feed once 2 % of it was dropped at the inlet "
+     "(the species named above as dropped from the feed)\n",
+     Settings::CaseFolder,
+     false},
 
     // Values the march cannot start from.
     {"no inlet pressure", {{"RXR.INLET_Pres", "0"}}, lumping(), 2, "cannot start: RXR.INLET_PRES = 0 is not above 0"},
@@ -400,7 +427,7 @@ const InputRow kRows[] = {
     // Hydrogen alone: the blend of its viscosity data drops more pressure
     // than the bed has; the march stops where the pressure goes.
     {"a pressure drop beyond the inlet pressure", hydrogen_alone(), lumping(), 2,
-     "point [0,1] Z 0.166667: the pressure falls to -", Settings::CaseFolder, false},
+     "point [0,1] Z 0.166667: the pressure falls to -", Settings::CaseFolder, false, {"what is left of the feed"}},
     {"a radial bed without an inlet",
      {{"PAR.REACTOR_INLET_ID", "-1"}},
      lumping("ReactorType 1\n"),

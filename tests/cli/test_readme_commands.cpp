@@ -1,7 +1,8 @@
 // The README's commands with what it says they print, run as a reader types
 // them: the solve summary of the worked feed, the type string's integers
-// passed over, and the species listing that picks a paraffin; and the
-// table of the settings file's keys that `kolv --help` points to.  Each line
+// passed over, the species listing that picks a paraffin and the species a
+// block carries; and the table of the settings file's keys that `kolv
+// --help` points to.  Each line
 // the README shows must come out, in its order; the README may leave lines
 // out ("...", or a line cut short with "..." at its end), and the output
 // may hold lines it does not show.
@@ -127,6 +128,29 @@ TEST_F(ReadmeCommands, TheFeedsSolveSummaryPrintsWhatTheReadmeShows) {
   ASSERT_EQ(summary.status, 0) << summary.err;
   ASSERT_GE(shown.size(), 8u) << "no output shown after the commands";
   expect_shown(shown, summary.out);
+}
+
+// The listing of the species a feed's block carries: one mole fraction a
+// species at the inlet point, the example the README names among them,
+// the species the lumping thins out not.
+TEST_F(ReadmeCommands, TheCarriedSpeciesAreListed) {
+  std::string text;
+  for (const std::string& line : block_starting("# feed.case")) text += line + "\n";
+  write_file("feed.case", text);
+  const Lines block = block_starting("build/bin/kolv vars feed.case |");
+  ASSERT_EQ(block.size(), 1u);
+  const Outcome r = run_command(as_run(block[0]));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Lines listed = split_lines(r.out);
+  auto lists = [&](const std::string& name) {
+    for (const std::string& line : listed)
+      if (line.find("\t" + name + "\t") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(lists("RXR.NP_C22_MF_[0,0]")) << r.out.substr(0, 2000);
+  EXPECT_TRUE(lists("RXR.NP_C10_MF_[0,0]"));
+  EXPECT_FALSE(lists("RXR.NP_C23_MF_[0,0]"));
+  for (const std::string& line : listed) EXPECT_NE(line.find("_MF_[0,0]\t"), std::string::npos) << line;
 }
 
 TEST_F(ReadmeCommands, ATypeStringsIntegersPassedOverAreNamed) {
