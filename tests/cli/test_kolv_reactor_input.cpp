@@ -72,6 +72,32 @@ const InputRow kRows[] = {
      Settings::CaseFolder,
      false,
      {"absolute tolerance"}},
+    // Beside the tolerance: the bed's flow falls to 0.922 of the inlet's.
+    {"a least flow just below the tolerance",
+     {{"RXR.INLET_Moles", "1.08e-8"}},
+     lumping(),
+     0,
+     "the total flow lies below the integrator's absolute tolerance of 1e-08 kmol/s at 8 of the 9 points (the least "
+     "9.96e-09 kmol/s, at [0,1])",
+     Settings::CaseFolder,
+     false},
+    {"a least flow just above the tolerance",
+     {{"RXR.INLET_Moles", "1.09e-8"}},
+     lumping(),
+     0,
+     "point [0,1] Z 0.166667: flow 1.00515e-08 kmol/s",
+     Settings::CaseFolder,
+     false,
+     {"absolute tolerance"}},
+    // Runge-Kutta steps hold no flow to the integrator's tolerance.
+    {"a flow below the tolerance in Runge-Kutta steps",
+     {{"RXR.INLET_Moles", "5e-9"}, {"PAR.lgA_*", "-10"}},
+     lumping("ODESolverMode 0\n"),
+     0,
+     "march done",
+     Settings::CaseFolder,
+     false,
+     {"absolute tolerance"}},
 
     // A feed that does not sum to 1.
     {"fragment feed summing to 2",
@@ -251,6 +277,13 @@ const InputRow kRows[] = {
      {"RXR.INLET_TEMP"}},
     {"no heat capacity in an isothermal bed",
      {{"RXR.CPCorr_a", "0"}, {"RXR.CPCorr_b", "0"}},
+     lumping("EnergyMode 0\n"),
+     0,
+     "march done"},
+    // An isothermal bed divides by no heat capacity: a corrected one that
+    // the corrections make tiny refuses nothing there.
+    {"a tiny corrected heat capacity in an isothermal bed",
+     {{"RXR.CPCorr_a", "0"}, {"RXR.CPCorr_b", "1e-4"}},
      lumping("EnergyMode 0\n"),
      0,
      "march done"},
