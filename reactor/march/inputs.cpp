@@ -117,10 +117,10 @@ std::string kinetics_cause(const KZEORXR& b, const double* x, const double* slop
                      reaction(k).c_str(), forward_constant(k).c_str());
   if (const int k = first_not_finite(keq, count); k >= 0) {
     const int f = b.activeReactions[static_cast<std::size_t>(k)]->familyCode;
-    const std::string from = b.tempDepartureFunctionMode == 0
-                                 ? parameter("deltaSCoeff_", m.var_deltaSCoeff, f) + " and the reaction's enthalpy "
-                                                                                     "and entropy at RefTemp"
-                                 : std::string("the reaction's Gibbs energy at that temperature");
+    const std::string from =
+        b.tempDepartureFunctionMode == 0
+            ? parameter("deltaSCoeff_", m.var_deltaSCoeff, f) + " and the reaction's enthalpy and entropy at RefTemp"
+            : std::string("the reaction's Gibbs energy at that temperature");
     return formatted("the equilibrium constants of %d%s are not finite, the first that of %s: %s at T %s K, from %s",
                      count, of.c_str(), reaction(k).c_str(), number(s[keq[k]]).c_str(), number(T).c_str(),
                      from.c_str());
