@@ -220,8 +220,8 @@ const ModeKey kModeKeys[] = {
 
 // What store_integer did with a value.
 struct Stored {
-  std::string note;       // "" when the value was taken as it stands
-  bool refused = false;   // the field keeps what it held
+  std::string note;      // "" when the value was taken as it stands
+  bool refused = false;  // the field keeps what it held
 };
 
 // Integers follow the grammar of the type strings' integers: white space,
