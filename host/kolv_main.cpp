@@ -106,6 +106,11 @@ constexpr const char* kUsage =
     "                       assignment wins, and of two patterns the later one\n"
     "                       wins; CALC variables are skipped\n"
     "\n"
+    "Reactor settings: a \"KZRXRCfg.dat\" in the case file's folder sets a reactor\n"
+    "block's grid, network and march (its first progress lines say where they came\n"
+    "from and what was refused); the README's \"The settings file\" lists its 21\n"
+    "keys, each with its line form, default and meaning.\n"
+    "\n"
     "Exit status: 0 done; 1 check found entries off; 2 bad input, a failing hook\n"
     "or no memory left; 3 solve did not converge (the reason on stderr).\n";
 

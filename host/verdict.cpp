@@ -1,11 +1,11 @@
 #include "kolv/verdict.h"
 
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <new>
 
 #include "array_watch.h"
+#include "kolv/case_digest.h"
 
 namespace kolv {
 
@@ -101,13 +101,11 @@ void print_variables(const Storage& st, std::FILE* out) {
 }
 
 std::string case_line(const Storage& st) {
-  std::uint64_t h = 14695981039346656037ull;
+  std::uint64_t h = kCaseDigestStart;
   std::size_t fixed = 0;
   for (std::size_t p = 1; p < st.vars.size(); ++p) {
     if (!st.vars[p].fixed) continue;
-    std::uint64_t word = 0;
-    std::memcpy(&word, &st.values[p], sizeof word);
-    h = (h ^ word) * 1099511628211ull;
+    h = case_digest_step(h, st.values[p]);
     ++fixed;
   }
   char text[128];

@@ -158,13 +158,20 @@ std::string number_text(double value) {
 class Notes {
  public:
   explicit Notes(std::vector<std::string>* out) : out_(out) {}
-  void add(const std::string& text) {
-    if (!out_) return;
-    if (kept_ < kMaxConfigNotes)
+  // Answers the note's place in the list, -1 where it is not kept.
+  int add(const std::string& text) {
+    if (!out_) return -1;
+    const int at = kept_ < kMaxConfigNotes ? static_cast<int>(out_->size()) : -1;
+    if (at >= 0)
       out_->push_back(text);
     else
       ++dropped_;
     ++kept_;
+    return at;
+  }
+  // Adds text to the end of the kept note at place at.
+  void extend(int at, const std::string& text) {
+    if (out_ && at >= 0 && static_cast<std::size_t>(at) < out_->size()) (*out_)[static_cast<std::size_t>(at)] += text;
   }
   // The count of notes not kept, as one last note.
   void close() {
@@ -183,32 +190,74 @@ std::string range_text(const IntegerKey& key) {
   return "outside " + std::to_string(key.low) + " .. " + std::to_string(key.high);
 }
 
+// Whether a piece is a number written with an exponent ("1e9", "2.5E+3"):
+// read from its start as an integer it would be cut at the 'e'.
+bool exponent_form(const std::string& piece) {
+  std::size_t i = 0;
+  while (i < piece.size() && is_blank_byte(piece[i])) ++i;
+  if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) ++i;
+  bool digits = false;
+  for (; i < piece.size() && is_digit(piece[i]); ++i) digits = true;
+  if (i < piece.size() && piece[i] == '.')
+    for (++i; i < piece.size() && is_digit(piece[i]); ++i) digits = true;
+  if (!digits || i >= piece.size() || (piece[i] != 'e' && piece[i] != 'E')) return false;
+  ++i;
+  if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) ++i;
+  return i < piece.size() && is_digit(piece[i]);
+}
+
+// The codes of the mode keys that take 0 for one thing and any other value
+// for the other: a value other than 0 and 1 is taken as 1, and said so.
+struct ModeKey {
+  int code;
+  const char* otherThanZero;
+};
+const ModeKey kModeKeys[] = {
+    {11, "the fragment mode"},
+    {17, "the thermochemistry at each point's temperature"},
+    {kODESolverModeCode, "the march with the integrator"},
+};
+
+// What store_integer did with a value.
+struct Stored {
+  std::string note;      // "" when the value was taken as it stands
+  bool refused = false;  // the field keeps what it held
+};
+
 // Integers follow the grammar of the type strings' integers: white space,
 // a sign, digits up to the first other byte, 0 without digits, and a value
-// beyond 32 bits counts as not given.  Answers the note on what was
-// refused or corrected, "" when the value was taken as it stands.
-std::string store_integer(int code, const std::string& piece, ReactorConfig& config) {
+// beyond 32 bits counts as not given.  A number written with an exponent
+// is refused: cut at its 'e' it would be another number (1e9 would be 1).
+Stored store_integer(int code, const std::string& piece, ReactorConfig& config) {
   const IntegerKey& key = kIntegerKeys[code];
-  if (!key.field) return std::string();
+  if (!key.field) return {};
   const std::string what = std::string(kKeyTexts[code]) + " " + shown_piece(piece);
   int value = 0;
-  if (!read_type_integer(piece, value)) return what + " refused: not a 32-bit integer";
+  if (exponent_form(piece)) {
+    read_type_integer(piece, value);
+    return {what + " refused: an integer setting takes no exponent, and cut at the 'e' it would read " +
+                std::to_string(value),
+            true};
+  }
+  if (!read_type_integer(piece, value)) return {what + " refused: not a 32-bit integer", true};
   std::string note;
-  if (code == kODESolverModeCode && value < 0) {
+  for (const ModeKey& mode : kModeKeys) {
+    if (mode.code != code || value == 0 || value == 1) continue;
     value = 1;
-    note = what + " taken as 1";
+    note = what + " taken as 1: any value other than 0 is " + mode.otherThanZero;
   }
   if (value < key.low || value > key.high)
-    return what + " refused: " + (integer_read(piece) == IntegerRead::NotANumber ? "not a number" : range_text(key));
+    return {what + " refused: " + (integer_read(piece) == IntegerRead::NotANumber ? "not a number" : range_text(key)),
+            true};
   config.*key.field = value;
   // The value stands, but a piece it does not stand for whole ("650.7",
-  // "1e3", "abc") may not mean what the user thinks.
+  // "abc") may not mean what the user thinks.
   if (note.empty()) {
     const IntegerRead read = integer_read(piece);
     if (read == IntegerRead::NotANumber) note = what + " read as 0: not a number";
     if (read == IntegerRead::Start) note = what + " read as " + std::to_string(value);
   }
-  return note;
+  return {note, false};
 }
 
 // What one call of the parse keeps between lines.
@@ -220,6 +269,10 @@ struct ParseState {
   std::vector<double> fractions;  // every "Spline_Prof" value, in file order
   bool fractionsRefused = false;  // a value out of range: the list is dropped
   int lineNumber = 0;             // of the line in hand, from 1
+  int setAt[kKeyCount] = {};      // the line that last set an integer key's field, 0 for none
+  // The notes of values refused, by place, with their keys' codes: each
+  // ends, once the file is read, with the value that stands instead.
+  std::vector<std::pair<int, int>> refusals;
   // Built at the first exclusion line: most files have none.
   bool mapsBuilt = false;
   NameMap coreMap;
@@ -353,8 +406,12 @@ void ParseState::handle_line(std::string line) {
   } else if (code == kExcludeCoreCode || code == kExcludeSPCCode) {
     exclude(code, pieces);
   } else {
-    const std::string note = store_integer(code, pieces[1], config);
-    if (!note.empty()) notes.add(line_text() + note);
+    const Stored stored = store_integer(code, pieces[1], config);
+    const int at = stored.note.empty() ? -1 : notes.add(line_text() + stored.note);
+    if (stored.refused)
+      refusals.emplace_back(at, code);
+    else
+      setAt[code] = lineNumber;
   }
 }
 
@@ -398,7 +455,7 @@ void fill_config_keys(ConfigKeys& keys) {
 void parse_reactor_config(const std::string& text, const ConfigKeys& keys, const ConfigNames& names,
                           ReactorConfig& config, std::vector<std::string>* notes) {
   Notes kept(notes);
-  ParseState state{keys, names, config, kept, {}, false, 0, false, {}, {}};
+  ParseState state{keys, names, config, kept, {}, false, 0, {}, {}, false, {}, {}};
   // A byte-order mark that some editors put before UTF-8 text.
   std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (start < text.size()) {
@@ -414,6 +471,14 @@ void parse_reactor_config(const std::string& text, const ConfigKeys& keys, const
     start = next;
   }
 
+  // What stands of a value refused: the record's own value, or a later or
+  // earlier line's.
+  for (const auto& [at, code] : state.refusals) {
+    const int value = config.*kIntegerKeys[code].field;
+    const int line = state.setAt[code];
+    kept.extend(at, line == 0 ? " (the default " + std::to_string(value) + " stands)"
+                              : " (" + std::to_string(value) + " of line " + std::to_string(line) + " stands)");
+  }
   set_zone_count(config, config.Spline_No);
   if (!state.fractions.empty() && !state.fractionsRefused) {
     const std::string refusal = fractions_refusal(state.fractions, config.Spline_No);

@@ -81,18 +81,22 @@ struct ConfigNames {
 // field keeps what it held: Spline_No outside 1 .. kMaxZones, Spline_Order
 // outside 1 .. kMaxSplineOrder, MinLumpCarbon, LumpCarbonInterval or
 // RK4Cell_No below 1, ReactorType or EnergyMode other than 0 and 1, RefTemp
-// of 0 or less.  A negative ODESolverMode is stored as 1.  Numbers are read
-// without the locale; an integer outside the 32-bit range counts as not
-// given.
+// of 0 or less.  So does an integer written with an exponent ("1e9"), which
+// read from its start would be cut at the 'e', and one outside the 32-bit
+// range.  ARMMode, TempDepartureFunctionMode and ODESolverMode take 0 for
+// one thing and any other value for the other: a value other than 0 and 1
+// is stored as 1.  Numbers are read without the locale.
 //
 // A "Spline_Prof" value beyond the range of a double, or a nonzero one
 // that would read as 0 (1e400, 1e-400; not a subnormal such as 1e-310), is
 // refused as out of range, and with it the whole list.
 //
-// notes, when given, receives one line for each value refused or corrected
-// ("line 3: Spline_No 0 refused: outside 1 .. 50"), for an integer value
-// read from the start of its piece only ("RefTemp 650.7 read as 650") or
-// not a number at all (read as 0), for a "Spline_Prof" list that was
+// notes, when given, receives one line for each value refused, with the
+// value that stands instead ("line 3: Spline_No 0 refused: outside 1 .. 50
+// (the default 3 stands)", or "(4 of line 2 stands)"), or taken as another
+// ("line 4: ODESolverMode 2 taken as 1: ..."), for an integer value read
+// from the start of its piece only ("RefTemp 650.7 read as 650") or not a
+// number at all (read as 0), for a "Spline_Prof" list that was
 // dropped, for exclusion names that match nothing and for H2 in an
 // exclusion list (the block carries H2 whatever the list says), and for
 // each line passed over that is neither blank nor a comment (its first

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "kolv/case_digest.h"
 #include "reactor/config.h"
 #include "reactor/kzeorxr.h"
 #include "reactor/march/trial.h"
@@ -50,14 +51,11 @@ constexpr double kElementApart = 0.1;
 }  // namespace
 
 std::uint64_t fixed_inputs_digest(const KZEORXR& b, const double* x) {
-  // FNV-1a over the 64-bit words of the values: each step is one-to-one in
-  // the digest so far, so that a change of any one value moves the result.
-  std::uint64_t h = 14695981039346656037ull;
-  for (int p : b.indexMap.var_fixed) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, &x[p], sizeof word);
-    h = (h ^ word) * 1099511628211ull;
-  }
+  // The case's digest (kolv/case_digest.h) over the block's own fixed
+  // values: each step is one-to-one in the digest so far, so that a change
+  // of any one value moves the result.
+  std::uint64_t h = kolv::kCaseDigestStart;
+  for (int p : b.indexMap.var_fixed) h = kolv::case_digest_step(h, x[p]);
   return h;
 }
 

@@ -27,11 +27,11 @@ constexpr double kMarchGapKelvin = 5.0;
 // warming by 45 K in its first zone to 1e-3, a runaway to 5e-3.
 constexpr double kMassClosureLimit = 1e-4;
 
-// The digest of the bits of every fixed (CONST) variable of the block, in
-// declaration order, in the values x (addressed from 1): all that the march
-// reads of them (the inlet stream, the bed, the packing, the catalyst,
-// every kinetic parameter, the fragment mode's isomer shares), and inputs
-// declared later as well.  The same values give the same digest; any one
+// The digest of the bits of every fixed (CONST) variable of the block, as
+// kolv digests a case (kolv/case_digest.h), in declaration order, in the
+// values x (addressed from 1): all that the march reads of them (the inlet
+// stream, the bed, the packing, the catalyst, every kinetic parameter, the
+// fragment mode's isomer shares), and inputs declared later as well.  The same values give the same digest; any one
 // of them changed gives another.
 std::uint64_t fixed_inputs_digest(const KZEORXR& block, const double* x);
 

@@ -39,10 +39,13 @@ the inlet's) and the outlet's temperature and pressure at the bed's last
 point, where a listing of the declared values (`kolv vars`) holds their
 defaults.  The march's own listing (`kolv init`) is taken.
 
-A log is taken for its listing's case alone.  kolv names the case in the
+A log is taken for its listing's case alone, and of one run of kolv: a
+log that two runs were appended to (`2>>`), which holds more than one case
+line or names the block's grid more than once, is refused.  kolv names the case in the
 log ("kolv: case: 76136 variables, 16255 fixed, digest <16 hex digits>",
-the digest being FNV-1a over the 64 bits of every fixed value in listing
-order), and the listing must give it again: its count of lines, of CONST
+the digest being of the 64 bits of every fixed value in listing order,
+each folded in and mixed so that any one bit changed moves every bit of
+it), and the listing must give it again: its count of lines, of CONST
 ones and the digest of their values, whose 17 significant digits give the
 bits again.  The block names its grid ("kolv: RXR: grid: ..."), and the
 listing's points must give its zones, its points a zone and each zone's
@@ -81,8 +84,9 @@ SAME_STATE = 1e-9
 # The rounding of a sum of n floating-point terms: n times this share of
 # its size.
 EPSILON = sys.float_info.epsilon
-# A case as kolv digests it: FNV-1a over the 64 bits of every fixed value.
-FNV_OFFSET, FNV_PRIME, WORD = 14695981039346656037, 1099511628211, (1 << 64) - 1
+# A case as kolv digests it (host/kolv/case_digest.h): from DIGEST_START,
+# each fixed value's 64 bits folded in by an exclusive or, then mixed.
+DIGEST_START, WORD = 14695981039346656037, (1 << 64) - 1
 
 
 class Listing:
@@ -100,7 +104,7 @@ class Listing:
         self.calc = 0
         self.variables = 0
         self.fixed = 0
-        self.digest = FNV_OFFSET
+        self.digest = DIGEST_START
 
     def number(self, name):
         """The value of a variable the summary reads: a finite number, or
@@ -120,7 +124,15 @@ def case_digest(digest, value):
     """The digest so far with one more fixed value: its 64 bits, which
     the listing's 17 significant digits give again."""
     (word,) = struct.unpack("<Q", struct.pack("<d", value))
-    return ((digest ^ word) * FNV_PRIME) & WORD
+    return digest_mix(digest ^ word)
+
+
+def digest_mix(z):
+    """The digest's mixing step: one-to-one on 64 bits, every bit of z
+    reaching every bit of the result."""
+    z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & WORD
+    z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & WORD
+    return z ^ (z >> 31)
 
 
 def point_of(name):
@@ -251,6 +263,27 @@ def half_unit(figure, digits):
 def counted(n, word):
     """n and the word, in the plural unless n is 1."""
     return f"{n} {word}" + ("" if n == 1 else "s")
+
+
+def check_one_run(path, block):
+    """Refuses a log that holds the lines of more than one run of kolv (a
+    log appended to, `2>>`): more than one case line, or the block's grid
+    named more than once (a run that failed before its listing names no
+    case, but the block names its grid in every run)."""
+    case = re.compile(r"kolv: case: ")
+    grid = f"kolv: {block}: grid: ".upper()
+    cases, grids = [], []
+    with open(path, encoding="ascii", errors="replace") as log:
+        for number, line in enumerate(log, 1):
+            if case.match(line):
+                cases.append(number)
+            if line.upper().startswith(grid):
+                grids.append(number)
+    named, what = max((grids, f"the grid of block {block}"), (cases, "a case"), key=lambda n: len(n[0]))
+    if len(named) > 1:
+        at = ", ".join(str(n) for n in named[:-1]) + " and " + str(named[-1])
+        raise Refused(f"{path}: the log holds {len(named)} runs of kolv ({what} named at lines {at}): the summary "
+                      "takes the log of one run, as `kolv solve CASE 2> LOG` writes it, not one appended to")
 
 
 def check_case(listing, path, block):
@@ -408,6 +441,8 @@ def summary(args):
     listing = read_listing(args.listing, args.block)
     v, number = listing.values, listing.number
     check_solved(listing)
+    if args.log:
+        check_one_run(args.log, args.block)
     settings, masses, warnings = settings_and_warnings(args.log, args.block) if args.log else ([], [], [])
     iterations, verdict, unknowns = newton_summary(args.log) if args.log else (None, None, None)
     if unknowns is not None and unknowns != listing.calc:

@@ -37,8 +37,8 @@ KOLV_API void print_variables(const Storage& st, std::FILE* out);
 
 // What a log of `kolv init` or `solve` names its case by, so that its
 // listing can be told from another case's: "case: 76136 variables, 16255
-// fixed, digest 0123456789abcdef", the digest being FNV-1a over the 64 bits
-// of every fixed (CONST) variable's value in position order.  The listing
+// fixed, digest 0123456789abcdef", the digest (kolv/case_digest.h) being of
+// the 64 bits of every fixed (CONST) variable's value in position order.  The listing
 // prints each value to 17 significant digits, which give its bits again,
 // so a reader of the listing can take the same digest of it.  Newton moves
 // no fixed value: the listing of a solve names the case of its march.

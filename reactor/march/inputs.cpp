@@ -36,6 +36,7 @@
 #include "reactor/groups/transport.h"
 #include "reactor/kzeorxr.h"
 #include "reactor/march/stop_causes.h"
+#include "reactor/thermo.h"
 #include "shell/strings.h"
 
 namespace {
@@ -55,6 +56,120 @@ std::string percent(double share) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3g %%", 100.0 * share);
   return text;
+}
+
+// At the inlet, where the slopes are not finite: the first of the
+// kinetics' stages that is not, in the order ode_rhs forms them (the
+// forward rate constants, the equilibrium constants, the rates, the net
+// generations), with how many of its values are not finite and the inputs
+// the first of them comes from.  Where every stage is finite and only the
+// temperature's slope is not, over a corrected heat capacity of at least
+// stopcauses::kSmallCapacityShare of the mixture's own C: the heat the
+// rates release, named by the largest rate.  "" otherwise (a corrected
+// heat capacity that small is the cause stopcauses::small_capacity_cause
+// names).
+std::string kinetics_cause(const KZEORXR& b, const double* x, const double* slope) {
+  const IndexMap& m = b.indexMap;
+  const IndexMap& l = b.localIndexMap;
+  const double* s = b.marchWork.scratch.data();
+  const double T = s[l.var_Temp[0]];
+  const int reactions = b.activeReactionCount;
+  const int* kfwd = l.var_kfwd.row(0);
+  const int* keq = l.var_keq.row(0);
+  const int* rate = l.var_rate.row(0);
+  // The active reaction of a table's first value that is not finite, and
+  // how many are not; -1 for none.
+  auto first_not_finite = [&](const int* at, int& count) {
+    int first = -1;
+    count = 0;
+    for (int k = 0; k < reactions; ++k) {
+      if (at[k] < 0 || std::isfinite(s[at[k]])) continue;
+      if (count++ == 0) first = k;
+    }
+    return first;
+  };
+  // A family's kinetic parameter, named with its value.
+  auto parameter = [&](const char* prefix, const std::vector<int>& at, int f) {
+    return b.variable_name((prefix + b.familyNames[f]).c_str()) + " " + number(x[at[static_cast<std::size_t>(f)]]);
+  };
+  // Active reaction k with its family, and its forward rate constant with
+  // what it is made of.
+  auto reaction = [&](int k) {
+    const int f = b.activeReactions[static_cast<std::size_t>(k)]->familyCode;
+    return formatted("%s (family %s)", b.reaction_name(k), b.familyNames[f].c_str());
+  };
+  auto forward_constant = [&](int k) {
+    const int f = b.activeReactions[static_cast<std::size_t>(k)]->familyCode;
+    const double dH = b.tempDepartureFunctionMode == 0
+                          ? b.reactionThermo.reactionTerms[static_cast<std::size_t>(k)].enthalpyOverR * kGasConstantKcal
+                          : b.reaction_thermo_at(k, T).dH;
+    const double A = dH * x[m.var_alpha[static_cast<std::size_t>(f)]] + x[m.var_E0[static_cast<std::size_t>(f)]];
+    return formatted("%s = exp(ln 10 x %s - A / (R T)) at T %s K, with the activation energy A = %s x dH %s + %s = %s "
+                     "kcal/mol",
+                     number(s[kfwd[k]]).c_str(), parameter("lgA_", m.var_lgA, f).c_str(), number(T).c_str(),
+                     parameter("alpha_", m.var_alpha, f).c_str(), number(dH).c_str(),
+                     parameter("E0_", m.var_E0, f).c_str(), number(A).c_str());
+  };
+  const std::string of = " of the " + std::to_string(reactions) + " active reactions";
+  int count = 0;
+  if (const int k = first_not_finite(kfwd, count); k >= 0)
+    return formatted("the forward rate constants of %d%s are not finite, the first that of %s: %s", count, of.c_str(),
+                     reaction(k).c_str(), forward_constant(k).c_str());
+  if (const int k = first_not_finite(keq, count); k >= 0) {
+    const int f = b.activeReactions[static_cast<std::size_t>(k)]->familyCode;
+    const std::string from =
+        b.tempDepartureFunctionMode == 0
+            ? parameter("deltaSCoeff_", m.var_deltaSCoeff, f) + " and the reaction's enthalpy and entropy at RefTemp"
+            : std::string("the reaction's Gibbs energy at that temperature");
+    return formatted("the equilibrium constants of %d%s are not finite, the first that of %s: %s at T %s K, from %s",
+                     count, of.c_str(), reaction(k).c_str(), number(s[keq[k]]).c_str(), number(T).c_str(),
+                     from.c_str());
+  }
+  if (const int k = first_not_finite(rate, count); k >= 0)
+    return formatted("the rates of %d%s are not finite, the first that of %s, %s, whose forward rate constant is %s",
+                     count, of.c_str(), reaction(k).c_str(), number(s[rate[k]]).c_str(), forward_constant(k).c_str());
+  // The net generations sum the rates, and the heat the reactions release
+  // sums them times their heats: where a sum overflows, the largest rate
+  // and its forward rate constant.
+  if (reactions == 0) return std::string();
+  int largest = 0;
+  for (int k = 1; k < reactions; ++k)
+    if (std::fabs(s[rate[k]]) > std::fabs(s[rate[largest]])) largest = k;
+  const std::string rates = formatted("the rates reach %s, that of %s, whose forward rate constant is %s",
+                                      number(s[rate[largest]]).c_str(), reaction(largest).c_str(),
+                                      forward_constant(largest).c_str());
+  int species = 0;
+  for (int i : b.activeSpecies)
+    if (!std::isfinite(s[l.var_ngen.row(0)[i]])) ++species;
+  if (species > 0)
+    return formatted("the net generations of %d species, sums of the rates, are not finite: %s", species,
+                     rates.c_str());
+  for (int i : b.activeSpecies)
+    if (!std::isfinite(slope[i])) return std::string();
+  const double C = b.marchWork.heatCapacity, corrected = b.marchWork.inletCapacity;
+  if (b.energyMode != 1 || std::isfinite(slope[b.speciesCount]) || !(C > 0.0) ||
+      !(corrected >= stopcauses::kSmallCapacityShare * C))
+    return std::string();
+  return formatted("the temperature's slope divides the heat the reactions release by the corrected heat capacity "
+                   "%.3g (C %.6g) times the total flow, %s kmol/s, and the quotient overflows: %s",
+                   corrected, C, number(x[m.var_MOLES[0]]).c_str(), rates.c_str());
+}
+
+// The carried species of a core nearest a carbon number on either side
+// (one where the other side has none), as the line that drops a feed
+// names them.
+std::string carried_near(const CoreCarbonMap& map, double carbon, const std::string* names) {
+  int below = -1, above = -1;
+  for (std::size_t a = 0; a < map.activeSpecies.size(); ++a) {
+    if (map.activeCarbon[a] <= carbon) below = static_cast<int>(a);
+    if (map.activeCarbon[a] >= carbon && above < 0) above = static_cast<int>(a);
+  }
+  if (below < 0 && above < 0) return "its core carries no species";
+  std::string text = "its core carries ";
+  if (below >= 0) text += names[map.activeSpecies[static_cast<std::size_t>(below)]];
+  if (below >= 0 && above >= 0 && above != below) text += " and ";
+  if (above >= 0 && above != below) text += names[map.activeSpecies[static_cast<std::size_t>(above)]];
+  return text + " near it";
 }
 
 }  // namespace
@@ -207,26 +322,48 @@ bool KZEORXR::march_inputs_usable(double* x) {
         variable_name("INLET_Moles").c_str(), number(moles).c_str(), number(lumping() ? W : carriedSum).c_str());
     return false;
   }
+  double droppedShare = 0.0;
+  for (const auto& d : dropped) droppedShare += d.second / fedTotal;
   if (lumping()) {
     // A core whose carried species are all unfed hands its feed to none of
     // them (the lumped share of a carried species is its own share of the
-    // core's carried feed): that feed is dropped too.
+    // core's carried feed): that feed is dropped too.  Each species is named
+    // with the carried species of its core nearest its carbon number on
+    // either side, which a feed would make take it.
     std::vector<std::pair<int, double>> unhanded;
+    std::vector<std::string> near;  // by species
     for (int c = 0; c < coreCount; ++c) {
       if (!(x[m.var_INLET_Core[c]] > 0.0) || x[m.var_INLET_LumpCore[c]] > 0.0) continue;
-      for (int i : coreCarbonMaps[static_cast<std::size_t>(c)].memberSpecies) {
+      const CoreCarbonMap& map = coreCarbonMaps[static_cast<std::size_t>(c)];
+      for (std::size_t k = 0; k < map.memberSpecies.size(); ++k) {
+        const int i = map.memberSpecies[k];
         const double y = x[m.var_INLET[static_cast<std::size_t>(i)]];
-        if (y > 0.0 && !speciesExcluded[static_cast<std::size_t>(i)]) unhanded.emplace_back(i, y);
+        if (!(y > 0.0) || speciesExcluded[static_cast<std::size_t>(i)]) continue;
+        unhanded.emplace_back(i, y);
+        if (near.empty()) near.resize(static_cast<std::size_t>(speciesCount));
+        near[static_cast<std::size_t>(i)] = carried_near(map, map.memberCarbon[k], speciesNames.get());
       }
     }
     std::stable_sort(unhanded.begin(), unhanded.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
-    if (!unhanded.empty())
+    if (!unhanded.empty()) {
+      std::string list;
+      for (std::size_t k = 0; k < unhanded.size() && k < kNamedAtMost; ++k) {
+        const int i = unhanded[k].first;
+        list += (k > 0 ? ", " : "") + speciesNames[i] + " " + percent(unhanded[k].second / fedTotal) + " (" +
+                near[static_cast<std::size_t>(i)] + ")";
+      }
+      if (unhanded.size() > kNamedAtMost) list += ", and " + std::to_string(unhanded.size() - kNamedAtMost) + " more";
       report(
           "fed but handed to no carried species (the carried species of their cores are all unfed), dropped from "
-          "the feed: %s; %s of the feed in all",
-          named(unhanded, true).c_str(), share_of(unhanded).c_str());
+          "the feed: %s; %s of the feed in all: a core hands the feed of the species it does not carry to those it "
+          "does that are fed, so feed one of those named beside, or set ARMMode 1 in KZRXRCfg.dat, whose fragment "
+          "mode carries every species as fed",
+          list.c_str(), share_of(unhanded).c_str());
+      for (const auto& u : unhanded) droppedShare += u.second / fedTotal;
+    }
   }
+  marchWork.droppedFeedShare = droppedShare;
   if (lumping() && !sumIsOne) {
     report(
         "the inlet fractions of the carried species sum to %s, not 1: the march takes them normalised, with an "
@@ -244,9 +381,11 @@ bool KZEORXR::march_inputs_usable(double* x) {
 // mole-fraction-weighted heat capacity of the active species: one not
 // above 0 refuses the march, naming the three, or, where C itself is not
 // above 0 and CPCorr_b is, C and where its species' heat capacities are
-// taken.  So does a slope that is not finite, naming a site balance of 0
-// or a corrected heat capacity that the temperature's slope overflows over
-// where the inlet shows one, else the inputs the state comes from; and,
+// taken.  So does a slope that is not finite, naming a site balance of 0,
+// the first stage of the kinetics that is not finite with the inputs it
+// comes from (kinetics_cause), or a corrected heat capacity that the
+// temperature's slope overflows over, where the inlet shows one, else the
+// inputs the state comes from; and,
 // where the slopes are finite, a corrected heat capacity above 0 that the
 // corrections make less than stopcauses::kSmallCapacityShare of C.
 bool KZEORXR::march_start_usable(double* x) {
@@ -298,6 +437,7 @@ bool KZEORXR::march_start_usable(double* x) {
     return false;
   }
   std::string cause = stopcauses::site_balance_cause(*this);
+  if (cause.empty()) cause = kinetics_cause(*this, x, slope);
   if (cause.empty()) cause = stopcauses::small_capacity_cause(*this, x, slope);
   if (!cause.empty()) {
     report("cannot start: the slopes of the plug-flow state at the inlet are not finite: %s; %s", which.c_str(),

@@ -141,6 +141,10 @@ struct MarchWork {
   // The corrected heat capacity C x CPCorr_b + CPCorr_a at the march's first
   // point (EnergyMode 1; not a number before the check there).
   double inletCapacity = 0.0;
+  // The share of the feed dropped at the inlet (fed but not carried, or
+  // handed to no carried species), set before the march: a stop on what is
+  // left, where it cannot be marched, says so.
+  double droppedFeedShare = 0.0;
   struct CapacityLoss {
     bool lost = false;
     double Z = 0.0, T = 0.0, C = 0.0, corrected = 0.0;

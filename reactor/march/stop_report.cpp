@@ -126,7 +126,8 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
   } else if (stopwords::heads_to_zero(stopwords::Heading::Pressure, y[p], inletP, slope[p], rest)) {
     if (pressureGoes) *pressureGoes = true;
     line += heading("pressure", p, inletP, "Pa") + ": the bed's pressure drop takes up its inlet pressure" +
-            stopwords::pressure_clause("there", w.scratch[static_cast<std::size_t>(localIndexMap.var_viscosity[0])],
+            stopwords::pressure_clause(*this, "there",
+                                       w.scratch[static_cast<std::size_t>(localIndexMap.var_viscosity[0])],
                                        stopwords::constant_viscosity_share(*this, y));
   } else if (stopwords::heads_to_zero(stopwords::Heading::Temperature, y[t], inletT, slope[t], rest)) {
     line += heading("temperature", t, inletT, "K") + stopcauses::capacity_clause(*this, x, w.heatCapacity);

@@ -64,6 +64,16 @@ double constant_viscosity_share(const KZEORXR& b, const double* flows) {
   return all > 0.0 ? constant / all : 0.0;
 }
 
+std::string pressure_clause(const KZEORXR& b, const char* where, double viscosity, double share) {
+  std::string clause = pressure_clause(where, viscosity, share);
+  const double dropped = b.marchWork.droppedFeedShare;
+  if (share > kUnmarchableShare && dropped > 0.0)
+    clause += formatted("; the stream is what is left of the feed once %.3g %% of it was dropped at the inlet (the "
+                        "species named above as dropped from the feed)",
+                        100.0 * dropped);
+  return clause;
+}
+
 std::string pressure_clause(const char* where, double viscosity, double share) {
   std::string clause = formatted(
       "; the mixture's viscosity %s is %.3g, %.3g %% of its mass being species whose viscosity is the constant "
@@ -149,7 +159,7 @@ std::string no_physical_state_line(const KZEORXR& b, const double* x, int pt) {
   if (!pressure || pt == 0) return line;
   const GridPoint before = m.point(pt - 1);
   const std::string where = formatted("at point [%d,%d]", before.zone, before.j);
-  return line + pressure_clause(where.c_str(), x[m.var_viscosity[pt - 1]],
+  return line + pressure_clause(b, where.c_str(), x[m.var_viscosity[pt - 1]],
                                 constant_viscosity_share(b, point_flows(b, x, pt - 1).data()));
 }
 

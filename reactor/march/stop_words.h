@@ -35,6 +35,10 @@ double constant_viscosity_share(const KZEORXR& block, const double* flows);
 // share above, with the remark that a stream made almost wholly of such
 // species cannot be marched.
 std::string pressure_clause(const char* where, double viscosity, double share);
+// The same of the block's march, adding to that remark, where the march
+// dropped feed at the inlet (marchWork.droppedFeedShare), that the stream
+// is what is left of the feed.
+std::string pressure_clause(const KZEORXR& block, const char* where, double viscosity, double share);
 
 // What keeps the march from a state whose flows state_fault refused
 // (FlowBelowZero or Composition), low being that state's lowest flow: the

@@ -73,7 +73,7 @@ TEST_F(KolvCase, SolveThatCannotConvergeExitsThreeWithOneReason) {
   const Outcome notSquare = kolv("solve", "block B1 TOYCALCPORT\n");
   EXPECT_EQ(notSquare.status, 2);
   EXPECT_EQ(notSquare.err,
-            "kolv: case: 2 variables, 1 fixed, digest c293bd4c8601b7df\n"
+            "kolv: case: 2 variables, 1 fixed, digest 61c734c5552ec629\n"
             "kolv: the system is not square: 0 equations, 1 free (CALC) variables\n");
 }
 
@@ -123,7 +123,7 @@ TEST_F(KolvCase, InitShowsTheMarchAndItsValues) {
   EXPECT_EQ(r.err,
             "kolv: sub/t.case:2: warning: B1.X is a CALC variable: init overwrites the value set here\n"
             "kolv: B1: point 1 of 3\nkolv: B1: point 2 of 3\nkolv: B1: point 3 of 3\n"
-            "kolv: case: 4 variables, 2 fixed, digest 9f528807b4eb6fed\n");
+            "kolv: case: 4 variables, 2 fixed, digest fb07facdd20baf31\n");
 
   const Outcome failing = kolv("init", "block B1 TOYCIRCLE\nB1.A -2\n");
   EXPECT_EQ(failing.status, 2);

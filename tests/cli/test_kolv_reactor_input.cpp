@@ -72,6 +72,32 @@ const InputRow kRows[] = {
      Settings::CaseFolder,
      false,
      {"absolute tolerance"}},
+    // Beside the tolerance: the bed's flow falls to 0.922 of the inlet's.
+    {"a least flow just below the tolerance",
+     {{"RXR.INLET_Moles", "1.08e-8"}},
+     lumping(),
+     0,
+     "the total flow lies below the integrator's absolute tolerance of 1e-08 kmol/s at 8 of the 9 points (the least "
+     "9.96e-09 kmol/s, at [0,1])",
+     Settings::CaseFolder,
+     false},
+    {"a least flow just above the tolerance",
+     {{"RXR.INLET_Moles", "1.09e-8"}},
+     lumping(),
+     0,
+     "point [0,1] Z 0.166667: flow 1.00515e-08 kmol/s",
+     Settings::CaseFolder,
+     false,
+     {"absolute tolerance"}},
+    // Runge-Kutta steps hold no flow to the integrator's tolerance.
+    {"a flow below the tolerance in Runge-Kutta steps",
+     {{"RXR.INLET_Moles", "5e-9"}, {"PAR.lgA_*", "-10"}},
+     lumping("ODESolverMode 0\n"),
+     0,
+     "march done",
+     Settings::CaseFolder,
+     false,
+     {"absolute tolerance"}},
 
     // A feed that does not sum to 1.
     {"fragment feed summing to 2",
@@ -109,7 +135,34 @@ const InputRow kRows[] = {
      rxtest::small_config(false),
      0,
      "fed but handed to no carried species (the carried species of their cores are all unfed), dropped from the "
-     "feed: ET1_C5 2 %; 2 % of the feed in all"},
+     "feed: ET1_C5 2 % (its core carries ET1_C4 and ET1_C8 near it); 2 % of the feed in all: a core hands the feed "
+     "of the species it does not carry to those it does that are fed, so feed one of those named beside, or set "
+     "ARMMode 1 in KZRXRCfg.dat, whose fragment mode carries every species as fed\n"},
+    // What is left of the feed, hydrogen, cannot be marched: the stop
+    // says the feed was dropped, in either march.
+    {"hydrogen left of a feed handed to no carried species",
+     feed_of({{"RXR.INLET_H2", "0.98"}, {"RXR.INLET_ET1_C5", "0.02"}}),
+     rxtest::small_config(false),
+     2,
+     "such a stream cannot be marched; the stream is what is left of the feed once 2 % of it was dropped at the inlet "
+     "(the species named above as dropped from the feed)\n",
+     Settings::CaseFolder,
+     false},
+    {"hydrogen left of a feed the settings exclude",
+     feed_of({{"RXR.INLET_H2", "0.97"}, {"RXR.INLET_NP_C10", "0.03"}}),
+     lumping("MaxCarbon 8\n"),
+     2,
+     "such a stream cannot be marched; the stream is what is left of the feed once 3 % of it was dropped at the inlet",
+     Settings::CaseFolder,
+     false},
+    {"hydrogen left of a feed handed to no carried species, in Runge-Kutta steps",
+     feed_of({{"RXR.INLET_H2", "0.98"}, {"RXR.INLET_ET1_C5", "0.02"}}),
+     rxtest::small_config(false, "ODESolverMode 0\n"),
+     2,
+     "such a stream cannot be marched; the stream is what is left of the feed once 2 % of it was dropped at the inlet "
+     "(the species named above as dropped from the feed)\n",
+     Settings::CaseFolder,
+     false},
 
     // Values the march cannot start from.
     {"no inlet pressure", {{"RXR.INLET_Pres", "0"}}, lumping(), 2, "cannot start: RXR.INLET_PRES = 0 is not above 0"},
@@ -227,6 +280,13 @@ const InputRow kRows[] = {
      lumping("EnergyMode 0\n"),
      0,
      "march done"},
+    // An isothermal bed divides by no heat capacity: a corrected one that
+    // the corrections make tiny refuses nothing there.
+    {"a tiny corrected heat capacity in an isothermal bed",
+     {{"RXR.CPCorr_a", "0"}, {"RXR.CPCorr_b", "1e-4"}},
+     lumping("EnergyMode 0\n"),
+     0,
+     "march done"},
     // The heat capacity grows with T past CPCorr_a as the bed warms.
     {"a heat capacity that falls to 0 in the bed",
      {{"RXR.CPCorr_a", "0.014"}, {"RXR.CPCorr_b", "-1"}, {"PAR.lgA_*", "-3"}},
@@ -336,10 +396,71 @@ const InputRow kRows[] = {
      Settings::CaseFolder,
      true,
      {"balance D", "overflows"}},
+    // Kinetics that overflow name the first of their stages that is not
+    // finite, and the inputs it comes from: the rate constants (of a
+    // pre-exponential factor, or of an activation energy), the rates of
+    // rate constants that are finite, the heat those rates release.
+    {"rate constants that overflow",
+     {{"PAR.lgA_*", "400"}},
+     lumping(),
+     2,
+     "cannot start: the slopes of the plug-flow state at the inlet are not finite: H2's flow -nan and 77 more flows, "
+     "the temperature nan; the forward rate constants of 124 of the 124 active reactions are not finite, the first "
+     "that of Sat6HTh2 (family Sat6HTh): inf = exp(ln 10 x RXR.LGA_SAT6HTH 400 - A / (R T)) at T 644 K, with the "
+     "activation energy A = RXR.ALPHA_SAT6HTH 0.25 x dH -53.1213806 + RXR.E0_SAT6HTH 30 = 16.7196549 kcal/mol\n",
+     Settings::CaseFolder,
+     true,
+     {"RXR.INLET_TEMP"}},
+    {"an activation energy that overflows the rate constants",
+     {{"PAR.alpha_*", "1e3"}},
+     lumping(),
+     2,
+     "the forward rate constants of 124 of the 124 active reactions are not finite, the first that of Sat6HTh2 "
+     "(family Sat6HTh): inf = exp(ln 10 x RXR.LGA_SAT6HTH -4 - A / (R T)) at T 644 K, with the activation energy A = "
+     "RXR.ALPHA_SAT6HTH 1000 x dH -53.1213806 + RXR.E0_SAT6HTH 30 = -53091.3806 kcal/mol\n"},
+    {"rates that overflow from finite rate constants",
+     {{"PAR.lgA_*", "308"}},
+     lumping(),
+     2,
+     "; the rates of 3 of the 124 active reactions are not finite, the first that of Sat6H1 (family Sat6H), inf, whose "
+     "forward rate constant is 2.14382106e+302 = exp(ln 10 x RXR.LGA_SAT6H 308 - A / (R T)) at T 644 K",
+     Settings::CaseFolder,
+     true,
+     {"RXR.INLET_TEMP"}},
+    // Over a corrected heat capacity of at least a thousandth of the
+    // mixture's own, the rates are named; below it, the capacity.
+    {"heat that overflows the temperature's slope",
+     {{"PAR.lgA_*", "305"}},
+     lumping(),
+     2,
+     "not finite: the temperature inf; the temperature's slope divides the heat the reactions release by the corrected "
+     "heat capacity 0.0129 (C 0.0129495) times the total flow, 0.001 kmol/s, and the quotient overflows: the rates "
+     "reach 9.68309736e+302, that of HDSTH8H32 (family HDSTH8H), whose forward rate constant is 2.06031662e+300",
+     Settings::CaseFolder,
+     true,
+     {"CPCORR"}},
+    {"heat that overflows over a capacity share just above a thousandth",
+     {{"PAR.lgA_*", "305"}, {"RXR.CPCorr_b", "1.01e-3"}},
+     lumping(),
+     2,
+     "heat capacity 1.31e-05 (C 0.0129495) times the total flow, 0.001 kmol/s, and the quotient overflows: the rates "
+     "reach 9.68309736e+302",
+     Settings::CaseFolder,
+     true,
+     {"CPCORR"}},
+    {"heat that overflows over a capacity share just below a thousandth",
+     {{"PAR.lgA_*", "305"}, {"RXR.CPCorr_b", "0.99e-3"}},
+     lumping(),
+     2,
+     "the temperature's slope divides the heat the reactions release by the corrected heat capacity C x RXR.CPCORR_B "
+     "+ RXR.CPCORR_A, 1.28e-05 at the inlet",
+     Settings::CaseFolder,
+     true,
+     {"the rates reach"}},
     // Hydrogen alone: the blend of its viscosity data drops more pressure
     // than the bed has; the march stops where the pressure goes.
     {"a pressure drop beyond the inlet pressure", hydrogen_alone(), lumping(), 2,
-     "point [0,1] Z 0.166667: the pressure falls to -", Settings::CaseFolder, false},
+     "point [0,1] Z 0.166667: the pressure falls to -", Settings::CaseFolder, false, {"what is left of the feed"}},
     {"a radial bed without an inlet",
      {{"PAR.REACTOR_INLET_ID", "-1"}},
      lumping("ReactorType 1\n"),
@@ -436,6 +557,16 @@ const InputRow kRows[] = {
      lumping("Spline_No 0\n"),
      0,
      "KZRXRCfg.dat: line 5: Spline_No 0 refused: outside 1 .. 50"},
+    // The Runge-Kutta march keeps its 5 steps an interval.
+    {"an integer setting written with an exponent",
+     {},
+     lumping("ODESolverMode 0\nRK4Cell_No 1e9\n"),
+     0,
+     "KZRXRCfg.dat: line 6: RK4Cell_No 1e9 refused: an integer setting takes no exponent, and cut at the 'e' it would "
+     "read 1 (the default 5 stands)",
+     Settings::CaseFolder,
+     true,
+     {"read as 1"}},
     {"a file over 1 MiB", {}, over_one_mebibyte(), 0, "KZRXRCfg.dat: longer than 1 MiB: the rest was not read"},
     {"H2 excluded",
      {},

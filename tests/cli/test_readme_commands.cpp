@@ -1,16 +1,21 @@
 // The README's commands with what it says they print, run as a reader types
 // them: the solve summary of the worked feed, the type string's integers
-// passed over, and the species listing that picks a paraffin.  Each line
+// passed over, the species listing that picks a paraffin and the species a
+// block carries; and the table of the settings file's keys that `kolv
+// --help` points to.  Each line
 // the README shows must come out, in its order; the README may leave lines
 // out ("...", or a line cut short with "..." at its end), and the output
 // may hold lines it does not show.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "reactor/config.h"
 #include "run_tool.h"
 #include "support/fresh_dir.h"
 
@@ -93,6 +98,18 @@ void expect_shown(const Lines& shown, const std::string& output) {
   }
 }
 
+// The cells of a table's row ("| a | b |"), trimmed; none for another line.
+std::vector<std::string> split_cells(const std::string& line) {
+  std::vector<std::string> cells;
+  if (line.rfind("| ", 0) != 0) return cells;
+  std::size_t at = 1;
+  for (std::size_t bar; (bar = line.find('|', at)) != std::string::npos; at = bar + 1) {
+    const std::size_t first = line.find_first_not_of(' ', at), last = line.find_last_not_of(' ', bar - 1);
+    cells.push_back(first < bar ? line.substr(first, last - first + 1) : std::string());
+  }
+  return cells;
+}
+
 class ReadmeCommands : public FreshDirTest {};
 
 TEST_F(ReadmeCommands, TheFeedsSolveSummaryPrintsWhatTheReadmeShows) {
@@ -113,6 +130,29 @@ TEST_F(ReadmeCommands, TheFeedsSolveSummaryPrintsWhatTheReadmeShows) {
   expect_shown(shown, summary.out);
 }
 
+// The listing of the species a feed's block carries: one mole fraction a
+// species at the inlet point, the example the README names among them,
+// the species the lumping thins out not.
+TEST_F(ReadmeCommands, TheCarriedSpeciesAreListed) {
+  std::string text;
+  for (const std::string& line : block_starting("# feed.case")) text += line + "\n";
+  write_file("feed.case", text);
+  const Lines block = block_starting("build/bin/kolv vars feed.case |");
+  ASSERT_EQ(block.size(), 1u);
+  const Outcome r = run_command(as_run(block[0]));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Lines listed = split_lines(r.out);
+  auto lists = [&](const std::string& name) {
+    for (const std::string& line : listed)
+      if (line.find("\t" + name + "\t") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(lists("RXR.NP_C22_MF_[0,0]")) << r.out.substr(0, 2000);
+  EXPECT_TRUE(lists("RXR.NP_C10_MF_[0,0]"));
+  EXPECT_FALSE(lists("RXR.NP_C23_MF_[0,0]"));
+  for (const std::string& line : listed) EXPECT_NE(line.find("_MF_[0,0]\t"), std::string::npos) << line;
+}
+
 TEST_F(ReadmeCommands, ATypeStringsIntegersPassedOverAreNamed) {
   const Lines block = block_starting("build/bin/kolv dims KZEORXR,");
   ASSERT_GE(block.size(), 2u);
@@ -129,6 +169,47 @@ TEST_F(ReadmeCommands, TheSpeciesListingPicksAParaffin) {
   const Lines printed = split_lines(r.out);
   ASSERT_EQ(printed.size(), 1u) << r.out;
   EXPECT_EQ(squeezed(printed[0]), squeezed(block[1]));
+}
+
+// `kolv --help` names the README's section of the settings file, whose
+// table gives every key the reader knows, once, in the reader's order, each
+// with a line form that the reader takes without a note.
+TEST_F(ReadmeCommands, TheSettingsTableGivesEveryKeyOfTheFile) {
+  const Outcome help = run_tool("kolv", "--help");
+  const std::size_t named = help.out.find("the README's \"");
+  ASSERT_NE(named, std::string::npos) << help.out;
+  const std::size_t from = named + 14;
+  const std::string section = help.out.substr(from, help.out.find('"', from) - from);
+  std::ifstream readme(std::string(KZ_SOURCE_DIR) + "/README.md");
+  std::string line;
+  while (std::getline(readme, line) && line != "## " + section) {
+  }
+  ASSERT_EQ(line, "## " + section) << "no section \"" << section << "\" in README.md";
+  ConfigKeys keys;
+  fill_config_keys(keys);
+  std::vector<std::string> listed;
+  while (std::getline(readme, line) && line.rfind("## ", 0) != 0) {
+    const std::vector<std::string> cells = split_cells(line);
+    if (cells.size() != 4 || cells[0] == "key" || cells[0].rfind("---", 0) == 0) continue;
+    SCOPED_TRACE(line);
+    listed.push_back(cells[0]);
+    const std::size_t open = cells[1].find('`'), close = cells[1].find('`', open + 1);
+    ASSERT_NE(close, std::string::npos);
+    const std::string form = cells[1].substr(open + 1, close - open - 1);
+    EXPECT_EQ(form.rfind(cells[0] + " ", 0), 0u);
+    // The names of the small catalogue of the reader's own names.
+    const std::string species[] = {"H2", "NH3", "NP_C10"}, cores[] = {"NP", "A6_1"};
+    const ConfigNames names{cores, 2, species, 3};
+    std::unique_ptr<ReactorConfig> config = new_reactor_config(2, 3);
+    std::vector<std::string> notes;
+    parse_reactor_config(form + "\n", keys, names, *config, &notes);
+    EXPECT_TRUE(notes.empty()) << notes.front();
+  }
+  std::vector<std::string> known(keys.size());
+  for (const auto& [key, code] : keys) known[static_cast<std::size_t>(code)] = key;
+  for (std::string& key : listed)
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(listed, known);
 }
 
 }  // namespace

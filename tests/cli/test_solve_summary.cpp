@@ -63,7 +63,7 @@ std::string small_listing(const std::string& h2, const std::string& np, const st
 }
 
 // The case line of the small listing of 0.9 H2 and 0.1 NP_C10 at 0.001.
-const char* const kCase = "kolv: case: 31 variables, 6 fixed, digest 37914518b1e5b31c\n";
+const char* const kCase = "kolv: case: 31 variables, 6 fixed, digest f0d001da3d6388a9\n";
 
 // The settings, the refused value, the type string's note, the grid and the
 // mass closure of RXR (not of R2), each warning wherever it stands, and
@@ -147,7 +147,7 @@ TEST_F(SolveSummary, AFeedInPerCentShowsTheFlowTheMarchTook) {
   write_file("listing.tsv", edited(edited(small_listing("90", "10"), "MOLES_[0,0]\t0.001", "MOLES_[0,0]\t0.1"),
                                    "TOTAL_WT_LUMP\t1\t", "TOTAL_WT_LUMP\t100\t"));
   write_file("solve.log", std::string("kolv: RXR: grid: lumping mode, 1 zones of 2 points, zone ends at Z 1\n") +
-                              normalised + "kolv: case: 31 variables, 6 fixed, digest a5a1723e8dc6c051\n" +
+                              normalised + "kolv: case: 31 variables, 6 fixed, digest e917d978c53321d3\n" +
                               "kolv: converged in 1 iteration: scaled residual 9.584e-12, 25 unknowns\n");
   const Outcome r = run_command(summary_command("listing.tsv --log solve.log"));
   ASSERT_EQ(r.status, 0) << r.err;
@@ -213,8 +213,23 @@ TEST_F(SolveSummary, AnythingItCannotStandOnIsOneLine) {
       {"an inlet flow 0.4 of a unit of the log's sixth digit off", small_listing("0.9", "0.1", "0.001000004"),
        "listing.tsv --log solve.log",
        "solve_summary: solve.log: not the log of the solve of listing.tsv: the log's case, 31 variables, 6 fixed, "
-       "digest 37914518b1e5b31c, is not the listing's, 31 variables, 6 fixed, digest aac5728ed7e14d62\n",
+       "digest f0d001da3d6388a9, is not the listing's, 31 variables, 6 fixed, digest d7395bb0be3ac660\n",
        kLog},
+      {"a log naming no grid", whole, "listing.tsv --log solve.log",
+       "solve_summary: solve.log: the log names no grid of block RXR: it holds no line \"kolv: RXR: grid: ...\", "
+       "which kolv init and solve write before the march\n",
+       edited(kLog, "kolv: RXR: grid: lumping mode, 1 zones of 2 points, zone ends at Z 1\n", "")},
+      // Two runs appended to one log: the one before failed before it
+      // named a case, or solved another one.
+      {"a log of a failed run and the solve", whole, "listing.tsv --log solve.log",
+       "solve_summary: solve.log: the log holds 2 runs of kolv (the grid of block RXR named at lines 1 and 9): the "
+       "summary takes the log of one run, as `kolv solve CASE 2> LOG` writes it, not one appended to\n",
+       "kolv: RXR: grid: lumping mode, 1 zones of 2 points, zone ends at Z 1\n"
+       "kolv: RXR: cannot start: RXR.INLET_PRES = 0 is not above 0\n" + kLog},
+      {"a log of two solves", whole, "listing.tsv --log solve.log",
+       "solve_summary: solve.log: the log holds 2 runs of kolv (the grid of block RXR named at lines 7 and 27): the "
+       "summary takes the log of one run, as `kolv solve CASE 2> LOG` writes it, not one appended to\n",
+       kLog + kLog},
       {"a log on another grid", whole, "listing.tsv --log solve.log",
        "solve_summary: solve.log: not the log of the solve of listing.tsv: the log's grid, 1 zone of 3 points, is "
        "not the listing's, 1 zone of 2 points\n",
@@ -315,12 +330,17 @@ TEST_F(ReactorInput, SummaryRefusesAListingCutShort) {
     std::string otherMass = solved.err;
     const std::size_t lastDigit = otherMass.find("mass: outlet/inlet - 1 = ") + 29;
     otherMass[lastDigit] = otherMass[lastDigit] == '9' ? '8' : static_cast<char>(otherMass[lastDigit] + 1);
-    InputRow faster = r, zoned = r;
+    InputRow faster = r, zoned = r, signFlipped = r;
     faster.values.push_back({"PAR.lgA_*", "-3.8"});
+    // A connection copies the value into a second fixed variable: two
+    // sign bits flipped, the march and its figures as they were.
+    signFlipped.values.push_back({"PAR.lgA_Sat6H", "4"});
     zoned.config += "Spline_Prof 0.2 0.3 0.5\n";
     const Outcome otherCase = kolv("solve", faster), otherGrid = kolv("init", zoned);
+    const Outcome flipped = kolv("solve", signFlipped);
     ASSERT_EQ(otherCase.status, 0) << otherCase.err;
     ASSERT_EQ(otherGrid.status, 0) << otherGrid.err;
+    ASSERT_EQ(flipped.status, 0) << flipped.err;
     std::string massless;
     for (const std::string& line : cli::split_lines(otherCase.err))
       if (line.find(": mass: ") == std::string::npos) massless += line + "\n";
@@ -341,6 +361,11 @@ TEST_F(ReactorInput, SummaryRefusesAListingCutShort) {
         {"a mass closure a unit off in its last digit", solved.out, otherMass, "the log's mass closure"},
         {"another case", solved.out, otherCase.err, "the log's case, "},
         {"another case without its mass line", solved.out, massless, "the log's case, "},
+        {"another case's solve, then this one's, in one log", solved.out, otherCase.err + solved.err,
+         "the log holds 2 runs of kolv (the grid of block RXR named at lines "},
+        {"this case's solve, then another's, in one log", solved.out, solved.err + otherCase.err,
+         "the log holds 2 runs of kolv (the grid of block RXR named at lines "},
+        {"one parameter's sign flipped", solved.out, flipped.err, "the log's case, "},
         {"the march of other zone ends", solved.out, otherGrid.err, "the log's grid ends zone 0 at Z 0.2, where "},
     };
     for (const Pair& pair : pairs) {

@@ -4,12 +4,17 @@
 // listing; the written value is put back, and a verdict that throws is a
 // fault of its own.  Each block hears where the stop lies only in its own
 // equations and variables.  And a system whose factors would not fit in the
-// memory allowed is refused before they are formed.
+// memory allowed is refused before they are formed.  The case a log names
+// has a digest that every bit of every fixed value moves.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kolv/flowsheet.h"
@@ -206,4 +211,50 @@ TEST(SolveVerdict, AVerdictHearsASolveThatRanOutOfMemoryBeforeTheDeclarations) {
   r.stop = kolv::NewtonStop::BadInput;
   EXPECT_TRUE(kolv::judge_blocks(sheet, r).empty());
   EXPECT_EQ(heard.size(), 1u);
+}
+
+// The case line's digest sees every bit of every fixed value: a sign
+// flipped, one unit in the last place, the lowest bit of the exponent, the
+// same sign flipped in two values (a connection copies a value into a
+// second fixed variable), two values swapped; each moves bits of both
+// halves of the digest.  A CALC value moves nothing.
+TEST(SolveVerdict, TheCaseDigestSeesEveryBitOfEveryFixedValue) {
+  kolv::Storage base;
+  const double values[] = {644.0, 1e7, -4.0, -4.0, 0.9};
+  base.vars.resize(std::size(values) + 2);
+  base.values.assign(base.vars.size(), 0.0);
+  for (std::size_t k = 0; k < std::size(values); ++k) {
+    base.vars[k + 1].fixed = true;
+    base.values[k + 1] = values[k];
+  }
+  base.values.back() = 1.5;  // CALC
+  auto digest = [](const kolv::Storage& st) {
+    const std::string line = kolv::case_line(st);
+    return std::stoull(line.substr(line.rfind(' ') + 1), nullptr, 16);
+  };
+  EXPECT_EQ(kolv::case_line(base).rfind("case: 6 variables, 5 fixed, digest ", 0), 0u) << kolv::case_line(base);
+  const std::uint64_t same = digest(base);
+  struct Row {
+    const char* label;
+    void (*edit)(std::vector<double>&);
+    bool moves;
+  };
+  const Row rows[] = {
+      {"a sign flipped", [](std::vector<double>& v) { v[1] = -v[1]; }, true},
+      {"one unit in the last place", [](std::vector<double>& v) { v[5] = std::nextafter(v[5], 1.0); }, true},
+      {"the exponent's lowest bit", [](std::vector<double>& v) { v[2] *= 2.0; }, true},
+      {"a sign flipped in two values", [](std::vector<double>& v) { v[3] = -v[3], v[4] = -v[4]; }, true},
+      {"two values swapped", [](std::vector<double>& v) { std::swap(v[1], v[2]); }, true},
+      {"a CALC value", [](std::vector<double>& v) { v.back() = -v.back(); }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    kolv::Storage changed = base;
+    row.edit(changed.values);
+    const std::uint64_t moved = digest(changed) ^ same;
+    EXPECT_EQ(moved != 0, row.moves);
+    if (!row.moves) continue;
+    EXPECT_NE(moved & 0xffffffffull, 0u) << std::hex << moved;
+    EXPECT_NE(moved >> 32, 0u) << std::hex << moved;
+  }
 }

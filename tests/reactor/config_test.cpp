@@ -181,12 +181,17 @@ const FileCase kFileCases[] = {
     {"long comment line hides no key", "#" + std::string(600, ' ') + "MaxTb 700\n", kDefaults},
 
     // Integers.
-    {"real read as integer", "RefTemp 650.7\nMaxTb 1e400\n",
-     [](ReactorConfig& c) {
-       c.RefTemp = 650;
-       c.MaxTb = 1;
-     },
-     "line 1: RefTemp 650.7 read as 650\nline 2: MaxTb 1e400 read as 1\n"},
+    // A fraction is cut; an exponent is refused, which cut would be
+    // another number.
+    {"real read as integer", "RefTemp 650.7\nMaxTb 1e400\n", [](ReactorConfig& c) { c.RefTemp = 650; },
+     "line 1: RefTemp 650.7 read as 650\nline 2: MaxTb 1e400 refused: an integer setting takes no exponent, and cut "
+     "at the 'e' it would read 1 (the default 800 stands)\n"},
+    {"integers written with an exponent", "RK4Cell_No 1e9\nMaxCarbon 2E+3\nMaxDBE 1.5e1\nMaxTb 7e\n",
+     [](ReactorConfig& c) { c.MaxTb = 7; },
+     "line 1: RK4Cell_No 1e9 refused: an integer setting takes no exponent, and cut at the 'e' it would read 1 (the "
+     "default 5 stands)\nline 2: MaxCarbon 2E+3 refused: an integer setting takes no exponent, and cut at the 'e' it "
+     "would read 2 (the default 40 stands)\nline 3: MaxDBE 1.5e1 refused: an integer setting takes no exponent, and "
+     "cut at the 'e' it would read 1 (the default 18 stands)\nline 4: MaxTb 7e read as 7\n"},
     {"not a number gives 0", "MaxTb abc\nMaxDBE 0x10\n",
      [](ReactorConfig& c) {
        c.MaxTb = 0;
@@ -256,8 +261,9 @@ const FileCase kFileCases[] = {
     // A value without digits reads as 0: refused as no number where 0 is.
     {"words where numbers belong", "MinLumpCarbon abc\nSpline_No x\nRefTemp warm\nMaxTb abc\n",
      [](ReactorConfig& c) { c.MaxTb = 0; },
-     "line 1: MinLumpCarbon abc refused: not a number\nline 2: Spline_No x refused: not a number\nline 3: RefTemp "
-     "warm refused: not a number\nline 4: MaxTb abc read as 0: not a number\n"},
+     "line 1: MinLumpCarbon abc refused: not a number (the default 19 stands)\nline 2: Spline_No x refused: not a "
+     "number (the default 3 stands)\nline 3: RefTemp warm refused: not a number (the default 644 stands)\nline 4: "
+     "MaxTb abc read as 0: not a number\n"},
     {"lumping steps of 1", "MinLumpCarbon 1\nLumpCarbonInterval 1\n",
      [](ReactorConfig& c) { c.MinLumpCarbon = c.LumpCarbonInterval = 1; }},
     {"modes outside 0 and 1", "ReactorType 2\nReactorType -1\nEnergyMode 2\nEnergyMode -1\n", kDefaults,
@@ -267,9 +273,28 @@ const FileCase kFileCases[] = {
        c.ReactorType = 1;
        c.EnergyMode = 0;
      }},
-    {"no Runge-Kutta steps", "RK4Cell_No 0\n", kDefaults, "RK4Cell_No 0 refused"},
+    // A value refused says what stands instead: the default, or the value
+    // of the line that last set the key, before or after it.
+    {"no Runge-Kutta steps", "RK4Cell_No 0\nRK4Cell_No -5\nRK4Cell_No abc\n", kDefaults,
+     "line 1: RK4Cell_No 0 refused: below 1 (the default 5 stands)\nline 2: RK4Cell_No -5 refused: below 1 (the "
+     "default 5 stands)\nline 3: RK4Cell_No abc refused: not a number (the default 5 stands)\n"},
+    {"a refused value after and before a value taken", "RK4Cell_No 7\nRK4Cell_No 0\nSpline_No 0\nSpline_No 4\n",
+     [](ReactorConfig& c) {
+       c.RK4Cell_No = 7;
+       set_zone_count(c, 4);
+     },
+     "line 2: RK4Cell_No 0 refused: below 1 (7 of line 1 stands)\nline 3: Spline_No 0 refused: outside 1 .. 50 (4 of "
+     "line 4 stands)\n"},
     {"reference temperature of 0 K or less", "RefTemp 0\nRefTemp -5\n", kDefaults, "line 2: RefTemp -5 refused"},
     {"negative solver mode", "ODESolverMode 0\nODESolverMode -3\n", kDefaults, "line 2: ODESolverMode -3 taken as 1"},
+    // Modes of 0 and any other value: one other than 1 is said.
+    {"modes other than 0 and 1 taken as 1", "ODESolverMode 2\nARMMode 7\nTempDepartureFunctionMode -1\n",
+     [](ReactorConfig& c) { c.ARMMode = c.TempDepartureFunctionMode = 1; },
+     "line 1: ODESolverMode 2 taken as 1: any value other than 0 is the march with the integrator\nline 2: ARMMode 7 "
+     "taken as 1: any value other than 0 is the fragment mode\nline 3: TempDepartureFunctionMode -1 taken as 1: any "
+     "value other than 0 is the thermochemistry at each point's temperature\n"},
+    {"modes of 1 and 0 said nothing of", "ODESolverMode 1\nARMMode 1\nTempDepartureFunctionMode 1\nARMMode 0\n",
+     [](ReactorConfig& c) { c.TempDepartureFunctionMode = 1; }},
     {"a note shows bytes outside printable text escaped", "Spline_No 0\x01\n", kDefaults,
      "line 1: Spline_No 0\\x01 refused"},
     {"a note shows the start of a long piece", "Spline_No 9" + std::string(60, '0') + "\n", kDefaults,
@@ -534,7 +559,7 @@ TEST_F(ReactorConfigFileTest, NotesAreCappedAndALongFileIsCut) {
   std::vector<std::string> notes;
   parse_reactor_config(text, keys, ConfigNames{}, config, &notes);
   ASSERT_EQ(notes.size(), static_cast<std::size_t>(kMaxConfigNotes) + 1);
-  EXPECT_EQ(notes.front(), "line 1: RefTemp 0 refused: below 1");
+  EXPECT_EQ(notes.front(), "line 1: RefTemp 0 refused: below 1 (the default 644 stands)");
   EXPECT_EQ(notes.back(), "5 more notes not shown");
 
   for (const std::size_t size : {kMaxConfigFileBytes, kMaxConfigFileBytes + 7}) {
