@@ -170,6 +170,7 @@ struct JudgedStop {
   const char* lies;   // the block holding the largest correction
   const char* heard;  // the start of the one line the reactor says; "" for none
   const char* settings = "";  // added to the settings file: the march's mode
+  double shifted = 0.0;       // K added to the march's record of the last point
 };
 
 const JudgedStop kJudgedStops[] = {
@@ -177,15 +178,19 @@ const JudgedStop kJudgedStops[] = {
      "warning: no solution was found near the march, whose temperatures span 644.0 to "},
     {"damping floor in another block", -1, kolv::NewtonStop::DampingFloor, "PAR", ""},
     {"damping floor in the reactor, a bed warmed by 4.4 K", -3.5, kolv::NewtonStop::DampingFloor, "RXR", ""},
-    // At lgA -1.9 a march of one Runge-Kutta step an interval parts from
-    // the integrator's march of the same bed by 6.96 K, one of two steps by
-    // 0.05 K: the steps are named where they part it by more than
-    // kMarchGapKelvin, the grid otherwise.
-    {"damping floor after Runge-Kutta steps 7 K off the integrator's march", -1.9, kolv::NewtonStop::DampingFloor,
-     "RXR",
-     "warning: no solution was found near the march, which took Runge-Kutta steps (RK4Cell_No 1) and parts from the "
-     "integrator's march of the same inputs by up to 6.96 K",
-     "ODESolverMode 0\nRK4Cell_No 1\n"},
+    // At lgA -1.9 a march of two Runge-Kutta steps an interval lies 0.05 K
+    // from the integrator's march of the same bed (one of one step, 6.96 K
+    // off, is stopped where twice as many steps do not confirm its points):
+    // the steps are named where they part from it by more than
+    // kMarchGapKelvin, the grid otherwise.  No march of Runge-Kutta steps
+    // that completes parts from the integrator's by that much on the beds
+    // measured, so that the row shifts the march's record of its last point
+    // by 7 K.
+    {"damping floor after a record of Runge-Kutta steps 7 K off the integrator's march", -1.9,
+     kolv::NewtonStop::DampingFloor, "RXR",
+     "warning: no solution was found near the march, which took Runge-Kutta steps (RK4Cell_No 2) and parts from the "
+     "integrator's march of the same inputs by up to 7.0",
+     "ODESolverMode 0\nRK4Cell_No 2\n", 7.0},
     {"damping floor after Runge-Kutta steps 0.05 K off it", -1.9, kolv::NewtonStop::DampingFloor, "RXR",
      "warning: no solution was found near the march, whose temperatures span 644.0 to ",
      "ODESolverMode 0\nRK4Cell_No 2\n"},
@@ -203,8 +208,9 @@ TEST_P(JudgedStops, NameTheGridOnlyForAFloorInTheBlockOnABedTheMarchWarmsStrongl
   build(bed_case(row.lgA));
   ASSERT_TRUE(sheet.initial_values());
   const int reactor = sheet.find_block("RXR");
-  const auto* block = dynamic_cast<const KZEORXR*>(sheet.slot(reactor).impl);
+  auto* block = dynamic_cast<KZEORXR*>(sheet.slot(reactor).impl);
   ASSERT_NE(block, nullptr);
+  if (row.shifted != 0.0) block->marchTemperatures.back() += row.shifted;
   const auto [low, high] = std::minmax_element(block->marchTemperatures.begin(), block->marchTemperatures.end());
   ASSERT_NE(low, block->marchTemperatures.end());
   // The beds the rows are meant for: one the march warms by far more than
