@@ -540,6 +540,18 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
        {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from at its "
         "stage at Z 0.0166666668: there T -1665.67 K, P -15666.7 Pa, flow 0.8 kmol/s, the pressure is not above 0;"},
        {"the temperature is not above 0"}},
+      // A right-hand side at a temperature below 0 loses the heat capacity
+      // (as heat capacities taken at such a temperature may): the stage is
+      // refused for its temperature before that right-hand side is taken.
+      {"a temperature below 0 at a stage whose right-hand side would lose the capacity",
+       [](ScriptedReactor& b, double t, const double* y, double* ydot) {
+         const double T = y[b.speciesCount];
+         if (!(T > 0.0) && !b.marchWork.capacityLoss.lost) b.marchWork.capacityLoss = {true, t, T, -0.01, -0.01};
+         ydot[b.speciesCount] = -1e5;
+       },
+       0,
+       {"stage at Z 0.0166666668: there T -1665.67 K, P 1000 Pa, flow 0.8 kmol/s, the temperature is not above 0;"},
+       {"heat capacity"}},
       {"flows that steps 4 times as many as the march's follow",
        [](ScriptedReactor& b, double, const double* y, double* ydot) {
          for (int i : b.activeSpecies) ydot[i] = -84.0 * y[i];
