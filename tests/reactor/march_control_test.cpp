@@ -655,6 +655,34 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
   }
 }
 
+// The scripted feed at 600 K and 1e7 Pa, and its inlet state from a march
+// of no change.
+std::vector<double> inlet_at_600K(ScriptedReactor& b, std::vector<double>& x) {
+  feed(b, x);
+  x[b.indexMap.var_INLET_Temp] = 600.0;
+  x[b.indexMap.var_INLET_Pres] = 1e7;
+  b.rhs = [&b](double, const double*, double* ydot) { std::fill(ydot, ydot + b.speciesCount + 2, 0.0); };
+  EXPECT_EQ(b.march(x.data()), 0);
+  std::vector<double> inlet(b.speciesCount + 2);
+  b.point_state(x.data(), 0, inlet.data());
+  return inlet;
+}
+
+// A march of the block's right-hand side as scripted: it completes where
+// `said` is empty, else stops with a last line that holds it.
+void expect_march(ScriptedSheet& s, const char* said) {
+  s.progress.clear();
+  testing::internal::CaptureStderr();
+  const int status = s.block->march(s.x().data());
+  testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(s.progress.empty());
+  const std::string& last = s.progress.back();
+  EXPECT_EQ(status, *said == '\0' ? 0 : 1) << last;
+  if (*said != '\0') {
+    EXPECT_NE(last.find(said), std::string::npos) << said << "\n" << last;
+  }
+}
+
 // The step over the relaxation length, z < 0, at which a classical step
 // of a linear relaxation keeps the share s of the change its start slope
 // forecasts: (R(z) - 1) / z = 1 + z / 2 + z^2 / 6 + z^3 / 24, R the step's
@@ -709,16 +737,9 @@ TEST_F(MarchControlTest, AStepIsJudgedByTheShareOfItsForecastItKeeps) {
     ScriptedReactor& b = *s->block;
     const IndexMap& m = b.indexMap;
     std::vector<double>& x = s->x();
-    feed(b, x);
-    x[m.var_INLET_Temp] = 600.0;
-    x[m.var_INLET_Pres] = 1e7;
-    // The inlet's state, from a march of no change; the level lies where
-    // the first step's forecast, the relaxation's z times the distance to
-    // it, is the one asked.
-    b.rhs = [&](double, const double*, double* ydot) { std::fill(ydot, ydot + b.speciesCount + 2, 0.0); };
-    ASSERT_EQ(b.march(x.data()), 0);
-    std::vector<double> inlet(b.speciesCount + 2);
-    b.point_state(x.data(), 0, inlet.data());
+    // The level lies where the first step's forecast, the relaxation's z
+    // times the distance to it, is the one asked.
+    const std::vector<double> inlet = inlet_at_600K(b, x);
     const double h = (x[m.var_Z[1]] - x[m.var_Z[0]]) / 5.0;
     const double z = relaxation_for_share(c.share);
     const int quantity = c.flows ? b.species_index_of("H2") : b.speciesCount;
@@ -727,18 +748,7 @@ TEST_F(MarchControlTest, AStepIsJudgedByTheShareOfItsForecastItKeeps) {
       std::fill(ydot, ydot + b.speciesCount + 2, 0.0);
       ydot[quantity] = z / h * (y[quantity] - level);
     };
-    s->progress.clear();
-    testing::internal::CaptureStderr();
-    const int status = b.march(x.data());
-    testing::internal::GetCapturedStderr();
-    ASSERT_FALSE(s->progress.empty());
-    const std::string& last = s->progress.back();
-    if (*c.said == '\0') {
-      EXPECT_EQ(status, 0) << last;
-      continue;
-    }
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(last.find(c.said), std::string::npos) << c.said << "\n" << last;
+    expect_march(*s, c.said);
   }
 }
 
@@ -787,14 +797,7 @@ TEST_F(MarchControlTest, APointIsCheckedAgainstTwiceAsManySteps) {
     ScriptedReactor& b = *s->block;
     const IndexMap& m = b.indexMap;
     std::vector<double>& x = s->x();
-    feed(b, x);
-    x[m.var_INLET_Temp] = 600.0;
-    x[m.var_INLET_Pres] = 1e7;
-    // The inlet's state, from a march of no change.
-    b.rhs = [&](double, const double*, double* ydot) { std::fill(ydot, ydot + b.speciesCount + 2, 0.0); };
-    ASSERT_EQ(b.march(x.data()), 0);
-    std::vector<double> inlet(b.speciesCount + 2);
-    b.point_state(x.data(), 0, inlet.data());
+    const std::vector<double> inlet = inlet_at_600K(b, x);
     const double z0 = x[m.var_Z[0]], h = (x[m.var_Z[1]] - z0) / 5.0, total = x[m.var_MOLES[0]];
     const int quantity = c.quantity == 1 ? b.species_index_of("H2") : b.speciesCount;
     if (c.quantity == 2) {
@@ -820,18 +823,7 @@ TEST_F(MarchControlTest, APointIsCheckedAgainstTwiceAsManySteps) {
       };
     }
     if (c.budget > 0) b.marchWork.budget = c.budget;
-    s->progress.clear();
-    testing::internal::CaptureStderr();
-    const int status = b.march(x.data());
-    testing::internal::GetCapturedStderr();
-    ASSERT_FALSE(s->progress.empty());
-    const std::string& last = s->progress.back();
-    if (*c.said == '\0') {
-      EXPECT_EQ(status, 0) << last;
-      continue;
-    }
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(last.find(c.said), std::string::npos) << c.said << "\n" << last;
+    expect_march(*s, c.said);
   }
 }
 
