@@ -382,11 +382,11 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   int march(double* x);
 
   // One classical fourth-order Runge-Kutta step of ode_rhs from (t, y),
-  // dydx its slope there, to t + h (yout may be y or dydx; n is
+  // dydx its slope there, to t + h (yout apart from both; n is
   // speciesCount + 2; data goes to ode_rhs).  Answers what keeps the march
-  // from the first state it takes a slope at after y or from the state it
-  // reaches (that state in yout, where it lies in *where), or
-  // StateFault::None.  The replay of finer steps: march/runge_kutta.h.
+  // from the first state it takes a slope at after y, from the state it
+  // reaches (that state in yout, where it lies in *where), or from the
+  // step's course (march/judgement.h), or StateFault::None.
   StateFault runge_kutta_step(const double* y, const double* dydx, int n, double t, double h, double* yout, void* data,
                               StepLeft* where = nullptr);
   RungeKuttaReplay runge_kutta_replay(const double* x, int pt, int subSteps, double h, double from,

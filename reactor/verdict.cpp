@@ -11,9 +11,10 @@
 //     collocation's equations may have no solution near it;
 //   - of a march that took Runge-Kutta steps, either warning is measured
 //     against the integrator's trial march of the same inputs as well
-//     (marchtrial::run): where the solution lies within kMarchGapKelvin of
-//     that march, or the march parts from it by more, the steps are named
-//     instead of the grid;
+//     (marchtrial::run): at the points where the solution lies within
+//     kMarchGapKelvin of that march, or the march parts from it by more,
+//     the steps are named, and the grid only at the points where that
+//     march lies beyond kMarchGapKelvin of the solution as well;
 //   - out of memory (refused because the factors would likely not fit, or
 //     run out of it in the declarations, the analysis or a
 //     factorization): the block's unknowns and the grid settings that make
@@ -105,6 +106,26 @@ MassClosure mass_closure(const KZEORXR& b, const double* x) {
   return c;
 }
 
+GapCauses gap_causes(const std::vector<double>& solution, const std::vector<double>& march,
+                     const std::vector<double>& integrator) {
+  GapCauses c;
+  for (std::size_t pt = 0; pt < solution.size() && pt < march.size(); ++pt) {
+    // A temperature that is not a number parts as well.
+    const auto beyond = [](double a, double b) { return !(std::fabs(a - b) <= kMarchGapKelvin); };
+    if (!beyond(solution[pt], march[pt])) continue;
+    const int p = static_cast<int>(pt);
+    c.apart.push_back(p);
+    if (pt >= integrator.size()) {
+      c.grid.push_back(p);
+      continue;
+    }
+    const bool grid = beyond(solution[pt], integrator[pt]);
+    if (grid) c.grid.push_back(p);
+    if (!grid || beyond(march[pt], integrator[pt])) c.steps.push_back(p);
+  }
+  return c;
+}
+
 }  // namespace verdict
 
 namespace {
@@ -174,18 +195,35 @@ std::pair<double, int> most_apart(const std::vector<double>& a, const std::vecto
   return most;
 }
 
+// Points by their names, "point [0,1]" or "points [0,1], [1,1] and
+// [2,1]", each followed by what figures(pt) gives.
+template <class Figures>
+std::string named_points(const KZEORXR& b, const std::vector<int>& points, Figures figures) {
+  std::string list = points.size() == 1 ? "point " : "points ";
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const GridPoint g = b.indexMap.point(points[k]);
+    if (k > 0) list += k + 1 == points.size() ? " and " : ", ";
+    list += formatted("[%d,%d]", g.zone, g.j) + figures(points[k]);
+  }
+  return list;
+}
+
 // The warning of a solution whose temperature parts from the march's by
 // more than kMarchGapKelvin at some point: the point where it parts most
 // and the two temperatures there.  Empty when none does.  Where the march
-// took Runge-Kutta steps and the integrator's march of the same inputs
-// lies within kMarchGapKelvin of the solution at every point, the steps,
-// not the grid, part the two, and the warning says so.
+// took Runge-Kutta steps, the integrator's march of the same inputs tells
+// the causes apart point by point (verdict::gap_causes): where it lies
+// within kMarchGapKelvin of the solution at every point, the steps alone,
+// not the grid, part them; else the warning names the points the steps
+// part and those the grid parts, each with its advice.
 std::string march_gap_warning(KZEORXR& b, const double* x) {
   const IndexMap& m = b.indexMap;
   const std::vector<double>& march = b.marchTemperatures;
   int worst = -1, apart = 0;
   double gap = 0.0;
+  std::vector<double> solved;
   for (int pt = 0; pt < m.points(); ++pt) {
+    solved.push_back(x[m.var_Temp[pt]]);
     const double d = std::fabs(x[m.var_Temp[pt]] - march[static_cast<std::size_t>(pt)]);
     // A temperature that is not a number parts from the march as well.
     if (!(d <= kMarchGapKelvin)) ++apart;
@@ -202,18 +240,30 @@ std::string march_gap_warning(KZEORXR& b, const double* x) {
       g.zone, g.j, x[m.var_Z[worst]], x[m.var_Temp[worst]], march[static_cast<std::size_t>(worst)], apart, m.points(),
       kMarchGapKelvin);
   const IntegratorMarch i = integrator_march(b, x);
-  if (!i.T.empty()) {
-    std::vector<double> solved;
-    for (int pt = 0; pt < m.points(); ++pt) solved.push_back(x[m.var_Temp[pt]]);
-    const std::pair<double, int> most = most_apart(solved, i.T);
-    if (most.first <= kMarchGapKelvin)
-      return parts + formatted(
-                         "the march took Runge-Kutta steps (RK4Cell_No %d), and the integrator's march of the same "
-                         "inputs lies within %g K of the solution at every point (%.2f K at most): the steps, not the "
-                         "grid, part them; march with the integrator (ODESolverMode 1)",
-                         i.steps, kMarchGapKelvin, most.first);
-  }
-  return parts + grid_advice(b);
+  const verdict::GapCauses c = verdict::gap_causes(solved, march, i.T);
+  if (c.steps.empty()) return parts + grid_advice(b);
+  const std::pair<double, int> most = most_apart(solved, i.T);
+  if (most.first <= kMarchGapKelvin)
+    return parts + formatted(
+                       "the march took Runge-Kutta steps (RK4Cell_No %d), and the integrator's march of the same "
+                       "inputs lies within %g K of the solution at every point (%.2f K at most): the steps, not the "
+                       "grid, part them; march with the integrator (ODESolverMode 1)",
+                       i.steps, kMarchGapKelvin, most.first);
+  auto at = [&](int pt) { return std::fabs(solved[static_cast<std::size_t>(pt)] - i.T[static_cast<std::size_t>(pt)]); };
+  const std::string steps = named_points(b, c.steps, [&](int pt) {
+    return formatted(" (%.2f K from the solution, %.2f K from the march)", at(pt),
+                     std::fabs(march[static_cast<std::size_t>(pt)] - i.T[static_cast<std::size_t>(pt)]));
+  });
+  std::string line = parts + formatted(
+                                 "the march took Runge-Kutta steps (RK4Cell_No %d), and the integrator's march of the "
+                                 "same inputs lies within %g K of the solution, or more than %g K from the march, at "
+                                 "%s: the steps part them there; march with the integrator (ODESolverMode 1)",
+                                 i.steps, kMarchGapKelvin, kMarchGapKelvin, steps.c_str());
+  if (c.grid.empty()) return line;
+  const std::string grid =
+      named_points(b, c.grid, [&](int pt) { return formatted(" (%.2f K from the solution)", at(pt)); });
+  return line + formatted("; at %s it lies more than %g K from the solution as well: ", grid.c_str(), kMarchGapKelvin) +
+         grid_advice(b);
 }
 
 }  // namespace

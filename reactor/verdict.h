@@ -4,6 +4,7 @@
 // elements between the first and the last collocation point.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class KZEORXR;
 
@@ -52,5 +53,19 @@ struct MassClosure {
   int worst = -1;
 };
 MassClosure mass_closure(const KZEORXR& block, const double* x);
+
+// Of a march that took Runge-Kutta steps, the points where the solution's
+// temperature parts from the march's by more than kMarchGapKelvin (apart),
+// and at each of them what parts the two: the steps, where the
+// integrator's march of the same inputs lies within kMarchGapKelvin of the
+// solution or parts from the march by more; the grid, where that march
+// lies more than kMarchGapKelvin from the solution as well.  A point may
+// name both.  With no integrator's march (empty) every point apart names
+// the grid.  Point temperatures from the first point, indices into them.
+struct GapCauses {
+  std::vector<int> apart, steps, grid;
+};
+GapCauses gap_causes(const std::vector<double>& solution, const std::vector<double>& march,
+                     const std::vector<double>& integrator);
 
 }  // namespace verdict

@@ -13,24 +13,22 @@
 //     over that sum (guarded only for a sum of 0 or one that is not
 //     finite: guarded::per_total), as in ode_rhs;
 // then, at the last point, the outlet stream, and at every point the point
-// groups' explicit values.  A point whose interval cannot be integrated,
-// whose flow, composition, temperature or pressure is not finite, whose
-// pressure or temperature is not above 0, or one of whose flows lies below
-// 0 beyond the march's tolerances or makes a mole fraction below
-// -march_state::kFractionFloor, ends the march with status 1 and the reason
-// on the progress channel; so does a Runge-Kutta step that reaches such a
-// state or takes a slope at one (a step whose stages fall below 0 Pa can
-// land above it, past where the pressure is used up), or whose right-hand
-// sides found the corrected heat capacity not above 0 (state_fault judges
-// the points and the steps alike): the march stops at the state before it,
-// as at an integrator's stop.  A march of the integrator that completes
-// says where its total flow lay below the integrator's absolute tolerance,
-// which then holds no mole fraction.
+// groups' explicit values.  A point whose interval cannot be integrated, or
+// whose state the march does not go on from (state_fault: not finite, P or
+// T not above 0, a flow below 0 beyond the march's tolerances or a mole
+// fraction below -march_state::kFractionFloor), ends the march with status
+// 1 and the reason on the progress channel; so does a Runge-Kutta step
+// judged so, or by its course, and a point its steps hand over that twice
+// as many do not confirm (march/judgement.h): the march stops at the state
+// before, as at an integrator's stop.  A march of the integrator that
+// completes says where its total flow lay below the integrator's absolute
+// tolerance, which then holds no mole fraction.
 #include <algorithm>
 #include <cmath>
 
 #include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
+#include "reactor/march/judgement.h"
 #include "reactor/march/stop_causes.h"
 #include "reactor/march/stop_words.h"
 #include "reactor/verdict.h"
@@ -197,11 +195,11 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
   const double z0 = x[m.var_Z[pt - 1]];
   const double z1 = x[m.var_Z[pt]];
   if (rungeKutta) {
-    // Every step's state, and every state it takes a slope at, is judged
-    // as a point's: the first one the march would not go on from ends the
-    // interval at the state before the step.
+    // Every step is judged (runge_kutta_step): the first one the march
+    // would not go on from ends the interval at the state before it.
     const double h = (z1 - z0) / static_cast<double>(subSteps);
     double at = z0;
+    bool smooth = true;
     w.underWay = {pt, z0, z1};
     for (int s = 0; s < subSteps; ++s) {
       if (s > 0) {
@@ -217,9 +215,20 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
         if (!w.trialMarch) report_runge_kutta_stop(x, pt, subSteps, at, h, where, subSteps - s, fault);
         return false;
       }
+      smooth = smooth && marchjudge::step_course(*this, state, w.slope.data(), result, h).smooth();
       at += h;
     }
+    // A point whose steps departed from their forecasts stands only where
+    // twice as many steps confirm it; else the march stops at the point
+    // before, whose state the stop line's replay starts from.
+    const bool confirmed = smooth || marchjudge::check_point(*this, x, pt, subSteps, result).confirms();
     w.underWay = {};
+    if (!confirmed) {
+      point_state(x, pt - 1, state);
+      if (!w.trialMarch)
+        report_runge_kutta_stop(x, pt, subSteps, z0, h, {z1, false}, subSteps, StateFault::Unconfirmed);
+      return false;
+    }
   } else {
     w.underWay = {pt, z0, z1};
     const double reached = integrate_interval(n, z0, z1, state, result, x, istate, pt == last);
@@ -257,35 +266,6 @@ double KZEORXR::total_flow(const double* state) const {
   double total = 0.0;
   for (int i : sourceSpecies) total += state[i];
   return total;
-}
-
-StateFault KZEORXR::state_fault(const double* state) const {
-  if (marchWork.capacityLoss.lost) return StateFault::CapacityLost;
-  const double T = state[speciesCount], P = state[speciesCount + 1];
-  bool finite = std::isfinite(T) && std::isfinite(P);
-  for (int i : activeSpecies) finite = finite && std::isfinite(state[i]);
-  if (!finite) return StateFault::NotFinite;
-  if (!(P > 0.0)) return StateFault::Pressure;
-  if (!(T > 0.0)) return StateFault::Temperature;
-  const LowestFlow low = lowest_flow(state);
-  if (low.species < 0) return StateFault::None;
-  if (low.flow < -low.allowed) return StateFault::FlowBelowZero;
-  if (!(low.total > 0.0) || low.fraction < -march_state::kFractionFloor) return StateFault::Composition;
-  return StateFault::None;
-}
-
-LowestFlow KZEORXR::lowest_flow(const double* state) const {
-  LowestFlow low;
-  for (int i : activeSpecies) {
-    if (!(state[i] < low.flow)) continue;
-    low.species = i;
-    low.flow = state[i];
-  }
-  if (low.species < 0) return low;
-  low.allowed = march_tolerance::kRelative * std::fabs(low.flow) + march_tolerance::kAbsolute;
-  low.total = total_flow(state);
-  low.fraction = low.flow * guarded::per_total(low.total);
-  return low;
 }
 
 std::string KZEORXR::capacity_loss_words(const double* x) const {

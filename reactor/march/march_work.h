@@ -49,8 +49,21 @@ constexpr double kFractionFloor = 1e-3;
 // meaning there); a flow, T or P that is not finite; a pressure, or a
 // temperature, not above 0; a flow below 0 beyond the march's tolerances
 // (FlowBelowZero); a mole fraction below -march_state::kFractionFloor, or a
-// total flow below 0 (Composition).
-enum class StateFault { None, CapacityLost, NotFinite, Pressure, Temperature, FlowBelowZero, Composition };
+// total flow below 0 (Composition); and, judged last, a state that a
+// Runge-Kutta step reached without following the bed (StrayStep), or a
+// point that twice as many steps over its interval do not confirm
+// (Unconfirmed; see march/judgement.h).
+enum class StateFault {
+  None,
+  CapacityLost,
+  NotFinite,
+  Pressure,
+  Temperature,
+  FlowBelowZero,
+  Composition,
+  StrayStep,
+  Unconfirmed
+};
 
 // The flow a state's judgement of its flows names: the active species
 // whose flow lies furthest below 0 (-1 when none does), that flow, what the

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "reactor/kzeorxr.h"
+#include "reactor/march/judgement.h"
 
 StateFault KZEORXR::runge_kutta_step(const double* y, const double* dydx, int n, double t, double h, double* yout,
                                      void* data, StepLeft* where) {
@@ -22,35 +23,40 @@ StateFault KZEORXR::runge_kutta_step(const double* y, const double* dydx, int n,
   // The first state the march would not go on from, kept with its
   // position: y itself where the right-hand side that gave dydx lost the
   // corrected heat capacity (y was judged before the step), else one of
-  // the stages.  A stage is judged before its right-hand side is taken,
-  // and again after it where that right-hand side lost the capacity, so
-  // that the state kept is the one the loss was found at.  After a refused
-  // stage the step takes no further right-hand side: its slopes are 0.
+  // the stages.  A stage is judged for what its right-hand side needs
+  // before that is taken (marchjudge::slope_fault: its flows may lie below
+  // 0), and refused after it where that right-hand side lost the capacity,
+  // so that the state kept is the one the loss was found at.  After a
+  // refused stage the step takes no further right-hand side: its slopes
+  // are 0.  The state the step reaches is judged as a point is, and then by
+  // the step's course against its start slope's forecast.
   StateFault fault = StateFault::None;
   auto refuse = [&](StateFault f, double at, const double* state) {
     fault = f;
     std::copy(state, state + n, w.refused.begin());
     if (where) *where = {at, true};
   };
-  if (w.capacityLoss.lost) refuse(state_fault(y), t, y);
+  if (w.capacityLoss.lost) refuse(StateFault::CapacityLost, t, y);
   auto rhs = [&](double at, double* state, double* slope) {
     if (fault == StateFault::None) {
-      const StateFault f = state_fault(state);
+      const StateFault f = marchjudge::slope_fault(*this, state);
       if (f != StateFault::None) {
         refuse(f, at, state);
       } else {
         ode_rhs(at, state, slope, data);
-        if (w.capacityLoss.lost) refuse(state_fault(state), at, state);
+        if (w.capacityLoss.lost) refuse(StateFault::CapacityLost, at, state);
       }
     }
     if (fault != StateFault::None) std::fill(slope, slope + n, 0.0);
   };
-  if (fault == StateFault::None) {
-    rk4_step(rhs, y, dydx, n, t, h, yout, w.trial.data(), w.stage.data(), w.midSum.data());
-    if (fault == StateFault::None) return state_fault(yout);
+  if (fault == StateFault::None) rk4_step(rhs, y, dydx, n, t, h, yout, w.trial.data(), w.stage.data(), w.midSum.data());
+  if (fault != StateFault::None) {
+    std::copy(w.refused.begin(), w.refused.begin() + n, yout);
+    return fault;
   }
-  std::copy(w.refused.begin(), w.refused.begin() + n, yout);
-  return fault;
+  const StateFault reached = state_fault(yout);
+  if (reached != StateFault::None) return reached;
+  return marchjudge::step_course(*this, y, dydx, yout, h).strays() ? StateFault::StrayStep : StateFault::None;
 }
 
 namespace {

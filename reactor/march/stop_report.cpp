@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reactor/kzeorxr.h"
+#include "reactor/march/judgement.h"
 #include "reactor/march/stop_causes.h"
 #include "reactor/march/stop_words.h"
 #include "reactor/march/trial.h"
@@ -33,6 +34,46 @@ const char* integrator_state_words(int istate) {
     default:
       return "not completed";
   }
+}
+
+// A Runge-Kutta step's course that does not follow the bed, in words: the
+// change of the quantity judged against its forecast.
+std::string stray_words(const marchjudge::StepCourse& c) {
+  const std::string below =
+      formatted(", below the %g of it that a step following the bed keeps", marchjudge::kFollowShare);
+  if (c.judged == 1)
+    return formatted(
+               "the step does not follow the bed: T changes by %.3g K where the slope at its start forecasts %.3g "
+               "K (the step times that slope), %.3g of it",
+               c.changeT, c.forecastT, c.share) +
+           below;
+  return formatted(
+             "the step does not follow the bed: the flows change by %.3g of what the slopes at their start "
+             "forecast (the step times those slopes, %.3g kmol/s in all; the change projected on them)",
+             c.share, c.forecastFlows) +
+         below;
+}
+
+// A point that twice as many steps do not confirm, in words: where they
+// end, and what parts beyond the check's thresholds.
+std::string unconfirmed_words(const marchjudge::PointCheck& c) {
+  if (!c.crossed) return "twice as many steps from the point before leave the states the march goes on from";
+  const bool T = !(c.gapT <= marchjudge::kPointGapKelvin);
+  const bool flows = !(c.gapFlows <= marchjudge::kPointGapShare * c.total);
+  std::string words =
+      formatted("twice as many steps from the point before end at T %.6g K, %.3g K from it", c.T, c.gapT);
+  if (flows)
+    words += formatted(
+        ", and their flows %.3g kmol/s from its (the root of the sum of the squares of the differences), "
+        "%.3g of the total flow",
+        c.gapFlows, c.gapFlows / c.total);
+  const std::string kelvin = formatted("%g K", marchjudge::kPointGapKelvin);
+  const std::string share = formatted("%g of the total flow", marchjudge::kPointGapShare);
+  return words + ", beyond the " +
+         (T && flows ? kelvin + " and the " + share
+          : T        ? kelvin
+                     : share) +
+         " within which they confirm a point";
 }
 
 }  // namespace
@@ -198,17 +239,31 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
     case StateFault::Composition:
       what = stopwords::flow_words(*this, lowest_flow(next), fault);
       break;
+    case StateFault::StrayStep:
+      what = stray_words(marchjudge::step_course(*this, start.data(), w.slope.data(), next, h));
+      break;
+    case StateFault::Unconfirmed:
+      what = unconfirmed_words(marchjudge::check_point(*this, const_cast<double*>(x), pt, subSteps, next));
+      break;
     case StateFault::None:
       break;
   }
   const double z1 = x[m.var_Z[pt]];
   const std::string stage = where.stage ? formatted(" at its stage at Z %.9g", where.at) : std::string();
-  std::string line = formatted(
-      "point [%d,%d]: a Runge-Kutta step from Z %.9g to %.9g leaves the states the march goes on from%s: there T %.6g "
-      "K, P %.6g Pa, flow %.6g kmol/s, %s; the march stops at Z %.9g short of %.9g, where T %.6g K, P %.6g Pa, flow "
-      "%.6g kmol/s",
-      g.zone, g.j, from, from + h, stage.c_str(), next[t], next[p], nextFlow, what.c_str(), from, z1, start[t],
-      start[p], total_flow(start.data()));
+  const std::string lead =
+      fault == StateFault::Unconfirmed
+          ? formatted(
+                "point [%d,%d]: the Runge-Kutta steps from Z %.9g to %.9g, RK4Cell_No %d, hand over a point that "
+                "twice as many steps do not confirm",
+                g.zone, g.j, from, z1, subSteps)
+          : formatted(
+                "point [%d,%d]: a Runge-Kutta step from Z %.9g to %.9g leaves the states the march goes on from%s",
+                g.zone, g.j, from, from + h, stage.c_str());
+  std::string line =
+      lead + formatted(
+                 ": there T %.6g K, P %.6g Pa, flow %.6g kmol/s, %s; the march stops at Z %.9g short "
+                 "of %.9g, where T %.6g K, P %.6g Pa, flow %.6g kmol/s",
+                 next[t], next[p], nextFlow, what.c_str(), from, z1, start[t], start[p], total_flow(start.data()));
   const bool belowZero = fault == StateFault::FlowBelowZero || fault == StateFault::Composition;
   const RungeKuttaReplay replay = runge_kutta_replay(x, pt, subSteps, h, from, start.data(), stepsToGo,
                                                      belowZero ? lowest_flow(next).species : -1);

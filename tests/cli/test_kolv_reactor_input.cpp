@@ -41,6 +41,17 @@ std::vector<std::pair<std::string, std::string>> feed_of(std::vector<std::pair<s
   return values;
 }
 
+// The mild bed at lgA -1 fed hydrogen with 15 % of an alkylbenzene;
+// the same at a hundredth of the flow with rates a hundredth as fast.
+const std::vector<std::pair<std::string, std::string>> kAlkylbenzene =
+    feed_of({{"RXR.INLET_H2", "0.85"}, {"RXR.INLET_A6_1_C10", "0.15"}, {"PAR.lgA_*", "-1"}});
+std::vector<std::pair<std::string, std::string>> slower(std::vector<std::pair<std::string, std::string>> values) {
+  for (auto& v : values)
+    if (v.first == "PAR.lgA_*") v.second = std::to_string(std::stod(v.second) - 2.0);
+  values.emplace_back("RXR.INLET_Moles", "1e-5");
+  return values;
+}
+
 // The mild feed turned into hydrogen alone.
 std::vector<std::pair<std::string, std::string>> hydrogen_alone() { return feed_of({{"RXR.INLET_H2", "1"}}); }
 
@@ -307,6 +318,26 @@ const InputRow kRows[] = {
      "capacity C x RXR.CPCORR_B + RXR.CPCORR_A falls to -4.69614e-05 at Z 0.0333333334, T 792.43 K",
      Settings::CaseFolder,
      false},
+    // A stage is judged for what its right-hand side needs before that is
+    // taken: its flows may lie below 0 (the right-hand side there loses the
+    // capacity, named with that stage's state), its temperature may not be
+    // other than a number (named as such, before any right-hand side there).
+    {"a heat capacity lost at a stage whose flows lie below 0",
+     {{"RXR.CPCorr_a", "0.014"}, {"RXR.CPCorr_b", "-1"}, {"PAR.lgA_*", "1"}},
+     lumping("TempDepartureFunctionMode 1\nODESolverMode 0\n"),
+     2,
+     "at its stage at Z 0.0166666668: there T 244649 K, P 1e+07 Pa, flow -0.0109868 kmol/s, the corrected heat "
+     "capacity C x RXR.CPCORR_B + RXR.CPCORR_A falls to -56.5529 at Z 0.0166666668",
+     Settings::CaseFolder,
+     false},
+    {"a stage whose temperature is no number",
+     {{"PAR.lgA_*", "1"}},
+     lumping("TempDepartureFunctionMode 1\nODESolverMode 0\n"),
+     2,
+     "at its stage at Z 0.0166666668: there T nan K, P 1e+07 Pa, flow -nan kmol/s, the state is not finite (T and the "
+     "total flow are not numbers); the march stops at Z 1e-10 short of 0.166666667",
+     Settings::CaseFolder,
+     false},
     // The corrections cancel the heat capacity as the composition moves: the
     // temperature's slope grows without bound while C x CPCorr_b + CPCorr_a
     // falls towards 0.
@@ -362,7 +393,8 @@ const InputRow kRows[] = {
      {{"RXR.CPCorr_b", "9e-4"}, {"RXR.CPCorr_a", "0"}, {"PAR.lgA_*", "4"}},
      lumping("ODESolverMode 0\n"),
      2,
-     "cannot start: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A is 1.17e-05 at the inlet, 0.0009 of the "
+     "cannot start: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A is 1.17e-05 at the inlet, 0.0009 of "
+     "the "
      "mixture's own heat capacity C, 0.0129495 kcal/(mol K), below the 0.001 of it"},
     {"a corrected heat capacity just above a thousandth of the mixture's own",
      {{"RXR.CPCorr_b", "1.1e-3"}, {"RXR.CPCorr_a", "0"}, {"PAR.lgA_*", "4"}},
@@ -614,41 +646,39 @@ const InputRow kRows[] = {
      false,
      {"heads to 0", "too few", "swings"}},
     // Runge-Kutta steps that the bed's reactions outrun: one step is longer
-    // than the method can take where a flow falls that fast, or the first
-    // leaves the states the march goes on from (its stages take a flow below
-    // 0), where shorter ones cross the rest of the interval.  Only a count
-    // that ends where twice as many steps do is advised: at lgA -2, 128 is
-    // the first to end where 256 do; at lgA 0, the first count that crosses
-    // without a flow below 0 is 640, and it ends 2.7e-4 K from 1280 (coarser
-    // ones that crossed before flows were judged ended their first interval
-    // at 293 K, the integrator's at 769 K).  Marches of the whole bed bear
-    // the advice out: 128 steps an interval end where 256 do at every
-    // point, and the integrator marches both beds.
+    // than the method can take where a flow falls that fast (its middle
+    // stages take flows below 0, and the right-hand side there sends the
+    // last stage below 0 K and 0 Pa), or the first lands below 0 K, where
+    // shorter ones cross the rest of the interval.  Only a count that ends
+    // where twice as many steps do is advised: at lgA -2, 128 is the first
+    // to end where 256 do; at lgA 0, 320 crosses and ends 0.02 K from the
+    // integrator's 769.06 K, yet 640 and 1280 still part by 2.7e-4 K.
+    // Marches of the whole bed bear the advice out: 128 steps an interval
+    // end where 256 do at every point, and the integrator marches both
+    // beds.
     {"Runge-Kutta steps that a falling flow outruns",
      {{"PAR.lgA_*", "1"}},
      lumping("ODESolverMode 0\n"),
      2,
-     "stage at Z 0.0166666668: there T 20439.3 K, P 1e+07 Pa, flow -0.0109868 kmol/s, the flow of H2 is -0.0149 kmol/s, "
-     "below 0 by more than the march's tolerances allow it, 1e-08 kmol/s (the total flow -0.011 kmol/s): no state of "
-     "the bed has it; the march stops at Z 1e-10 short of 0.166666667, where T 644 K, P 1e+07 Pa, flow 0.001 kmol/s; "
-     "finer steps, up to RK4Cell_No 1280, get no further: the temperature changes fastest, by 1.19e+06 per unit of Z, "
-     "its tolerance within dZ 5.51e-13; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No 5 per "
-     "interval, each of dZ 0.0333, and from Z 1e-10 one step is 35.1 times the length over which H2's flow would be "
-     "used up at its rate there, beyond the 2.785 at which such a step swings instead of damping, and finer steps, up "
-     "to RK4Cell_No 1280, do not cross the interval: march with the integrator (ODESolverMode 1)",
+     "point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from at its "
+     "stage at Z 0.0333333334: there T -34750.1 K, P -1.16066e+13 Pa, flow 53979.3 kmol/s, the pressure is not above "
+     "0; the march stops at Z 1e-10 short of 0.166666667, where T 644 K, P 1e+07 Pa, flow 0.001 kmol/s; finer steps, "
+     "up to RK4Cell_No 1280, get no further: the temperature changes fastest, by 1.19e+06 per unit of Z, its tolerance "
+     "within dZ 5.51e-13; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No 5 per interval, each of dZ "
+     "0.0333, and from Z 1e-10 one step is 380 times the length over which ET1_C5's flow would be used up at its rate "
+     "there, beyond the 2.785 at which such a step swings instead of damping, and finer steps, up to RK4Cell_No 1280, "
+     "do not cross the interval: march with the integrator (ODESolverMode 1)",
      Settings::CaseFolder,
      false,
-     {"raise RK4Cell_No"}},
+     {"raise RK4Cell_No", "below 0 by more"}},
     {"the integrator marches that bed", {{"PAR.lgA_*", "1"}}, lumping(), 0, "march done"},
     {"Runge-Kutta steps that shorter ones outdo",
      {{"PAR.lgA_*", "-2"}},
      lumping("ODESolverMode 0\nRK4Cell_No 1\n"),
      2,
-     "point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.166666667 leaves the states the march goes on from at its "
-     "stage at Z 0.166666667: there T 956.317 K, P 1e+07 Pa, flow 0.000811468 kmol/s, the flow of ET1_C5 is -3.93e-05 "
-     "kmol/s, below 0 by more than the march's tolerances allow it, 1e-08 kmol/s (a mole fraction of -0.0484 of the "
-     "total flow, 0.000811 kmol/s): no state of the bed has it; the march stops at Z 1e-10 short of 0.166666667, "
-     "where T 644 K, P 1e+07 Pa, flow 0.001 kmol/s; the march takes Runge-Kutta steps (ODESolverMode "
+     "point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.166666667 leaves the states the march goes on from: there T "
+     "-121008 K, P 1e+07 Pa, flow 0.0875181 kmol/s, the temperature is not above 0; the march stops at Z 1e-10 short "
+     "of 0.166666667, where T 644 K, P 1e+07 Pa, flow 0.001 kmol/s; the march takes Runge-Kutta steps (ODESolverMode "
      "0), RK4Cell_No 1 per interval, each of dZ 0.167, and from Z 1e-10 one step leaves the states the march goes on "
      "from, while 128 steps over the rest of the interval, 128 times as many, stay within them and end where twice "
      "as many do, within the march's tolerances: the steps are too few for this bed; a march of RK4Cell_No 128 crosses "
@@ -660,8 +690,8 @@ const InputRow kRows[] = {
      {{"PAR.lgA_*", "0"}},
      lumping("ODESolverMode 0\n"),
      2,
-     "one step leaves the states the march goes on from, while 640 steps over the rest of the interval (RK4Cell_No "
-     "640) stay within them, yet with RK4Cell_No 640 the temperature ends at 769.06126 and with twice as many at "
+     "one step leaves the states the march goes on from, while 320 steps over the rest of the interval (RK4Cell_No "
+     "320) stay within them, yet with RK4Cell_No 640 the temperature ends at 769.06126 and with twice as many at "
      "769.061533, beyond the march's tolerances, and up to RK4Cell_No 1280, the finest the march's budget and the "
      "replay's work allow, no count below it ends where twice as many do: march with the integrator (ODESolverMode 1)",
      Settings::CaseFolder,
@@ -690,8 +720,82 @@ const InputRow kRows[] = {
      "leaves the states the march goes on from",
      Settings::CaseFolder,
      false},
-    {"the count the marches of the bed bear out marches it", {{"RXR.INLET_Temp", "900"}},
-     lumping("ODESolverMode 0\nRK4Cell_No 320\n"), 0, "march done"},
+    {"the count the marches of the bed bear out marches it",
+     {{"RXR.INLET_Temp", "900"}},
+     lumping("ODESolverMode 0\nRK4Cell_No 320\n"),
+     0,
+     "march done"},
+    // Runge-Kutta steps judged by their course.  A feed of 15 % of an
+    // alkylbenzene, whose hydrogenation nears its equilibrium fast: steps of
+    // dZ 1/30 swing about it (the integrator's march stays at 749.5 K from
+    // the first point on, the steps' would hand over 699.6, 734.3, 705.3 ...
+    // K), and the fifth is refused, T falling by 44.1 K where its start
+    // slope forecasts a rise of 18.4 K; with RK4Cell_No 7 the steps settle
+    // 5.7 K short of the equilibrium, where the slope still forecasts 13.1 K
+    // a step.  The same at a hundredth of the flow, with rates a hundredth
+    // as fast; in the fragment mode the steps take a flow below 0 first.
+    // Each piece of advice, followed, marches.
+    {"Runge-Kutta steps that swing about an equilibrium", kAlkylbenzene, lumping("ODESolverMode 0\n"), 2,
+     "point [0,1]: a Runge-Kutta step from Z 0.133333333 to 0.166666667 leaves the states the march goes on from: "
+     "there T 699.632 K, P 1e+07 Pa, flow 0.000945691 kmol/s, the step does not follow the bed: T changes by -44.1 K "
+     "where the slope at its start forecasts 18.4 K (the step times that slope), -2.4 of it, below the 0.05 of it that "
+     "a step following the bed keeps; the march stops at Z 0.133333333 short of 0.166666667, where T 743.761 K",
+     Settings::CaseFolder, false},
+    {"Runge-Kutta steps that settle short of an equilibrium", kAlkylbenzene, lumping("ODESolverMode 0\nRK4Cell_No 7\n"),
+     2,
+     "there T 743.758 K, P 1e+07 Pa, flow 0.000903571 kmol/s, the step does not follow the bed: T changes by -0.0471 "
+     "K where the slope at its start forecasts 13.1 K (the step times that slope), -0.0036 of it, below the 0.05",
+     Settings::CaseFolder, false},
+    {"Runge-Kutta steps that swing about an equilibrium at a hundredth of the flow", slower(kAlkylbenzene),
+     lumping("ODESolverMode 0\n"), 2,
+     "there T 699.632 K, P 1e+07 Pa, flow 9.45691e-06 kmol/s, the step does not follow the bed: T changes by -44.1 K",
+     Settings::CaseFolder, false},
+    {"Runge-Kutta steps near an equilibrium in the fragment mode", kAlkylbenzene, fragments("ODESolverMode 0\n"), 2,
+     "leaves the states the march goes on from: there T 679.766 K", Settings::CaseFolder, false},
+    {"the count advised marches that bed", kAlkylbenzene, lumping("ODESolverMode 0\nRK4Cell_No 320\n"), 0,
+     "march done"},
+    {"the integrator marches that bed as well", kAlkylbenzene, lumping(), 0, "march done"},
+    // The mild bed at lgA -1.5: steps of 13 an interval take ET1_C5's flow
+    // to -6.5e-8 kmol/s at a middle stage and end every step above 0: the
+    // march hands over points within 0.004 K of the integrator's, as it does
+    // at a hundredth of the flow.
+    {"Runge-Kutta steps whose middle stages take a flow below 0",
+     {{"PAR.lgA_*", "-1.5"}},
+     lumping("ODESolverMode 0\nRK4Cell_No 13\n"),
+     0,
+     "march done",
+     Settings::CaseFolder,
+     false},
+    {"the same steps at a hundredth of the flow",
+     {{"PAR.lgA_*", "-3.5"}, {"RXR.INLET_Moles", "1e-5"}},
+     lumping("ODESolverMode 0\nRK4Cell_No 13\n"),
+     0,
+     "march done",
+     Settings::CaseFolder,
+     false},
+    // The mild bed at lgA -2: its steps depart from their forecasts as the
+    // bed warms by 120 K in the first interval.  Steps of 4 an interval hand
+    // over a first point 1.7 K short of the integrator's, and twice as many
+    // end 1.69 K from it: the point is refused; steps of 5 end 0.45 K short,
+    // twice as many 0.44 K from them, and the march completes.
+    {"a point that twice as many steps do not confirm",
+     {{"PAR.lgA_*", "-2"}},
+     lumping("ODESolverMode 0\nRK4Cell_No 4\n"),
+     2,
+     "point [0,1]: the Runge-Kutta steps from Z 1e-10 to 0.166666667, RK4Cell_No 4, hand over a point that twice as "
+     "many steps do not confirm: there T 766.37 K, P 1e+07 Pa, flow 0.000923917 kmol/s, twice as many steps from the "
+     "point before end at T 768.057 K, 1.69 K from it, and their flows 1.3e-06 kmol/s from its (the root of the sum of "
+     "the squares of the differences), 0.00141 of the total flow, beyond the 0.5 K and the 0.0005 of the total flow "
+     "within which they confirm a point; the march stops at Z 1e-10 short of 0.166666667, where T 644 K",
+     Settings::CaseFolder,
+     false},
+    {"a point that twice as many steps confirm",
+     {{"PAR.lgA_*", "-2"}},
+     lumping("ODESolverMode 0\nRK4Cell_No 5\n"),
+     0,
+     "march done",
+     Settings::CaseFolder,
+     false},
     // Runge-Kutta steps over a bed whose pressure drop takes up its inlet
     // pressure: the step that takes a slope below 0 Pa ends the march (from
     // there the slope, -1 / P as it falls, turns and would carry the

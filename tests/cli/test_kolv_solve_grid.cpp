@@ -282,51 +282,56 @@ TEST_F(KolvSolveGrid, AFinerGridClosesTheMass) {
   EXPECT_LT(std::fabs(refined), 1e-5);
 }
 
-// The richer example with every family's lgA two decades lower and an
-// inlet at 800 K.  Its march of one Runge-Kutta step an interval ends the
-// first interval some 1.8 K from the integrator's, and the solution parts
-// from it by 5.2 K there, by 3.35 K from the integrator's march: the steps,
-// not the grid, part the solution from the march, and the warning says so
-// with the integrator's march measured.  Marched with the integrator, the
-// same bed solves quietly.
-TEST_F(KolvSolveGrid, ARungeKuttaMarchThatPartsFromTheSolutionNamesTheSteps) {
-  std::ifstream in(std::string(KZ_SOURCE_DIR) + "/examples/rich/rich.case");
-  std::string text, line;
-  while (std::getline(in, line)) {
-    const std::string name = line.substr(0, line.find(' '));
-    if (name.rfind("PAR.lgA_", 0) == 0) {
-      std::ostringstream value;
-      value << std::stod(line.substr(line.find(' ') + 1)) - 2.0;
-      line = name + " " + value.str();
-    }
-    if (name == "RXR.INLET_Temp") line = name + " 800";
-    text += line + "\n";
-  }
-  write_file("bed.case", text);
+// The richer example with every family's lgA two decades lower, at 800 and
+// 810 K.  A march of one Runge-Kutta step an interval ends its first
+// interval 1.8 K (800 K) or 10.1 K (810 K) from the integrator's, twice as
+// many steps ending 1.77 or 9.54 K from it: the march stops there, and so
+// does `kolv solve`.  Steps of 4 at 810 K march the bed within 0.03 K of
+// the integrator; the solution parts from that march by 5.06 K at [0,1],
+// and from the integrator's by 5.03 K: the grid is named, not the steps.
+// Marched with the integrator, the bed at 800 K solves quietly.
+TEST_F(KolvSolveGrid, ARungeKuttaMarchThatPartsFromTheSolutionNamesWhatPartsThem) {
   struct Case {
-    const char* settings;
-    bool steps;  // the steps named
+    const char* label;
+    double inlet;          // K
+    const char* settings;  // the march's mode
+    int status;
+    const char* said;  // the last warning, or the stop line; "" for none
   };
-  for (const Case c : {Case{"ODESolverMode 0\nRK4Cell_No 1\n", true}, Case{"ODESolverMode 1\n", false}}) {
-    SCOPED_TRACE(c.settings);
+  const Case cases[] = {
+      {"one step an interval at 800 K", 800, "ODESolverMode 0\nRK4Cell_No 1\n", 2,
+       "kolv: RXR: point [0,1]: the Runge-Kutta steps from Z 1e-10 to 0.166666667, RK4Cell_No 1, hand over a point "
+       "that twice as many steps do not confirm: there T 777.014 K"},
+      {"four steps an interval at 810 K", 810, "ODESolverMode 0\nRK4Cell_No 4\n", 0,
+       "kolv: RXR: warning: the solution's temperature parts from the march's at point [0,1] (Z 0.1667): 786.93 K "
+       "against 781.87 K (1 of 9 points more than 5 K apart); the grid of 3 zones of 3 points is likely too coarse"},
+      {"the integrator at 800 K", 800, "ODESolverMode 1\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::ifstream in(std::string(KZ_SOURCE_DIR) + "/examples/rich/rich.case");
+    std::string text, line;
+    while (std::getline(in, line)) {
+      const std::string name = line.substr(0, line.find(' '));
+      if (name.rfind("PAR.lgA_", 0) == 0) {
+        std::ostringstream value;
+        value << std::stod(line.substr(line.find(' ') + 1)) - 2.0;
+        line = name + " " + value.str();
+      }
+      if (name == "RXR.INLET_Temp") line = name + " " + std::to_string(c.inlet);
+      text += line + "\n";
+    }
+    write_file("bed.case", text);
     write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\n") + c.settings);
     const Outcome solved = run_kolv("solve bed.case");
-    ASSERT_EQ(solved.status, 0) << solved.err;
-    // The temperatures' warning is the last; one of the mass the coarse
-    // grid loses comes before it.
+    EXPECT_EQ(solved.status, c.status) << solved.err;
     const std::vector<std::string> found = warnings(solved.err);
-    if (!c.steps) {
+    for (const std::string& w : found) EXPECT_EQ(w.find("Runge-Kutta steps"), std::string::npos) << w;
+    if (*c.said == '\0') {
       for (const std::string& w : found) EXPECT_EQ(w.find("parts from the march"), std::string::npos) << w;
-      continue;
+    } else {
+      EXPECT_NE(solved.err.find(c.said), std::string::npos) << solved.err;
     }
-    ASSERT_FALSE(found.empty()) << solved.err;
-    EXPECT_NE(found.back().find("the solution's temperature parts from the march's at point [0,1] (Z 0.1667): 782.22 K "
-                            "against 777.01 K (1 of 9 points more than 5 K apart); the march took Runge-Kutta steps "
-                            "(RK4Cell_No 1), and the integrator's march of the same inputs lies within 5 K of the "
-                            "solution at every point (3.35 K at most): the steps, not the grid, part them; march with "
-                            "the integrator (ODESolverMode 1)"),
-              std::string::npos)
-        << found.back();
   }
 }
 

@@ -384,19 +384,21 @@ TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
   }
 }
 
-// Every Runge-Kutta step's states are judged as a point's: the first step
-// that reaches a state the march does not go on from, or takes a slope at
-// one, ends the march at the state before it, with the step, that state and
-// the cause.  The pressure falls as dP/dZ = -k / P, reaching 0 at Z 0.4875,
-// within the last step of the interval to [1,1]: that step takes its last
-// slope at -291 Pa, where it is positive, and lands at -59 Pa, from where
-// the next steps would carry the pressure back up; finer steps stop close
-// to 0, where it heads to 0.  The flows decay at a rate that makes each
-// step 2.80 or 2.77 times the length over which they would be used up
-// (beyond or within the method's limit of 2.785, where the steps swing and
-// the flows grow): the first step's middle stage takes them below 0 either
-// way.  A budget short of twice the march's steps leaves no finer count to
-// try.  The integrator's trial march gets no further on these beds: their
+// Every Runge-Kutta step's end is judged as a point is, each state it
+// takes a slope at for what the right-hand side needs, and the step by its
+// course: the first step that fails ends the march at the state before it,
+// with the step, the state it judged and the cause.  The pressure falls as
+// dP/dZ = -k / P, reaching 0 at Z 0.4875, within the last step of the
+// interval to [1,1]: that step takes its last slope at -291 Pa, where it is
+// positive, and lands at -59 Pa, from where the next steps would carry the
+// pressure back up; finer steps stop close to 0, where it heads to 0.  The
+// flows decay at a rate that makes each step 2.80 or 2.77 times the length
+// over which they would be used up (beyond or within the method's limit of
+// 2.785): the step's middle stage takes them below 0, which its right-hand
+// side takes as it is, and the step ends above 0, with the flows grown (by
+// -0.008 of the change forecast) or all but unchanged (0.008 of it): it
+// does not follow the bed either way.  A budget short of twice the march's
+// steps leaves no finer count to try.  The integrator's trial march gets no further on these beds: their
 // pressure heads to 0, or their total flow falls far below its absolute
 // tolerance, where no composition is controlled; no line names it.
 TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt) {
@@ -424,34 +426,34 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
        2.80,
        239,
        1,
-       {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from at its "
-        "stage at Z 0.0166666668: there T 1 K, P 1000 Pa, flow -0.32 kmol/s, the flow of H2 is -0.08 kmol/s, below 0 "
-        "by more than the march's tolerances allow it, 1.01e-08 kmol/s (the total flow -0.32 kmol/s): no state of the "
-        "bed has it; the march stops at Z 1e-10 short of 0.166666667, where T 1 K, P 1000 Pa, flow 0.8 kmol/s",
-        "one step is 2.8 times the length over which H2's flow would be used up at its rate there, beyond the 2.785 at "
-        "which such a step swings instead of damping, and the march's budget allows RK4Cell_No 9 at most"},
-       {"finer steps", "integrator"}},
-      // A budget for twice the march's steps: they are tried, and their
-      // first step takes the flows below 0 as well.
+       {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from: there "
+        "T 1 K, P 1000 Pa, flow 0.81792 kmol/s, the step does not follow the bed: the flows change by -0.008 of what "
+        "the slopes at their start forecast (the step times those slopes, 1.12 kmol/s in all; the change projected on "
+        "them), below the 0.05 of it that a step following the bed keeps; the march stops at Z 1e-10 short of "
+        "0.166666667, where T 1 K, P 1000 Pa, flow 0.8 kmol/s",
+        "'s flow would be used up at its rate there, beyond the 2.785 at which such a step swings instead of damping, "
+        "and the march's budget allows RK4Cell_No 9 at most"},
+       {"finer steps", "integrator", "below 0"}},
+      // A budget for twice the march's steps: they are tried, and cross the
+      // interval (each keeps 0.54 of its forecast), with no count of twice as
+      // many to hold them against.
       {"steps beyond the limit, and a budget for twice as many",
        0.0,
        2.80,
        240,
        1,
-       {"; finer steps, up to RK4Cell_No 10, get no further: H2 changes fastest",
-        "beyond the 2.785 at which such a step swings instead of damping, and finer steps, up to RK4Cell_No 10, do not "
-        "cross the interval"},
-       {"RK4Cell_No to", "integrator"}},
+       {"while 10 steps over the rest of the interval (RK4Cell_No 10) stay within them, and up to RK4Cell_No 10, the "
+        "finest the march's budget and the replay's work allow, no count below it ends where twice as many do"},
+       {"RK4Cell_No to", "integrator", "swings"}},
       {"steps just within it",
        0.0,
        2.77,
        239,
        1,
-       {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from at its "
-        "stage at Z 0.0166666668: there T 1 K, P 1000 Pa, flow -0.308 kmol/s, the flow of H2 is -0.077 kmol/s",
-        "one step takes the flow of H2 below 0, being 2.77 times the length over which that flow would be used up at "
-        "its rate there, and the march's budget allows RK4Cell_No 9 at most"},
-       {"swings", "RK4Cell_No to", "integrator"}},
+       {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from: there "
+        "T 1 K, P 1000 Pa, flow 0.781749 kmol/s, the step does not follow the bed: the flows change by 0.00824 of what "
+        "the slopes at their start forecast"},
+       {"swings", "RK4Cell_No to", "integrator", "below 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -495,11 +497,11 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
 //     stage the capacity was lost at, with its own temperature.
 //   - From the inlet the pressure and the temperature fall so fast that the
 //     first middle stage has both below 0.
-//   - The flows decay at 1.5 times a step's use-up length: the first step's
-//     last stage takes them below 0, and 40 steps over the interval, 8
-//     times the march's 5, end where 80 do; a march of the bed in 40 steps
-//     an interval ends where one of 80 does.  The integrator's does not:
-//     the total flow falls far below its absolute tolerance.
+//   - The flows decay at 2.8 times a step's use-up length: the first step
+//     grows them instead, and 20 steps over the interval, 4 times the
+//     march's 5, end where 40 do; a march of the bed in 20 steps an interval
+//     ends where one of 40 does.  The integrator's does not: the total flow
+//     falls far below its absolute tolerance.
 //   - Where the integrator's trial march crosses the bed within the
 //     march's budget, and only there, it is named.
 TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
@@ -508,10 +510,11 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
     std::function<void(ScriptedReactor&, double, const double*, double*)> rhs;
     long long budget;  // 0: the march's own
     std::vector<const char*> said, unsaid;
+    double moles = 0.0;  // INLET_Moles; 0: the feed's 1 kmol/s
   };
   // Every flow relaxes at 84 per unit of Z to 0.02 kmol/s, the fed ones
-  // (0.2 kmol/s) at 2.8 times a step's use-up length: the steps' middle
-  // stages take them below 0, while the integrator marches the bed.
+  // (0.2 kmol/s) at 2.8 times a step's use-up length: the steps do not
+  // follow the bed, while the integrator marches it.
   auto relaxing = [](ScriptedReactor& b, double, const double* y, double* ydot) {
     for (int i : b.activeSpecies) ydot[i] = -84.0 * (y[i] - 0.02);
   };
@@ -537,16 +540,30 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
        {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from at its "
         "stage at Z 0.0166666668: there T -1665.67 K, P -15666.7 Pa, flow 0.8 kmol/s, the pressure is not above 0;"},
        {"the temperature is not above 0"}},
-      {"flows that steps 8 times as many as the march's follow",
-       [](ScriptedReactor& b, double, const double* y, double* ydot) {
-         for (int i : b.activeSpecies) ydot[i] = -45.0 * y[i];
+      // A right-hand side at a temperature below 0 loses the heat capacity
+      // (as heat capacities taken at such a temperature may): the stage is
+      // refused for its temperature before that right-hand side is taken.
+      {"a temperature below 0 at a stage whose right-hand side would lose the capacity",
+       [](ScriptedReactor& b, double t, const double* y, double* ydot) {
+         const double T = y[b.speciesCount];
+         if (!(T > 0.0) && !b.marchWork.capacityLoss.lost) b.marchWork.capacityLoss = {true, t, T, -0.01, -0.01};
+         ydot[b.speciesCount] = -1e5;
        },
        0,
-       {"stage at Z 0.0333333334: there T 1 K, P 1000 Pa, flow -0.175 kmol/s, the flow of H2 is -0.0438 kmol/s, below 0",
-        "one step leaves the states the march goes on from, while 40 steps over the rest of the interval, 8 times as "
+       {"stage at Z 0.0166666668: there T -1665.67 K, P 1000 Pa, flow 0.8 kmol/s, the temperature is not above 0;"},
+       {"heat capacity"}},
+      {"flows that steps 4 times as many as the march's follow",
+       [](ScriptedReactor& b, double, const double* y, double* ydot) {
+         for (int i : b.activeSpecies) ydot[i] = -84.0 * y[i];
+       },
+       0,
+       {"from: there T 1 K, P 1000 Pa, flow 0.81792 kmol/s, the step does not follow the bed: the flows change by "
+        "-0.008 of what the slopes at their start forecast",
+        "one step leaves the states the march goes on from, while 20 steps over the rest of the interval, 4 times as "
         "many, stay within them and end where twice as many do, within the march's tolerances: the steps are too few "
-        "for this bed; a march of RK4Cell_No 40 crosses the bed and ends where one of twice as many steps does at every "
-        "point, within those tolerances: raise RK4Cell_No to 40"},
+        "for this bed; a march of RK4Cell_No 20 crosses the bed and ends where one of twice as many steps does at "
+        "every "
+        "point, within those tolerances: raise RK4Cell_No to 20"},
        {"integrator"}},
       // The integrator's trial march of that bed takes 286 right-hand sides,
       // and spends a budget of 286 before its end.
@@ -562,6 +579,51 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
        286,
        {"no count below it ends where twice as many do"},
        {"integrator"}},
+      // T grows by 10.86 a step (its stages reach 10.53 K at most): the
+      // capacity is lost at the right-hand side of the second step's start,
+      // which is refused there, with the first step's end.
+      {"a corrected heat capacity lost at a step's start",
+       [](ScriptedReactor& b, double t, const double* y, double* ydot) {
+         const double T = y[b.speciesCount];
+         if (T > 10.7 && !b.marchWork.capacityLoss.lost) b.marchWork.capacityLoss = {true, t, T, 0.01, -0.001};
+         ydot[b.speciesCount] = 75.0 * T;
+       },
+       0,
+       {"point [0,1]: a Runge-Kutta step from Z 0.0333333334 to 0.0666666668 leaves the states the march goes on from "
+        "at its stage at Z 0.0333333334: there T 10.8568 K, P 1000 Pa, flow 0.8 kmol/s, the corrected heat capacity"},
+       {}},
+      // Fed at a millionth of the flow, H2 is used up at a constant rate
+      // within the first step, which ends at -5e-9 kmol/s: within the
+      // tolerances, but a mole fraction of -0.0084.
+      {"a composition below the floor at a step's end",
+       [](ScriptedReactor& b, double, const double*, double* ydot) {
+         ydot[b.species_index_of("H2")] = -(0.2e-6 + 5e-9) / ((1.0 / 6.0 - 1e-10) / 5.0);
+       },
+       0,
+       {"takes the flow of H2 below 0, being 1.03 times the length over which that flow would be used up at its rate "
+        "there"},
+       {},
+       1e-6},
+      // H2 rises at the step's start and falls at its other stages, to
+      // below 0 at its end: the flow was not falling where the step began.
+      {"a flow taken below 0 that was not falling",
+       [](ScriptedReactor& b, double t, const double*, double* ydot) {
+         ydot[b.species_index_of("H2")] = t < 0.01 ? 1.0 : -30.0;
+       },
+       0,
+       {"the flow of H2 is -0.628 kmol/s, below 0", "takes the flow of H2 below 0"},
+       {"being", "swings"}},
+      // H2 is used up at a constant rate within the first step while the
+      // pressure, falling as dP/dZ = -k / P, reaches 0 at Z 0.05: finer
+      // steps stop where it heads to 0, the cause named.
+      {"a flow taken below 0 where the pressure heads to 0",
+       [](ScriptedReactor& b, double, const double* y, double* ydot) {
+         ydot[b.species_index_of("H2")] = -6.3;
+         ydot[b.speciesCount + 1] = -1e7 / y[b.speciesCount + 1];
+       },
+       0,
+       {"the flow of H2 is -0.01 kmol/s, below 0", "the pressure heads to 0"},
+       {"takes the flow", "swings"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -570,6 +632,7 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
     std::vector<double>& x = s->x();
     feed(b, x);
     x[b.indexMap.var_INLET_Pres] = 1000.0;
+    if (c.moles > 0.0) x[b.indexMap.var_INLET_Moles] = c.moles;
     if (c.budget > 0) b.marchWork.budget = c.budget;
     b.rhs = [&](double t, const double* y, double* ydot) {
       for (int i = 0; i < b.speciesCount + 2; ++i) ydot[i] = 0.0;
@@ -589,6 +652,178 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
     EXPECT_EQ(b.reactorConfig->RK4Cell_No, 5);
     EXPECT_FALSE(b.marchWork.trialMarch);
     EXPECT_EQ(b.marchWork.budget, c.budget > 0 ? c.budget : march_budget::kRightHandSides);
+  }
+}
+
+// The scripted feed at 600 K and 1e7 Pa, and its inlet state from a march
+// of no change.
+std::vector<double> inlet_at_600K(ScriptedReactor& b, std::vector<double>& x) {
+  feed(b, x);
+  x[b.indexMap.var_INLET_Temp] = 600.0;
+  x[b.indexMap.var_INLET_Pres] = 1e7;
+  b.rhs = [&b](double, const double*, double* ydot) { std::fill(ydot, ydot + b.speciesCount + 2, 0.0); };
+  EXPECT_EQ(b.march(x.data()), 0);
+  std::vector<double> inlet(b.speciesCount + 2);
+  b.point_state(x.data(), 0, inlet.data());
+  return inlet;
+}
+
+// A march of the block's right-hand side as scripted: it completes where
+// `said` is empty, else stops with a last line that holds it.
+void expect_march(ScriptedSheet& s, const char* said) {
+  s.progress.clear();
+  testing::internal::CaptureStderr();
+  const int status = s.block->march(s.x().data());
+  testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(s.progress.empty());
+  const std::string& last = s.progress.back();
+  EXPECT_EQ(status, *said == '\0' ? 0 : 1) << last;
+  if (*said != '\0') {
+    EXPECT_NE(last.find(said), std::string::npos) << said << "\n" << last;
+  }
+}
+
+// The step over the relaxation length, z < 0, at which a classical step
+// of a linear relaxation keeps the share s of the change its start slope
+// forecasts: (R(z) - 1) / z = 1 + z / 2 + z^2 / 6 + z^3 / 24, R the step's
+// growth, rises from 0 at the stability limit -2.785 to 1 at 0.
+double relaxation_for_share(double s) {
+  double low = -2.7853, high = 0.0;
+  for (int k = 0; k < 200; ++k) {
+    const double z = 0.5 * (low + high);
+    (1.0 + z / 2.0 + z * z / 6.0 + z * z * z / 24.0 > s ? high : low) = z;
+  }
+  return 0.5 * (low + high);
+}
+
+// A Runge-Kutta step is judged by the share of its start slope's forecast
+// (the step times that slope) that its change keeps, beside each threshold.
+// T, or the flow of H2, relaxes linearly towards a level while every other
+// slope is 0: every step keeps the same share, and the forecast falls by the
+// step's growth R from one step to the next.  Every step keeps at least
+// 0.05 of a forecast of 1 K or more (from 1.5 K the forecast falls below
+// 1 K within the first interval, whose point twice as many steps confirm);
+// a forecast below 1 K, or of the flows below 1e-3 of the total flow, is
+// not judged.
+TEST_F(MarchControlTest, AStepIsJudgedByTheShareOfItsForecastItKeeps) {
+  struct Case {
+    const char* label;
+    bool flows;        // H2 relaxes, else T
+    double share;      // of each step's forecast that it keeps
+    double forecast;   // of the first step: K, or a share of the total flow
+    const char* said;  // in the stop line; "" where the march completes
+  };
+  const Case cases[] = {
+      {"every step keeps just above 0.05 of it", false, 0.055, 1.5, ""},
+      {"every step keeps just below 0.05 of it", false, 0.045, 1.5,
+       "point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from: there "
+       "T 599.932 K, P 1e+07 Pa, flow 0.8 kmol/s, the step does not follow the bed: T changes by -0.0675 K where the "
+       "slope at its start forecasts -1.5 K (the step times that slope), 0.045 of it, below the 0.05 of it that a step "
+       "following the bed keeps; the march stops at Z 1e-10 short of 0.166666667, where T 600 K"},
+      {"a forecast just below 1 K", false, 0.045, 0.99, ""},
+      {"a forecast just above 1 K", false, 0.045, 1.01,
+       "T changes by -0.0455 K where the slope at its start forecasts -1.01 K (the step times that slope), 0.045 of "
+       "it, "
+       "below the 0.05"},
+      {"flows forecast to change by just below 1e-3 of the total flow", true, 0.045, 0.99e-3, ""},
+      {"flows forecast to change by just above 1e-3 of the total flow", true, 0.045, 1.01e-3,
+       "the step does not follow the bed: the flows change by 0.045 of what the slopes at their start forecast (the "
+       "step times those slopes, 0.000808 kmol/s in all; the change projected on them), below the 0.05 of it that a "
+       "step following the bed keeps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto s = sheet(false, "ODESolverMode 0\nRK4Cell_No 5\n");
+    ScriptedReactor& b = *s->block;
+    const IndexMap& m = b.indexMap;
+    std::vector<double>& x = s->x();
+    // The level lies where the first step's forecast, the relaxation's z
+    // times the distance to it, is the one asked.
+    const std::vector<double> inlet = inlet_at_600K(b, x);
+    const double h = (x[m.var_Z[1]] - x[m.var_Z[0]]) / 5.0;
+    const double z = relaxation_for_share(c.share);
+    const int quantity = c.flows ? b.species_index_of("H2") : b.speciesCount;
+    const double level = inlet[quantity] - (c.flows ? c.forecast * x[m.var_MOLES[0]] : c.forecast) / -z;
+    b.rhs = [&](double, const double* y, double* ydot) {
+      std::fill(ydot, ydot + b.speciesCount + 2, 0.0);
+      ydot[quantity] = z / h * (y[quantity] - level);
+    };
+    expect_march(*s, c.said);
+  }
+}
+
+// A point whose interval holds a step that departs from its forecast by
+// more than 0.1 of it stands only where the interval, marched again in
+// twice as many steps from the point before, ends within 0.5 K and 5e-4 of
+// the total flow of it; rows beside each threshold.
+//   - T, or the flow of H2, relaxes linearly towards a level, each step
+//     keeping 0.1 of its forecast: at the first point the ends of 5 and of
+//     10 steps part by the distance to the level times R(z)^5 - R(z/2)^10,
+//     R a step's growth and z the step over the relaxation length.
+//   - T rises at a rate that grows by a share e at 0.3 of the first step:
+//     that step keeps 1 + 5e/6 of its forecast, twice as many steps end
+//     e/4 of it apart, the others follow their forecasts.  Where it keeps
+//     1.09 of it the point is not checked; 1.11 is.
+//   - A march whose budget leaves nothing beside its own steps checks no
+//     point.
+TEST_F(MarchControlTest, APointIsCheckedAgainstTwiceAsManySteps) {
+  struct Case {
+    const char* label;
+    int quantity;      // 0: T relaxes, 1: H2 relaxes, 2: T's rate grows at 0.3 of the first step
+    double gap;        // of the ends at the first point (K, or a share of the total flow); the share for 2
+    long long budget;  // 0: the march's own
+    const char* said;  // in the stop line; "" where the march completes
+  };
+  const Case cases[] = {
+      {"T's ends just within 0.5 K", 0, 0.49, 0, ""},
+      {"T's ends just beyond 0.5 K", 0, 0.51, 0,
+       "point [0,1]: the Runge-Kutta steps from Z 1e-10 to 0.166666667, RK4Cell_No 5, hand over a point that twice as "
+       "many steps do not confirm: there T 598.23 K, P 1e+07 Pa, flow 0.8 kmol/s, twice as many steps from the point "
+       "before end at T 597.72 K, 0.51 K from it, beyond the 0.5 K within which they confirm a point; the march stops "
+       "at Z 1e-10 short of 0.166666667, where T 600 K"},
+      {"the flows' ends just within 5e-4 of the total flow", 1, 0.99, 0, ""},
+      {"the flows' ends just beyond it", 1, 1.01, 0,
+       "0.000505 of the total flow, beyond the 0.0005 of the total flow within which they confirm a point"},
+      {"a step that keeps 1.09 of its forecast", 2, 1.09, 0, ""},
+      {"a step that keeps 1.11 of its forecast", 2, 1.11, 0,
+       "there T 1017.21 K, P 1e+07 Pa, flow 0.8 kmol/s, twice as many steps from the point before end at T 1014.77 K, "
+       "2.44 K from it, beyond the 0.5 K"},
+      {"a step that keeps 1.11 of its forecast, and no budget to spare", 2, 1.11, 120, ""},
+  };
+  auto growth = [](double z) { return 1.0 + z + z * z / 2.0 + z * z * z / 6.0 + z * z * z * z / 24.0; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto s = sheet(false, "ODESolverMode 0\nRK4Cell_No 5\n");
+    ScriptedReactor& b = *s->block;
+    const IndexMap& m = b.indexMap;
+    std::vector<double>& x = s->x();
+    const std::vector<double> inlet = inlet_at_600K(b, x);
+    const double z0 = x[m.var_Z[0]], h = (x[m.var_Z[1]] - z0) / 5.0, total = x[m.var_MOLES[0]];
+    const int quantity = c.quantity == 1 ? b.species_index_of("H2") : b.speciesCount;
+    if (c.quantity == 2) {
+      // A forecast of 74 K a step, growing by e = 6 (share - 1) / 5.
+      const double rate = 74.0 / h, e = 6.0 * (c.gap - 1.0) / 5.0;
+      b.rhs = [&, rate, e](double t, const double*, double* ydot) {
+        std::fill(ydot, ydot + b.speciesCount + 2, 0.0);
+        ydot[b.speciesCount] = t < z0 + 0.3 * h ? rate : rate * (1.0 + e);
+      };
+    } else {
+      const double z = relaxation_for_share(0.1);
+      const double apart = std::pow(growth(z), 5) - std::pow(growth(z / 2.0), 10);
+      // The distance to the level whose ends part by the gap asked: for the
+      // flows, a share of the total flow at the point, which loses the
+      // change of H2 over the interval.
+      const double allowed = 5e-4 * c.gap;
+      const double distance =
+          c.quantity == 0 ? c.gap / apart : allowed * total / (apart + allowed * (1.0 - std::pow(growth(z), 5)));
+      const double level = inlet[quantity] - distance;
+      b.rhs = [&, z, h, level](double, const double* y, double* ydot) {
+        std::fill(ydot, ydot + b.speciesCount + 2, 0.0);
+        ydot[quantity] = z / h * (y[quantity] - level);
+      };
+    }
+    if (c.budget > 0) b.marchWork.budget = c.budget;
+    expect_march(*s, c.said);
   }
 }
 

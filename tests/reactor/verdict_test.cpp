@@ -102,6 +102,60 @@ TEST_F(Verdict, ASolveAfterAnInputChangedComparesWithTheMarchOfTheSameInputsOnly
   EXPECT_TRUE(heard_of(kApart));
 }
 
+// The temperatures' warning after a march of Runge-Kutta steps names, point
+// by point, what parts the solution from the march.  At lgA -1.9 the
+// solution parts from a march of two steps an interval (0.05 K from the
+// integrator's) at point [1,1] alone, where the integrator's march parts
+// from it as well: the grid.  With the march's record of its last point
+// shifted by 6 K (no march of Runge-Kutta steps that completes parts from
+// the integrator's so on the beds measured), the solution parts from it
+// there too, where the integrator's march lies close to the solution: the
+// steps.  At lgA -3.5 the solution keeps within 5 K of the integrator's
+// march at every point, and the steps alone are named.
+struct GapWarningRow {
+  double lgA;
+  const char* said;
+};
+class GapWarning : public Verdict, public ::testing::WithParamInterface<GapWarningRow> {};
+void PrintTo(const GapWarningRow& row, std::ostream* out) { *out << "lgA " << row.lgA; }
+
+TEST_P(GapWarning, NamesTheStepsAndTheGridEachWhereItIsTheCause) {
+  const GapWarningRow& row = GetParam();
+  write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\nODESolverMode 0\nRK4Cell_No 2\n"));
+  build(bed_case(row.lgA));
+  ASSERT_TRUE(sheet.initial_values());
+  auto* block = dynamic_cast<KZEORXR*>(sheet.slot(sheet.find_block("RXR")).impl);
+  ASSERT_NE(block, nullptr);
+  block->marchTemperatures.back() += 6.0;
+  ASSERT_TRUE(solve().converged());
+  std::string warning;
+  for (const std::string& line : heard)
+    if (line.rfind(kApart, 0) == 0) warning = line;
+  EXPECT_EQ(warning, row.said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GapWarning,
+    ::testing::Values(
+        GapWarningRow{
+            -1.9,
+            "warning: the solution's temperature parts from the march's at point [2,2] (Z 1): 780.24 K against 786.89 "
+            "K "
+            "(2 of 9 points more than 5 K apart); the march took Runge-Kutta steps (RK4Cell_No 2), and the "
+            "integrator's march of the same inputs lies within 5 K of the solution, or more than 5 K from the march, "
+            "at point [2,2] (0.64 K from the solution, 6.02 K from the march): the steps part them there; march with "
+            "the integrator (ODESolverMode 1); at point [1,1] (5.39 K from the solution) it lies more than 5 K from "
+            "the solution as well: the grid of 3 zones of 3 points is likely too coarse for this bed: raise "
+            "Spline_Order (now 2; points a zone less one) or Spline_No (now 3; zones) in KZRXRCfg.dat"},
+        GapWarningRow{-3.5,
+                      "warning: the solution's temperature parts from the march's at point [2,2] (Z 1): 648.39 K "
+                      "against 654.39 K "
+                      "(1 of 9 points more than 5 K apart); the march took Runge-Kutta steps (RK4Cell_No 2), and the "
+                      "integrator's march of the same inputs lies within 5 K of the solution at every point (0.00 K at "
+                      "most): the "
+                      "steps, not the grid, part them; march with the integrator (ODESolverMode 1)"}),
+    [](const auto& info) { return info.param.lgA < -2 ? "stepsAlone" : "stepsAndGrid"; });
+
 // Factors too large for the memory allowed, and a solve that ran out of
 // memory: the host refuses the system, and each reactor of the flowsheet
 // names its grid, the settings that size it and its own unknowns, not the
@@ -170,6 +224,7 @@ struct JudgedStop {
   const char* lies;   // the block holding the largest correction
   const char* heard;  // the start of the one line the reactor says; "" for none
   const char* settings = "";  // added to the settings file: the march's mode
+  double shifted = 0.0;       // K added to the march's record of the last point
 };
 
 const JudgedStop kJudgedStops[] = {
@@ -177,15 +232,19 @@ const JudgedStop kJudgedStops[] = {
      "warning: no solution was found near the march, whose temperatures span 644.0 to "},
     {"damping floor in another block", -1, kolv::NewtonStop::DampingFloor, "PAR", ""},
     {"damping floor in the reactor, a bed warmed by 4.4 K", -3.5, kolv::NewtonStop::DampingFloor, "RXR", ""},
-    // At lgA -1.9 a march of one Runge-Kutta step an interval parts from
-    // the integrator's march of the same bed by 6.96 K, one of two steps by
-    // 0.05 K: the steps are named where they part it by more than
-    // kMarchGapKelvin, the grid otherwise.
-    {"damping floor after Runge-Kutta steps 7 K off the integrator's march", -1.9, kolv::NewtonStop::DampingFloor,
-     "RXR",
-     "warning: no solution was found near the march, which took Runge-Kutta steps (RK4Cell_No 1) and parts from the "
-     "integrator's march of the same inputs by up to 6.96 K",
-     "ODESolverMode 0\nRK4Cell_No 1\n"},
+    // At lgA -1.9 a march of two Runge-Kutta steps an interval lies 0.05 K
+    // from the integrator's march of the same bed (one of one step, 6.96 K
+    // off, is stopped where twice as many steps do not confirm its points):
+    // the steps are named where they part from it by more than
+    // kMarchGapKelvin, the grid otherwise.  No march of Runge-Kutta steps
+    // that completes parts from the integrator's by that much on the beds
+    // measured, so that the row shifts the march's record of its last point
+    // by 7 K.
+    {"damping floor after a record of Runge-Kutta steps 7 K off the integrator's march", -1.9,
+     kolv::NewtonStop::DampingFloor, "RXR",
+     "warning: no solution was found near the march, which took Runge-Kutta steps (RK4Cell_No 2) and parts from the "
+     "integrator's march of the same inputs by up to 7.0",
+     "ODESolverMode 0\nRK4Cell_No 2\n", 7.0},
     {"damping floor after Runge-Kutta steps 0.05 K off it", -1.9, kolv::NewtonStop::DampingFloor, "RXR",
      "warning: no solution was found near the march, whose temperatures span 644.0 to ",
      "ODESolverMode 0\nRK4Cell_No 2\n"},
@@ -203,8 +262,9 @@ TEST_P(JudgedStops, NameTheGridOnlyForAFloorInTheBlockOnABedTheMarchWarmsStrongl
   build(bed_case(row.lgA));
   ASSERT_TRUE(sheet.initial_values());
   const int reactor = sheet.find_block("RXR");
-  const auto* block = dynamic_cast<const KZEORXR*>(sheet.slot(reactor).impl);
+  auto* block = dynamic_cast<KZEORXR*>(sheet.slot(reactor).impl);
   ASSERT_NE(block, nullptr);
+  if (row.shifted != 0.0) block->marchTemperatures.back() += row.shifted;
   const auto [low, high] = std::minmax_element(block->marchTemperatures.begin(), block->marchTemperatures.end());
   ASSERT_NE(low, block->marchTemperatures.end());
   // The beds the rows are meant for: one the march warms by far more than
@@ -238,6 +298,80 @@ std::string judged_stop_name(const ::testing::TestParamInfo<JudgedStop>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, JudgedStops, ::testing::ValuesIn(kJudgedStops), judged_stop_name);
+
+// Which cause the temperatures' warning names at each point where the
+// solution parts from a march of Runge-Kutta steps by more than
+// kMarchGapKelvin: the steps where the integrator's march of the same
+// inputs lies within it of the solution, or parts from the march by more;
+// the grid where the integrator's march lies beyond it as well; both where
+// both hold.  Rows beside each comparison; temperatures of four points, the
+// first of which no row parts.
+TEST(GapCauses, EachPointNamesWhatPartsTheSolutionFromTheMarch) {
+  struct Case {
+    const char* label;
+    std::vector<double> solution, march, integrator;
+    std::vector<int> apart, steps, grid;
+  };
+  const Case cases[] = {
+      {"the integrator's march 4.99 K from the solution",
+       {700, 710, 720, 730},
+       {700, 715.01, 720, 730},
+       {700, 714.99, 720, 730},
+       {1},
+       {1},
+       {}},
+      {"the integrator's march 5.03 K from the solution, 0.1 K from the march",
+       {700, 710, 720, 730},
+       {700, 715.13, 720, 730},
+       {700, 715.03, 720, 730},
+       {1},
+       {},
+       {1}},
+      {"the integrator's march 5.03 K from the solution, 5.01 K from the march",
+       {700, 710, 720, 730},
+       {700, 720.04, 720, 730},
+       {700, 715.03, 720, 730},
+       {1},
+       {1},
+       {1}},
+      {"the integrator's march 5.03 K from the solution, 4.99 K from the march",
+       {700, 710, 720, 730},
+       {700, 720.02, 720, 730},
+       {700, 715.03, 720, 730},
+       {1},
+       {},
+       {1}},
+      {"the march 4.99 K from the solution",
+       {700, 710, 720, 730},
+       {700, 714.99, 720, 730},
+       {700, 730, 720, 730},
+       {},
+       {},
+       {}},
+      {"steps at one point, the grid at another",
+       {700, 749.32, 720, 760},
+       {700, 743.74, 720, 754},
+       {700, 749.50, 720, 749.55},
+       {1, 3},
+       {1},
+       {3}},
+      {"no integrator's march", {700, 710, 720, 730}, {700, 716, 720, 730}, {}, {1}, {}, {1}},
+      {"a solution that is no number",
+       {700, std::nan(""), 720, 730},
+       {700, 710, 720, 730},
+       {700, 710, 720, 730},
+       {1},
+       {},
+       {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const verdict::GapCauses g = verdict::gap_causes(c.solution, c.march, c.integrator);
+    EXPECT_EQ(g.apart, c.apart);
+    EXPECT_EQ(g.steps, c.steps);
+    EXPECT_EQ(g.grid, c.grid);
+  }
+}
 
 // The digest of the march's inputs moves with every fixed variable of the
 // block, each changed by one double, and with none of the calculated ones:
