@@ -42,6 +42,13 @@ class MarchKept {
   int mode_, steps_;
 };
 
+// The intervals of the march, each of RK4Cell_No steps of four
+// right-hand sides.
+long long intervals(const KZEORXR& block) {
+  const IndexMap& m = block.indexMap;
+  return std::max(1LL, static_cast<long long>(m.zoneCount) * (m.pointsPerZone - 1));
+}
+
 }  // namespace
 
 Outcome run(KZEORXR& block, const double* x, int subSteps, long long work, const MarchWork::TrialShown& shown) {
@@ -107,11 +114,8 @@ Parting parting(const KZEORXR& block, const Outcome& a, const Outcome& b) {
 
 Plan plan(const KZEORXR& block, int pt, long long firstSteps, long long mostSteps, bool integrator) {
   Plan p;
-  const IndexMap& m = block.indexMap;
-  // Four right-hand sides a step, RK4Cell_No steps an interval.
-  const long long intervals = std::max(1LL, static_cast<long long>(m.zoneCount) * (m.pointsPerZone - 1));
   for (long long steps = firstSteps; steps > 0 && steps <= mostSteps; steps *= 2) {
-    const long long need = 4 * steps * intervals;
+    const long long need = 4 * steps * intervals(block);
     if (p.countWork + need > kMostCountWork || steps > std::numeric_limits<int>::max()) break;
     p.countWork += need;
     p.counts.push_back(steps);
@@ -130,7 +134,7 @@ Plan plan(const KZEORXR& block, int pt, long long firstSteps, long long mostStep
                       p.counts.back(), p.countWork);
   if (integrator)
     which += formatted("%sthe integrator's, within %lld", which.empty() ? "" : ", and ", p.integratorWork);
-  const GridPoint g = m.point(pt);
+  const GridPoint g = block.indexMap.point(pt);
   p.announcement = formatted(
       "point [%d,%d]: a Runge-Kutta step leaves the states the march goes on from; checking the advice by marches of "
       "the whole bed, within %lld right-hand sides: %s",
@@ -141,11 +145,9 @@ Plan plan(const KZEORXR& block, int pt, long long firstSteps, long long mostStep
 Advice advise(KZEORXR& block, const double* x, const Plan& plan) {
   Advice a;
   MarchWork::TrialShown shown = plan.shown;
-  const IndexMap& m = block.indexMap;
-  const long long intervals = std::max(1LL, static_cast<long long>(m.zoneCount) * (m.pointsPerZone - 1));
   Outcome coarser;
   for (long long steps : plan.counts) {
-    Outcome finer = run(block, x, static_cast<int>(steps), 4 * steps * intervals, shown);
+    Outcome finer = run(block, x, static_cast<int>(steps), 4 * steps * intervals(block), shown);
     shown.before += finer.work;
     a.triedUpTo = steps;
     if (coarser.completed && finer.completed && parting(block, coarser, finer).most <= 1.0) {

@@ -1,7 +1,8 @@
 // Trial marches: the block's own march from the inlet, run again on a copy
 // of the host's values with another march mode or RK4Cell_No and a budget
-// of its own, saying nothing, so that a stop line's advice rests on a march
-// that followed it.  A trial gives back everything the march under way
+// of its own, saying nothing but the progress lines of trials announced
+// at a stop, so that a stop line's advice rests on a march that followed
+// it.  A trial gives back everything the march under way
 // keeps (its work, its counters, its settings) as they were, however it
 // ends; the host's values are not touched.
 #pragma once
