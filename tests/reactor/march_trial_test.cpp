@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "march_support.h"
 #include "ode/lsoda_state.h"
+#include "reactor/march/trial.h"
 #include "scripted_march.h"
 
 namespace {
@@ -234,6 +236,46 @@ TEST_F(MarchTrialTest, ATrialWithoutTheIntegratorsMemorySaysSo) {
                   row.before, n, n * (n + 1.0) * 8.0 / 1e6);
     ASSERT_FALSE(m.lines().empty());
     EXPECT_TRUE(ends_with(m.lines().back(), memory)) << m.lines().back();
+  }
+}
+
+// An announced trial says how far it got as the march does, every 250,000
+// right-hand sides of the trials' work together: the integrator's march
+// of a light feed at 1e-20 kmol/s on the network of five carbons (the
+// block's own right-hand side), which crawls in its first interval, after
+// trials that took 200,000 says so at 50,000 of its own, and not where the
+// trials were not announced.
+TEST_F(MarchTrialTest, AnAnnouncedTrialSaysHowFarItGot) {
+  const struct {
+    const char* label;
+    MarchWork::TrialShown shown;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"announced",
+       {1, 200'000, 260'000},
+       {"point [0,1]: checking the advice: the integrator's march under way at Z 1e-10 of the interval from 1e-10 to "
+        "0.166667, T ",
+        " K; 250000 right-hand sides spent of the checking marches' bound of 260000"}},
+      {"not announced", {-1, 200'000, 260'000}, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    auto s = sheet(false, "MaxCarbon 5\nMinLumpCarbon 19\nLumpCarbonInterval 4\nODESolverMode 0\n");
+    ScriptedReactor& b = *s->block;
+    std::vector<double>& x = s->x();
+    marchtest::set_mild(b, x, 2.0);
+    for (int i = 0; i < b.molecularCount; ++i) x[b.indexMap.var_INLET[i]] = 0.0;
+    for (const auto& [name, fraction] :
+         {std::pair<const char*, double>{"H2", 0.9}, {"NP_C5", 0.04}, {"ET1_C4", 0.03}, {"LE_C4", 0.03}})
+      x[b.indexMap.var_INLET[b.species_index_of(name)]] = fraction;
+    x[b.indexMap.var_INLET_Moles] = 1e-20;
+    const marchtrial::Outcome o = marchtrial::run(b, x.data(), 0, 60'000, row.shown);
+    EXPECT_FALSE(o.completed);
+    ASSERT_EQ(s->progress.size(), row.lines.empty() ? 0u : 1u);
+    if (!row.lines.empty()) {
+      EXPECT_EQ(s->progress.front().rfind(row.lines.front(), 0), 0u) << s->progress.front();
+      EXPECT_TRUE(ends_with(s->progress.front(), row.lines.back())) << s->progress.front();
+    }
   }
 }
 
