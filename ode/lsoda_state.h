@@ -7,6 +7,7 @@
 // 1; element 0 exists and is not used.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -220,6 +221,10 @@ inline bool evaluations_spent(const LsodaState& s) {
 // Multiplies the Nordsieck history by the Pascal triangle matrix (predict
 // = true) or by its inverse (predict = false), in place.
 void shift_history(const LsodaState& s, bool predict);
+
+// Writes one of the integrator's diagnostic lines to stream (stderr or
+// stdout), unless an lsodapack::Quiet lives.
+void say(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Test hook: makes the count-th allocation of the following fresh starts
 // fail (1 for the first array of a start); 0, the default, lets all

@@ -112,6 +112,19 @@ class lsodapack {
   // A count below 1 names no bound.
   void limit_next_call(long long count);
 
+  // While an object of this type lives, the integrator writes none of its
+  // own diagnostic lines (on stderr or stdout); what it computes and
+  // answers is the same.  Like the working state, this holds for the whole
+  // process; objects nest, and the lines come back when the last one ends,
+  // however its scope is left.
+  class Quiet {
+   public:
+    Quiet();
+    ~Quiet();
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+  };
+
  protected:
   // Not virtual: the object holds nothing, so its destruction releases
   // nothing but the work arrays kept for it (keep_work); others outlive it

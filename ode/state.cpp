@@ -1,6 +1,7 @@
 // The integrator object, its process-wide working state, the active
-// components named for the next fresh start and the bound on the work of
-// the next call.
+// components named for the next fresh start, the bound on the work of the
+// next call and the silence of its diagnostic lines.
+#include <cstdarg>
 #include <new>
 
 #include "ode/lsoda_state.h"
@@ -27,9 +28,24 @@ void shift_history(const LsodaState& s, bool predict) {
     }
   }
 }
+namespace {
+// The lsodapack::Quiet objects alive.
+int quietScopes = 0;
+}  // namespace
+
+void say(std::FILE* stream, const char* format, ...) {
+  if (quietScopes > 0) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stream, format, args);
+  va_end(args);
+}
 }  // namespace kz
 
 using kz::lsodaState;
+
+lsodapack::Quiet::Quiet() { ++kz::quietScopes; }
+lsodapack::Quiet::~Quiet() { --kz::quietScopes; }
 
 lsodapack::lsodapack() {
   static const double kAdamsStepLimits[13] = {0,   0.5, 0.575, 0.55,  0.45, 0.35, 0.25,

@@ -43,6 +43,7 @@
 
 #include "ode/lsoda_state.h"
 #include "reactor/kzeorxr.h"
+#include "reactor/march/trial.h"
 
 namespace interval {
 
@@ -174,7 +175,11 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
 // sides spent of the budget.  Counted, never timed: the same lines come
 // from run to run.
 void KZEORXR::report_progress(double t, const double* y) {
-  if (marchWork.trialMarch) return;
+  if (marchWork.trialMarch) {
+    const std::string line = marchtrial::progress_line(*this, t, y);
+    if (!line.empty()) report("%s", line.c_str());
+    return;
+  }
   const MarchWork::UnderWay& u = marchWork.underWay;
   const GridPoint g = indexMap.point(u.pt);
   report(

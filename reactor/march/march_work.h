@@ -176,11 +176,22 @@ struct MarchWork {
   std::vector<int> moving;
   // Set by every interval integration.
   IntervalStop stop;
-  // The march's budget of right-hand sides.
+  // The march's budget of right-hand sides, and the work the integrator's
+  // trial march behind a Runge-Kutta stop line may take within it (0:
+  // marchtrial::kMostIntegratorWork) unless a caller sets another.
   long long budget = march_budget::kRightHandSides;
+  long long integratorTrialWork = 0;
   // A trial march (marchtrial::run): it says nothing, and a step or an
-  // interval that fails ends it without a stop line or a replay.
+  // interval that fails ends it without a stop line or a replay.  The
+  // trials behind a stop line that were announced say how far they got as
+  // the march does (trialShown: the point of the stop, -1 when they say
+  // nothing; the trials' work before this one, which its progress lines
+  // count on from, and their bound together).
   bool trialMarch = false;
+  struct TrialShown {
+    int pt = -1;
+    long long before = 0, bound = 0;
+  } trialShown;
   // The interval of the march under way in the integrator: the point it
   // leads to (-1 when none) and its ends.
   struct UnderWay {

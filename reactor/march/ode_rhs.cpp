@@ -125,7 +125,8 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   ++marchCounters.rhsCalls;
   size_march_work();
   MarchWork& w = marchWork;
-  if (w.underWay.pt >= 0 && marchCounters.rhsCalls % march_budget::kProgressEvery == 0) report_progress(t, y);
+  if (w.underWay.pt >= 0 && (marchCounters.rhsCalls + w.trialShown.before) % march_budget::kProgressEvery == 0)
+    report_progress(t, y);
   const auto* x = static_cast<const double*>(data);
   if (w.constantsFrom != x) load_rhs_constants(x);
 

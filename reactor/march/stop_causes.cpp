@@ -192,8 +192,20 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
                       "them (the march's budget is %lld)",
                       a.integratorWork, block.marchWork.budget)
           : std::string();
-  const std::string withIntegrator =
-      a.integratorMarches ? ": march with the integrator (ODESolverMode 1), whose march crosses the bed" : unfinished;
+  // A trial that could not have the integrator's work arrays says so as the
+  // march's own stop does.
+  const double n = a.integratorOutOfMemory;
+  const std::string noMemory =
+      a.integratorOutOfMemory > 0
+          ? formatted(
+                "the integrator's march of the bed, tried, ran out of memory: the integrator could not have its work "
+                "arrays for %d equations, whose iteration matrix alone takes some %.0f MB",
+                a.integratorOutOfMemory, n * (n + 1.0) * sizeof(double) / 1e6)
+          : std::string();
+  std::string withIntegrator = unfinished;
+  if (a.integratorMarches)
+    withIntegrator = ": march with the integrator (ODESolverMode 1), whose march crosses the bed";
+  if (!noMemory.empty()) withIntegrator = ": " + noMemory;
   if (r.crossing > 0) {
     std::string line = steps + formatted(
                                    "leaves the states the march goes on from, while %lld steps over the rest of the "
@@ -201,13 +213,15 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
                                    "within the march's tolerances: the steps are too few for this bed",
                                    r.crossingCount, r.crossingFactor);
     if (a.steps > 0)
-      return line + formatted(
-                        "; a march of RK4Cell_No %lld crosses the bed and ends where one of twice as many steps does "
-                        "at every point, within those tolerances: raise RK4Cell_No to %lld%s",
-                        a.steps, a.steps,
-                        a.integratorMarches ? " or march with the integrator (ODESolverMode 1), whose march crosses "
-                                              "the bed as well"
-                                            : "");
+      return line +
+             formatted(
+                 "; a march of RK4Cell_No %lld crosses the bed and ends where one of twice as many steps does "
+                 "at every point, within those tolerances: raise RK4Cell_No to %lld%s",
+                 a.steps, a.steps,
+                 a.integratorMarches ? " or march with the integrator (ODESolverMode 1), whose march crosses "
+                                       "the bed as well"
+                                     : "") +
+             (noMemory.empty() ? "" : "; " + noMemory);
     return line + formatted(
                       ", yet no march of RK4Cell_No %lld up to %lld, the finest the trials' work allows, crosses the bed "
                       "and ends where one of twice as many steps does%s",
@@ -260,6 +274,10 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
   }
   if (!withIntegrator.empty()) return steps + "leaves the states the march goes on from" + finer + withIntegrator;
   return std::string();
+}
+
+bool integrator_answer_counts(const RungeKuttaReplay& r, bool pressureGoes) {
+  return !(pressureGoes && r.crossed == 0);
 }
 
 }  // namespace stopcauses

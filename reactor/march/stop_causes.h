@@ -70,10 +70,17 @@ std::string capacity_clause(const KZEORXR& block, const double* x, double C);
 //     was beyond the method's stability limit for a falling flow, or the
 //     flow it took below 0 with the step's length against that flow's
 //     use-up length where it fell;
-// each with the integrator where its trial march crossed the bed, or with
+// each with the integrator where its trial march crossed the bed, with
 // the work its trial spent unfinished where that is less than the march's
-// budget; "" where there is nothing to say.
+// budget, or with the memory its trial could not have; "" where there is
+// nothing to say.
 std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& replay, const marchtrial::Advice& advice,
                                bool pressureGoes);
+
+// Whether the integrator's trial march can change what runge_kutta_clause
+// says: not where finer steps cross nothing and stop where the pressure
+// heads to 0 (pressureGoes), the bed's pressure drop taking up its inlet
+// pressure, which the integrator's march meets as well.
+bool integrator_answer_counts(const RungeKuttaReplay& replay, bool pressureGoes);
 
 }  // namespace stopcauses

@@ -207,7 +207,8 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
 // that cause itself), for the state where finer steps from there stopped,
 // or the march's own where they got no further; or the finer steps that
 // cross the interval (runge_kutta_replay); and the advice that trial
-// marches of the whole bed bear out (marchtrial::advise,
+// marches of the whole bed bear out (marchtrial::plan, whose line comes
+// first where they may take long; marchtrial::advise;
 // stopcauses::runge_kutta_clause).
 void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, double from, double h, StepLeft where,
                                       int stepsToGo, StateFault fault) {
@@ -282,8 +283,12 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
     line += interval_stop_cause(x, pt, y.data(), at, false, &pressureGoes);
   }
   // Marches of the whole bed, in finer steps from the count that crossed
-  // the interval on, and with the integrator: the advice rests on them.
-  const marchtrial::Advice advice = marchtrial::advise(*this, x, replay.crossing, replay.mostSteps);
+  // the interval on, and with the integrator where its answer can change
+  // the line: the advice rests on them.
+  const marchtrial::Plan plan = marchtrial::plan(*this, pt, replay.crossing, replay.mostSteps,
+                                                 stopcauses::integrator_answer_counts(replay, pressureGoes));
+  if (!plan.announcement.empty()) report("%s", plan.announcement.c_str());
+  const marchtrial::Advice advice = marchtrial::advise(*this, x, plan);
   line += stopcauses::runge_kutta_clause(*this, replay, advice, pressureGoes);
   report("%s", line.c_str());
 }

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "reactor/kzeorxr.h"
+#include "shell/strings.h"
 
 namespace marchtrial {
 
@@ -40,25 +42,49 @@ class MarchKept {
   int mode_, steps_;
 };
 
+// The intervals of the march, each of RK4Cell_No steps of four
+// right-hand sides.
+long long intervals(const KZEORXR& block) {
+  const IndexMap& m = block.indexMap;
+  return std::max(1LL, static_cast<long long>(m.zoneCount) * (m.pointsPerZone - 1));
+}
+
 }  // namespace
 
-Outcome run(KZEORXR& block, const double* x, int subSteps, long long work) {
+Outcome run(KZEORXR& block, const double* x, int subSteps, long long work, const MarchWork::TrialShown& shown) {
   const MarchKept kept(block);
+  const lsodapack::Quiet quiet;
   // The block's own variables, the last at vstart() + nvar - 1, are all
   // the march reads and writes.
   std::vector<double> values(x, x + block.vstart() + block.indexMap.nvar);
   block.reactorConfig->ODESolverMode = subSteps > 0 ? 0 : 1;
   block.reactorConfig->RK4Cell_No = subSteps > 0 ? subSteps : block.reactorConfig->RK4Cell_No;
   block.marchWork.trialMarch = true;
+  block.marchWork.trialShown = shown;
   block.marchWork.budget = work;
   Outcome o;
   o.completed = block.march(values.data()) == 0;
   o.work = block.marchCounters.rhsCalls;
+  if (block.marchWork.stop.outOfMemory) o.outOfMemory = block.marchWork.stop.equations;
   const int n = block.speciesCount + 2;
   o.points.assign(static_cast<std::size_t>(block.marchCounters.points) * n, 0.0);
   for (int pt = 0; pt < block.marchCounters.points; ++pt)
     block.point_state(values.data(), pt, o.points.data() + static_cast<std::size_t>(pt) * n);
   return o;
+}
+
+std::string progress_line(const KZEORXR& block, double t, const double* y) {
+  const MarchWork& w = block.marchWork;
+  if (w.trialShown.pt < 0) return std::string();
+  const GridPoint g = block.indexMap.point(w.trialShown.pt);
+  const std::string which = block.reactorConfig->ODESolverMode == 0
+                                ? formatted("the march of RK4Cell_No %d", block.reactorConfig->RK4Cell_No)
+                                : std::string("the integrator's march");
+  return formatted(
+      "point [%d,%d]: checking the advice: %s under way at Z %.6g of the interval from %.6g to %.6g, T %.6g K; %lld "
+      "right-hand sides spent of the checking marches' bound of %lld",
+      g.zone, g.j, which.c_str(), t, w.underWay.from, w.underWay.to, y[block.speciesCount],
+      w.trialShown.before + block.marchCounters.rhsCalls, w.trialShown.bound);
 }
 
 Parting parting(const KZEORXR& block, const Outcome& a, const Outcome& b) {
@@ -86,18 +112,43 @@ Parting parting(const KZEORXR& block, const Outcome& a, const Outcome& b) {
   return p;
 }
 
-Advice advise(KZEORXR& block, const double* x, long long firstSteps, long long mostSteps) {
-  Advice a;
-  const IndexMap& m = block.indexMap;
-  // Four right-hand sides a step, RK4Cell_No steps an interval.
-  const long long intervals = std::max(1LL, static_cast<long long>(m.zoneCount) * (m.pointsPerZone - 1));
-  long long work = 0;
-  Outcome coarser;
+Plan plan(const KZEORXR& block, int pt, long long firstSteps, long long mostSteps, bool integrator) {
+  Plan p;
   for (long long steps = firstSteps; steps > 0 && steps <= mostSteps; steps *= 2) {
-    const long long need = 4 * steps * intervals;
-    if (work + need > kMostCountWork || steps > std::numeric_limits<int>::max()) break;
-    work += need;
-    Outcome finer = run(block, x, static_cast<int>(steps), need);
+    const long long need = 4 * steps * intervals(block);
+    if (p.countWork + need > kMostCountWork || steps > std::numeric_limits<int>::max()) break;
+    p.countWork += need;
+    p.counts.push_back(steps);
+  }
+  const MarchWork& w = block.marchWork;
+  if (integrator)
+    p.integratorWork = std::min(w.integratorTrialWork > 0 ? w.integratorTrialWork : kMostIntegratorWork, w.budget);
+  const long long bound = p.countWork + p.integratorWork;
+  if (bound <= kAnnouncedWork) return p;
+  p.shown = {pt, 0, bound};
+  std::string which;
+  if (p.counts.size() == 1)
+    which = formatted("RK4Cell_No %lld, within %lld", p.counts.front(), p.countWork);
+  else if (!p.counts.empty())
+    which = formatted("RK4Cell_No %lld to %lld, twice as many each time, within %lld together", p.counts.front(),
+                      p.counts.back(), p.countWork);
+  if (integrator)
+    which += formatted("%sthe integrator's, within %lld", which.empty() ? "" : ", and ", p.integratorWork);
+  const GridPoint g = block.indexMap.point(pt);
+  p.announcement = formatted(
+      "point [%d,%d]: a Runge-Kutta step leaves the states the march goes on from; checking the advice by marches of "
+      "the whole bed, within %lld right-hand sides: %s",
+      g.zone, g.j, bound, which.c_str());
+  return p;
+}
+
+Advice advise(KZEORXR& block, const double* x, const Plan& plan) {
+  Advice a;
+  MarchWork::TrialShown shown = plan.shown;
+  Outcome coarser;
+  for (long long steps : plan.counts) {
+    Outcome finer = run(block, x, static_cast<int>(steps), 4 * steps * intervals(block), shown);
+    shown.before += finer.work;
     a.triedUpTo = steps;
     if (coarser.completed && finer.completed && parting(block, coarser, finer).most <= 1.0) {
       a.steps = steps / 2;
@@ -105,11 +156,13 @@ Advice advise(KZEORXR& block, const double* x, long long firstSteps, long long m
     }
     coarser = std::move(finer);
   }
-  a.integratorWork = std::min(kMostIntegratorWork, block.marchWork.budget);
-  const Outcome integrator = run(block, x, 0, a.integratorWork);
-  a.integratorMarches = integrator.completed;
+  if (plan.integratorWork <= 0) return a;
+  a.integratorWork = plan.integratorWork;
+  const Outcome trial = run(block, x, 0, a.integratorWork, shown);
+  a.integratorMarches = trial.completed;
+  a.integratorOutOfMemory = trial.outOfMemory;
   a.integratorUnfinished =
-      !integrator.completed && integrator.work >= a.integratorWork && a.integratorWork < block.marchWork.budget;
+      !trial.completed && trial.work >= a.integratorWork && a.integratorWork < block.marchWork.budget;
   return a;
 }
 

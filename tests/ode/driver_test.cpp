@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ode_support.h"
@@ -340,6 +343,50 @@ TEST(DriverInput, FailedAllocationReleasesEverything) {
     EXPECT_EQ(c.istate, 2);
     EXPECT_NEAR(c.y[2], 3.0 * std::exp(-2.0), 1e-7);
   }
+}
+
+// While a Quiet lives the integrator writes none of its lines, on either
+// stream, and answers as ever; nested ones keep it quiet until the last
+// ends, and the lines come back once it has, also when an exception ended
+// its scope.
+TEST(DriverQuiet, QuietScopesSilenceTheIntegratorsLines) {
+  const struct {
+    const char* label;
+    int alive;  // Quiet objects alive during the calls
+    bool said;
+  } rows[] = {{"none", 0, true}, {"one", 1, false}, {"two, nested", 2, false}};
+  auto calls = [] {
+    TestIntegrator ig(decay);
+    OdeCall illegal({1.0});
+    illegal.itask = 0;
+    illegal.run(ig);
+    OdeCall start({1.0});
+    kz::fail_ode_allocation_after(1);
+    start.run(ig);
+    kz::fail_ode_allocation_after(0);
+    return std::make_pair(illegal.istate, start.istate);
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::pair<int, int> states;
+    const Captured out = capture_streams([&] {
+      std::vector<std::unique_ptr<lsodapack::Quiet>> quiet;
+      for (int k = 0; k < row.alive; ++k) quiet.push_back(std::make_unique<lsodapack::Quiet>());
+      states = calls();
+    });
+    EXPECT_EQ(states, std::make_pair(-3, -3));
+    EXPECT_EQ(out.err, row.said ? "[lsoda] illegal itask = 0\n" : "");
+    EXPECT_EQ(out.out, row.said ? "lsoda -- insufficient memory for your problem\n" : "");
+  }
+  try {
+    const lsodapack::Quiet outer;
+    const lsodapack::Quiet inner;
+    throw std::runtime_error("left by an exception");
+  } catch (const std::runtime_error&) {
+  }
+  const Captured after = capture_streams(calls);
+  EXPECT_EQ(after.err, "[lsoda] illegal itask = 0\n");
+  EXPECT_EQ(after.out, "lsoda -- insufficient memory for your problem\n");
 }
 
 // A weight that is not greater than 0 (one that is not a number included)

@@ -13,63 +13,18 @@
 #include <limits>
 #include <memory>
 
-#include "kolv/flowsheet.h"
 #include "march_support.h"
 #include "ode/lsoda_state.h"
 #include "reactor/march/interval.h"
 #include "reactor_sheet.h"
+#include "scripted_march.h"
 
 namespace {
 
-// A reactor block whose right-hand side the test supplies (the block's own
-// when it supplies none), and which notes the right-hand sides the march
-// had taken when each integrator call began (as its first one is made).
-class ScriptedReactor : public KZEORXR {
- public:
-  ScriptedReactor(const char* name) : KZEORXR(name, 19, 4, 1, 40, 800, 18) {}
-  std::function<void(double, const double*, double*)> rhs;
-  std::vector<long long> workAtCall;
-  void ode_rhs(double t, double* y, double* ydot, void* data) override {
-    while (static_cast<int>(workAtCall.size()) < marchCounters.integratorCalls)
-      workAtCall.push_back(marchCounters.rhsCalls);
-    if (!rhs) return KZEORXR::ode_rhs(t, y, ydot, data);
-    ++marchCounters.rhsCalls;
-    rhs(t, y, ydot);
-  }
-};
-
-struct ScriptedSheet {
-  ZELFactoryLib registry;
-  kolv::Flowsheet sheet{registry};
-  ScriptedReactor* block = nullptr;
-  std::vector<std::string> progress;  // the block's lines on the host's channel
-  ScriptedSheet() {
-    registry.AddFactory(new rxtest::FactoryOf<ScriptedReactor>("SCRIPTED"));
-    block = dynamic_cast<ScriptedReactor*>(sheet.add_block("KZEORXR", "B1"));
-    sheet.set_progress([this](const ZELEOBlockImpl&, const std::string& line) { progress.push_back(line); });
-  }
-  bool said(const std::string& text) const {
-    for (const auto& line : progress)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
-  bool declare() { return sheet.layout() && sheet.declare(); }
-  std::vector<double>& x() { return sheet.storage().values; }
-};
-
-class MarchControlTest : public FreshDirTest {
- protected:
-  std::unique_ptr<ScriptedSheet> sheet(bool fragments, const std::string& extra = "") {
-    write_file("KZRXRCfg.dat", rxtest::small_config(fragments, extra));
-    auto s = std::make_unique<ScriptedSheet>();
-    EXPECT_TRUE(s->declare());
-    // The first hook said where the settings came from; the tests count
-    // the march's lines.
-    EXPECT_TRUE(s->said("settings from ./KZRXRCfg.dat"));
-    s->progress.clear();
-    return s;
-  }
-};
+using rxtest::feed;
+using rxtest::ScriptedReactor;
+using rxtest::ScriptedSheet;
+class MarchControlTest : public rxtest::ScriptedMarchTest {};
 
 // Every active flow i follows y_i' = c_i s w sin(w t), c_i = 1 + i % 3 for
 // a molecule and 0 for a fragment, so that over an interval it grows by
@@ -85,17 +40,6 @@ std::function<void(double, const double*, double*)> oscillating(const KZEORXR& b
     for (int i = 0; i < b.speciesCount + 2; ++i)
       ydot[i] = i < b.speciesCount && b.speciesActive[i] ? weight(b, i) * rate : 0.0;
   };
-}
-
-// A feed with molecules of both kinds of the fragment mode (in the
-// lumping mode the inlet lumps take over).
-void feed(const KZEORXR& b, std::vector<double>& x) {
-  const IndexMap& m = b.indexMap;
-  for (int i = 0; i < b.molecularCount; ++i) x[m.var_INLET[i]] = 0.0;
-  for (const char* name : {"H2", "A6_1_C6", "N1_C8", "A6_1_C8", "ET1_C9"})
-    for (int i = 0; i < b.molecularCount; ++i)
-      if (b.speciesNames[i] == name) x[m.var_INLET[i]] = 0.2;
-  x[m.var_INLET_Moles] = 1.0;
 }
 
 // The mild bed at every family's lgA given, fed only the fractions named.
@@ -342,7 +286,8 @@ TEST_F(MarchControlTest, APointThatIsNotFiniteEndsTheMarch) {
 // turns into no number part way into the next point, and the march stops
 // at the step before it; the integrator, whose first step takes such a
 // slope, stops with that state, naming the last point whose state was
-// finite.
+// finite.  Each holds its whole line: the integrator's trial march of the
+// Runge-Kutta bed, which stops where its slopes turn, adds nothing to it.
 TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
   struct Case {
     const char* label;
@@ -356,10 +301,13 @@ TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
       {"Runge-Kutta", "ODESolverMode 0\n", 0.45,
        "point [1,1]: a Runge-Kutta step from Z 0.433333333 to 0.466666667 leaves the states the march goes on from at "
        "its stage at Z 0.45: there T 1 K, P 1 Pa, flow nan kmol/s, the state is not finite (the total flow is not a "
-       "number); the march stops at Z 0.433333333 short of 0.5, where T 1 K, P 1 Pa, flow "},
+       "number); the march stops at Z 0.433333333 short of 0.5, where T 1 K, P 1 Pa, flow 42.9188 kmol/s; finer "
+       "steps, RK4Cell_No 5120, stop at Z 0.449967448, where T 1 K, P 1 Pa, flow 45.7016 kmol/s: NH3 changes "
+       "fastest, by 4.39 per unit of Z, its tolerance within dZ 2.54e-09"},
       {"integrator", "", -1.0,
-       ": the state is not finite there (the total flow is not a number); the last point whose state was finite is "
-       "[0,0] at Z 1e-10 (T 1 K, P 1 Pa, flow 0.8 kmol/s)"},
+       "point [0,1]: the integrator stopped at Z 1e-10 short of 0.166666667 (state -6, an error weight became 0 or "
+       "less); there T 1 K, P 1 Pa, flow nan kmol/s: the state is not finite there (the total flow is not a number); "
+       "the last point whose state was finite is [0,0] at Z 1e-10 (T 1 K, P 1 Pa, flow 0.8 kmol/s)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -379,7 +327,7 @@ TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
     EXPECT_EQ(b.march(x.data()), 1);
     testing::internal::GetCapturedStderr();
     ASSERT_FALSE(s->progress.empty());
-    EXPECT_NE(s->progress.back().find(c.said), std::string::npos) << s->progress.back();
+    EXPECT_EQ(s->progress.back(), c.said);
     EXPECT_EQ(s->progress.back().find("heads to 0"), std::string::npos) << s->progress.back();
   }
 }
@@ -398,8 +346,9 @@ TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
 // side takes as it is, and the step ends above 0, with the flows grown (by
 // -0.008 of the change forecast) or all but unchanged (0.008 of it): it
 // does not follow the bed either way.  A budget short of twice the march's
-// steps leaves no finer count to try.  The integrator's trial march gets no further on these beds: their
-// pressure heads to 0, or their total flow falls far below its absolute
+// steps leaves no finer count to try.  The integrator's trial march gets
+// no further on these beds: where the pressure heads to 0 it is not tried
+// at all, and elsewhere the total flow falls far below its absolute
 // tolerance, where no composition is controlled; no line names it.
 TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt) {
   struct Case {
@@ -420,7 +369,7 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
         "stage at Z 0.5: there T 1 K, P -291.022 Pa, flow 0.8 kmol/s, the pressure is not above 0; the march stops at "
         "Z 0.466666667 short of 0.5, where T 1 K, P 206.642 Pa, flow 0.8 kmol/s; finer steps, RK4Cell_No 10240, stop "
         "at Z 0.487483724, where T 1 K, P 0.225491 Pa, flow 0.8 kmol/s: the pressure heads to 0 ("},
-       {"RK4Cell_No to", "swings"}},
+       {"RK4Cell_No to", "swings", "integrator"}},
       {"steps just beyond the limit",
        0.0,
        2.80,
@@ -640,14 +589,18 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
     };
     testing::internal::CaptureStderr();
     EXPECT_EQ(b.march(x.data()), 1);
-    testing::internal::GetCapturedStderr();
+    // No integrator line: the march's own steps take none, and the trials'
+    // integrator says nothing.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_FALSE(s->progress.empty());
     const std::string& last = s->progress.back();
     for (const char* text : c.said) EXPECT_NE(last.find(text), std::string::npos) << text << "\n" << last;
     for (const char* text : c.unsaid) EXPECT_EQ(last.find(text), std::string::npos) << text << "\n" << last;
-    // The trial marches behind the advice said nothing and gave back the
-    // march's settings and work.
-    EXPECT_EQ(s->progress.size(), static_cast<std::size_t>(b.marchCounters.points) + 1);
+    // The trial marches behind the advice said nothing but the line that
+    // announced them where they may take long, and gave back the march's
+    // settings and work.
+    const bool announced = s->said("checking the advice by marches of the whole bed");
+    EXPECT_EQ(s->progress.size(), static_cast<std::size_t>(b.marchCounters.points) + 1 + announced);
     EXPECT_EQ(b.reactorConfig->ODESolverMode, 0);
     EXPECT_EQ(b.reactorConfig->RK4Cell_No, 5);
     EXPECT_FALSE(b.marchWork.trialMarch);
