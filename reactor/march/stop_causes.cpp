@@ -180,12 +180,25 @@ std::string capacity_clause(const KZEORXR& block, const double* x, double C) {
   return std::string();
 }
 
+StepWords step_words(StateFault fault) {
+  switch (fault) {
+    case StateFault::StrayStep:
+      return {"a Runge-Kutta step", "one step", "does not follow the bed", "follow it"};
+    case StateFault::Unconfirmed:
+      return {"the Runge-Kutta steps of an interval", "the steps of the interval",
+              "hand over a point that twice as many steps do not confirm", "cross it"};
+    default:
+      return {"a Runge-Kutta step", "one step", "leaves the states the march goes on from", "stay within them"};
+  }
+}
+
 std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, const marchtrial::Advice& a,
-                               bool pressureGoes) {
+                               bool pressureGoes, StateFault fault) {
+  const StepWords words = step_words(fault);
   const std::string steps = formatted(
       "; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No %d per interval, each of dZ %.3g, and from Z "
-      "%.6g one step ",
-      r.subSteps, r.h, r.from);
+      "%.6g %s ",
+      r.subSteps, r.h, r.from, words.steps);
   const std::string unfinished =
       a.integratorUnfinished
           ? formatted(": the integrator's march of the bed, tried within %lld right-hand sides, does not complete within "
@@ -208,10 +221,10 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
   if (!noMemory.empty()) withIntegrator = ": " + noMemory;
   if (r.crossing > 0) {
     std::string line = steps + formatted(
-                                   "leaves the states the march goes on from, while %lld steps over the rest of the "
-                                   "interval, %lld times as many, stay within them and end where twice as many do, "
-                                   "within the march's tolerances: the steps are too few for this bed",
-                                   r.crossingCount, r.crossingFactor);
+                                   "%s, while %lld steps over the rest of the interval, %lld times as many, %s and end "
+                                   "where twice as many do, within the march's tolerances: the steps are too few for "
+                                   "this bed",
+                                   words.did, r.crossingCount, r.crossingFactor, words.instead);
     if (a.steps > 0)
       return line +
              formatted(
@@ -239,10 +252,11 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
                        r.partedSteps, what.c_str(), r.partedAt, r.partedTwice);
     }
     return steps + formatted(
-                       "leaves the states the march goes on from, while %lld steps over the rest of the interval "
-                       "(RK4Cell_No %lld) stay within them%s, and up to RK4Cell_No %lld, the finest the march's "
-                       "budget and the replay's work allow, no count below it ends where twice as many do%s",
-                       r.crossedCount, r.crossed, ends.c_str(), r.finest, withIntegrator.c_str());
+                       "%s, while %lld steps over the rest of the interval (RK4Cell_No %lld) %s%s, and up to "
+                       "RK4Cell_No %lld, the finest the march's budget and the replay's work allow, no count below it "
+                       "ends where twice as many do%s",
+                       words.did, r.crossedCount, r.crossed, words.instead, ends.c_str(), r.finest,
+                       withIntegrator.c_str());
   }
   std::string finer;
   if (r.finest > 0)
@@ -272,7 +286,7 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
     return steps + formatted("takes the flow of %s below 0%s%s%s", block.speciesNames[r.belowZero].c_str(),
                              length.c_str(), finer.c_str(), withIntegrator.c_str());
   }
-  if (!withIntegrator.empty()) return steps + "leaves the states the march goes on from" + finer + withIntegrator;
+  if (!withIntegrator.empty()) return steps + words.did + finer + withIntegrator;
   return std::string();
 }
 

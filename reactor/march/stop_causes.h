@@ -75,7 +75,21 @@ std::string capacity_clause(const KZEORXR& block, const double* x, double C);
 // budget, or with the memory its trial could not have; "" where there is
 // nothing to say.
 std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& replay, const marchtrial::Advice& advice,
-                               bool pressureGoes);
+                               bool pressureGoes, StateFault fault);
+
+// How the lines of a Runge-Kutta stop say what the march's steps did, by
+// the fault that ended it (a state a step reached or took a slope at; a
+// step's course, StrayStep; a point twice as many steps do not confirm,
+// Unconfirmed): the steps as the trials' announcement names them and as
+// the clause does, what they did, and what the finer steps of the replay
+// that cross the rest of the interval do instead.
+struct StepWords {
+  const char* named;    // "a Runge-Kutta step"
+  const char* steps;    // "one step"
+  const char* did;      // "leaves the states the march goes on from"
+  const char* instead;  // "stay within them"
+};
+StepWords step_words(StateFault fault);
 
 // Whether the integrator's trial march can change what runge_kutta_clause
 // says: not where finer steps cross nothing and stop where the pressure

@@ -43,13 +43,13 @@ std::string stray_words(const marchjudge::StepCourse& c) {
       formatted(", below the %g of it that a step following the bed keeps", marchjudge::kFollowShare);
   if (c.judged == 1)
     return formatted(
-               "the step does not follow the bed: T changes by %.3g K where the slope at its start forecasts %.3g "
-               "K (the step times that slope), %.3g of it",
+               "T changes by %.3g K where the slope at its start forecasts %.3g K (the step times that slope), %.3g "
+               "of it",
                c.changeT, c.forecastT, c.share) +
            below;
   return formatted(
-             "the step does not follow the bed: the flows change by %.3g of what the slopes at their start "
-             "forecast (the step times those slopes, %.3g kmol/s in all; the change projected on them)",
+             "the flows change by %.3g of what the slopes at their start forecast (the step times those slopes, %.3g "
+             "kmol/s in all; the change projected on them)",
              c.share, c.forecastFlows) +
          below;
 }
@@ -251,15 +251,13 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
   }
   const double z1 = x[m.var_Z[pt]];
   const std::string stage = where.stage ? formatted(" at its stage at Z %.9g", where.at) : std::string();
+  const stopcauses::StepWords words = stopcauses::step_words(fault);
   const std::string lead =
       fault == StateFault::Unconfirmed
-          ? formatted(
-                "point [%d,%d]: the Runge-Kutta steps from Z %.9g to %.9g, RK4Cell_No %d, hand over a point that "
-                "twice as many steps do not confirm",
-                g.zone, g.j, from, z1, subSteps)
-          : formatted(
-                "point [%d,%d]: a Runge-Kutta step from Z %.9g to %.9g leaves the states the march goes on from%s",
-                g.zone, g.j, from, from + h, stage.c_str());
+          ? formatted("point [%d,%d]: the Runge-Kutta steps from Z %.9g to %.9g, RK4Cell_No %d, %s", g.zone, g.j, from,
+                      z1, subSteps, words.did)
+          : formatted("point [%d,%d]: a Runge-Kutta step from Z %.9g to %.9g %s%s", g.zone, g.j, from, from + h,
+                      words.did, stage.c_str());
   std::string line =
       lead + formatted(
                  ": there T %.6g K, P %.6g Pa, flow %.6g kmol/s, %s; the march stops at Z %.9g short "
@@ -286,9 +284,10 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
   // the interval on, and with the integrator where its answer can change
   // the line: the advice rests on them.
   const marchtrial::Plan plan = marchtrial::plan(*this, pt, replay.crossing, replay.mostSteps,
-                                                 stopcauses::integrator_answer_counts(replay, pressureGoes));
+                                                 stopcauses::integrator_answer_counts(replay, pressureGoes),
+                                                 std::string(words.named) + " " + words.did);
   if (!plan.announcement.empty()) report("%s", plan.announcement.c_str());
   const marchtrial::Advice advice = marchtrial::advise(*this, x, plan);
-  line += stopcauses::runge_kutta_clause(*this, replay, advice, pressureGoes);
+  line += stopcauses::runge_kutta_clause(*this, replay, advice, pressureGoes, fault);
   report("%s", line.c_str());
 }

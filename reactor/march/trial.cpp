@@ -112,7 +112,8 @@ Parting parting(const KZEORXR& block, const Outcome& a, const Outcome& b) {
   return p;
 }
 
-Plan plan(const KZEORXR& block, int pt, long long firstSteps, long long mostSteps, bool integrator) {
+Plan plan(const KZEORXR& block, int pt, long long firstSteps, long long mostSteps, bool integrator,
+          const std::string& stopped) {
   Plan p;
   for (long long steps = firstSteps; steps > 0 && steps <= mostSteps; steps *= 2) {
     const long long need = 4 * steps * intervals(block);
@@ -135,10 +136,9 @@ Plan plan(const KZEORXR& block, int pt, long long firstSteps, long long mostStep
   if (integrator)
     which += formatted("%sthe integrator's, within %lld", which.empty() ? "" : ", and ", p.integratorWork);
   const GridPoint g = block.indexMap.point(pt);
-  p.announcement = formatted(
-      "point [%d,%d]: a Runge-Kutta step leaves the states the march goes on from; checking the advice by marches of "
-      "the whole bed, within %lld right-hand sides: %s",
-      g.zone, g.j, bound, which.c_str());
+  p.announcement =
+      formatted("point [%d,%d]: %s; checking the advice by marches of the whole bed, within %lld right-hand sides: %s",
+                g.zone, g.j, stopped.c_str(), bound, which.c_str());
   return p;
 }
 

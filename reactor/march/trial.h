@@ -78,15 +78,18 @@ constexpr long long kAnnouncedWork = kMostCrossingWork;
 // integrator's march within integratorWork (kMostIntegratorWork, or the
 // marchWork.integratorTrialWork a caller set, or the march's budget, the
 // least; 0 without it).  Trials that may take more than
-// kAnnouncedWork together are announced: the line that says so, with
-// their bound, and what their progress lines show.
+// kAnnouncedWork together are announced: the line that says so, after
+// what the march's steps did (`stopped`, as "a Runge-Kutta step leaves the
+// states the march goes on from"), with their bound, and what their
+// progress lines show.
 struct Plan {
   std::vector<long long> counts;
   long long countWork = 0, integratorWork = 0;
   std::string announcement;
   MarchWork::TrialShown shown;
 };
-Plan plan(const KZEORXR& block, int pt, long long firstSteps, long long mostSteps, bool integrator);
+Plan plan(const KZEORXR& block, int pt, long long firstSteps, long long mostSteps, bool integrator,
+          const std::string& stopped);
 
 // What the planned trials say: each count's march in turn until one
 // completes and ends where the march of twice as many steps does at every

@@ -152,28 +152,20 @@ const InputRow kRows[] = {
     // What is left of the feed, hydrogen, cannot be marched: the stop
     // says the feed was dropped, in either march.
     {"hydrogen left of a feed handed to no carried species",
-     feed_of({{"RXR.INLET_H2", "0.98"}, {"RXR.INLET_ET1_C5", "0.02"}}),
-     rxtest::small_config(false),
-     2,
+     feed_of({{"RXR.INLET_H2", "0.98"}, {"RXR.INLET_ET1_C5", "0.02"}}), rxtest::small_config(false), 2,
      "such a stream cannot be marched; the stream is what is left of the feed once 2 % of it was dropped at the inlet "
      "(the species named above as dropped from the feed)\n",
-     Settings::CaseFolder,
-     false},
-    {"hydrogen left of a feed the settings exclude",
-     feed_of({{"RXR.INLET_H2", "0.97"}, {"RXR.INLET_NP_C10", "0.03"}}),
-     lumping("MaxCarbon 8\n"),
-     2,
+     Settings::CaseFolder, false},
+    {"hydrogen left of a feed the settings exclude", feed_of({{"RXR.INLET_H2", "0.97"}, {"RXR.INLET_NP_C10", "0.03"}}),
+     lumping("MaxCarbon 8\n"), 2,
      "such a stream cannot be marched; the stream is what is left of the feed once 3 % of it was dropped at the inlet",
-     Settings::CaseFolder,
-     false},
+     Settings::CaseFolder, false},
     {"hydrogen left of a feed handed to no carried species, in Runge-Kutta steps",
      feed_of({{"RXR.INLET_H2", "0.98"}, {"RXR.INLET_ET1_C5", "0.02"}}),
-     rxtest::small_config(false, "ODESolverMode 0\n"),
-     2,
+     rxtest::small_config(false, "ODESolverMode 0\n"), 2,
      "such a stream cannot be marched; the stream is what is left of the feed once 2 % of it was dropped at the inlet "
      "(the species named above as dropped from the feed)\n",
-     Settings::CaseFolder,
-     false},
+     Settings::CaseFolder, false},
 
     // Values the march cannot start from.
     {"no inlet pressure", {{"RXR.INLET_Pres", "0"}}, lumping(), 2, "cannot start: RXR.INLET_PRES = 0 is not above 0"},
@@ -491,8 +483,14 @@ const InputRow kRows[] = {
      {"the rates reach"}},
     // Hydrogen alone: the blend of its viscosity data drops more pressure
     // than the bed has; the march stops where the pressure goes.
-    {"a pressure drop beyond the inlet pressure", hydrogen_alone(), lumping(), 2,
-     "point [0,1] Z 0.166667: the pressure falls to -", Settings::CaseFolder, false, {"what is left of the feed"}},
+    {"a pressure drop beyond the inlet pressure",
+     hydrogen_alone(),
+     lumping(),
+     2,
+     "point [0,1] Z 0.166667: the pressure falls to -",
+     Settings::CaseFolder,
+     false,
+     {"what is left of the feed"}},
     {"a radial bed without an inlet",
      {{"PAR.REACTOR_INLET_ID", "-1"}},
      lumping("ReactorType 1\n"),
@@ -717,7 +715,7 @@ const InputRow kRows[] = {
      {{"RXR.INLET_Temp", "900"}},
      lumping("ODESolverMode 0\nRK4Cell_No 80\n"),
      2,
-     "leaves the states the march goes on from",
+     "a Runge-Kutta step from Z 0.375 to 0.377083333 does not follow the bed",
      Settings::CaseFolder,
      false},
     {"the count the marches of the bed bear out marches it",
@@ -736,19 +734,19 @@ const InputRow kRows[] = {
     // as fast; in the fragment mode the steps take a flow below 0 first.
     // Each piece of advice, followed, marches.
     {"Runge-Kutta steps that swing about an equilibrium", kAlkylbenzene, lumping("ODESolverMode 0\n"), 2,
-     "point [0,1]: a Runge-Kutta step from Z 0.133333333 to 0.166666667 leaves the states the march goes on from: "
-     "there T 699.632 K, P 1e+07 Pa, flow 0.000945691 kmol/s, the step does not follow the bed: T changes by -44.1 K "
-     "where the slope at its start forecasts 18.4 K (the step times that slope), -2.4 of it, below the 0.05 of it that "
+     "point [0,1]: a Runge-Kutta step from Z 0.133333333 to 0.166666667 does not follow the bed: there T 699.632 K, P "
+     "1e+07 Pa, flow 0.000945691 kmol/s, T changes by -44.1 K where the slope at its start forecasts 18.4 K (the step "
+     "times that slope), -2.4 of it, below the 0.05 of it that "
      "a step following the bed keeps; the march stops at Z 0.133333333 short of 0.166666667, where T 743.761 K",
      Settings::CaseFolder, false},
     {"Runge-Kutta steps that settle short of an equilibrium", kAlkylbenzene, lumping("ODESolverMode 0\nRK4Cell_No 7\n"),
      2,
-     "there T 743.758 K, P 1e+07 Pa, flow 0.000903571 kmol/s, the step does not follow the bed: T changes by -0.0471 "
+     "does not follow the bed: there T 743.758 K, P 1e+07 Pa, flow 0.000903571 kmol/s, T changes by -0.0471 "
      "K where the slope at its start forecasts 13.1 K (the step times that slope), -0.0036 of it, below the 0.05",
      Settings::CaseFolder, false},
     {"Runge-Kutta steps that swing about an equilibrium at a hundredth of the flow", slower(kAlkylbenzene),
      lumping("ODESolverMode 0\n"), 2,
-     "there T 699.632 K, P 1e+07 Pa, flow 9.45691e-06 kmol/s, the step does not follow the bed: T changes by -44.1 K",
+     "does not follow the bed: there T 699.632 K, P 1e+07 Pa, flow 9.45691e-06 kmol/s, T changes by -44.1 K",
      Settings::CaseFolder, false},
     {"Runge-Kutta steps near an equilibrium in the fragment mode", kAlkylbenzene, fragments("ODESolverMode 0\n"), 2,
      "leaves the states the march goes on from: there T 679.766 K", Settings::CaseFolder, false},

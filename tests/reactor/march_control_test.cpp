@@ -375,9 +375,9 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
        2.80,
        239,
        1,
-       {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from: there "
-        "T 1 K, P 1000 Pa, flow 0.81792 kmol/s, the step does not follow the bed: the flows change by -0.008 of what "
-        "the slopes at their start forecast (the step times those slopes, 1.12 kmol/s in all; the change projected on "
+       {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 does not follow the bed: there T 1 K, P 1000 Pa, "
+        "flow 0.81792 kmol/s, the flows change by -0.008 of what the slopes at their start forecast (the step times "
+        "those slopes, 1.12 kmol/s in all; the change projected on "
         "them), below the 0.05 of it that a step following the bed keeps; the march stops at Z 1e-10 short of "
         "0.166666667, where T 1 K, P 1000 Pa, flow 0.8 kmol/s",
         "'s flow would be used up at its rate there, beyond the 2.785 at which such a step swings instead of damping, "
@@ -391,17 +391,17 @@ TEST_F(MarchControlTest, ARungeKuttaStepThatLeavesTheStatesEndsTheMarchBeforeIt)
        2.80,
        240,
        1,
-       {"while 10 steps over the rest of the interval (RK4Cell_No 10) stay within them, and up to RK4Cell_No 10, the "
-        "finest the march's budget and the replay's work allow, no count below it ends where twice as many do"},
+       {"one step does not follow the bed, while 10 steps over the rest of the interval (RK4Cell_No 10) follow it, "
+        "and up to RK4Cell_No 10, the finest the march's budget and the replay's work allow, no count below it ends "
+        "where twice as many do"},
        {"RK4Cell_No to", "integrator", "swings"}},
       {"steps just within it",
        0.0,
        2.77,
        239,
        1,
-       {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from: there "
-        "T 1 K, P 1000 Pa, flow 0.781749 kmol/s, the step does not follow the bed: the flows change by 0.00824 of what "
-        "the slopes at their start forecast"},
+       {"point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 does not follow the bed: there T 1 K, P 1000 Pa, "
+        "flow 0.781749 kmol/s, the flows change by 0.00824 of what the slopes at their start forecast"},
        {"swings", "RK4Cell_No to", "integrator", "below 0"}},
   };
   for (const Case& c : cases) {
@@ -506,22 +506,22 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
          for (int i : b.activeSpecies) ydot[i] = -84.0 * y[i];
        },
        0,
-       {"from: there T 1 K, P 1000 Pa, flow 0.81792 kmol/s, the step does not follow the bed: the flows change by "
-        "-0.008 of what the slopes at their start forecast",
-        "one step leaves the states the march goes on from, while 20 steps over the rest of the interval, 4 times as "
-        "many, stay within them and end where twice as many do, within the march's tolerances: the steps are too few "
-        "for this bed; a march of RK4Cell_No 20 crosses the bed and ends where one of twice as many steps does at "
-        "every "
-        "point, within those tolerances: raise RK4Cell_No to 20"},
+       {"does not follow the bed: there T 1 K, P 1000 Pa, flow 0.81792 kmol/s, the flows change by -0.008 of what the "
+        "slopes at their start forecast",
+        "one step does not follow the bed, while 20 steps over the rest of the interval, 4 times as many, follow it "
+        "and end where twice as many do, within the march's tolerances: the steps are too few for this bed; a march "
+        "of RK4Cell_No 20 crosses the bed and ends where one of twice as many steps does at every point, within "
+        "those tolerances: raise RK4Cell_No to 20"},
        {"integrator"}},
       // The integrator's trial march of that bed takes 286 right-hand sides,
       // and spends a budget of 286 before its end.
       {"relaxing flows, the integrator's march within the march's budget",
        relaxing,
        287,
-       {"while 10 steps over the rest of the interval (RK4Cell_No 10) stay within them, and up to RK4Cell_No 10, the "
-        "finest the march's budget and the replay's work allow, no count below it ends where twice as many do: march "
-        "with the integrator (ODESolverMode 1), whose march crosses the bed"},
+       {"one step leaves the states the march goes on from, while 10 steps over the rest of the interval (RK4Cell_No "
+        "10) stay within them, and up to RK4Cell_No 10, the finest the march's budget and the replay's work allow, no "
+        "count below it ends where twice as many do: march with the integrator (ODESolverMode 1), whose march crosses "
+        "the bed"},
        {}},
       {"relaxing flows, the integrator's march beyond the march's budget",
        relaxing,
@@ -669,9 +669,9 @@ TEST_F(MarchControlTest, AStepIsJudgedByTheShareOfItsForecastItKeeps) {
   const Case cases[] = {
       {"every step keeps just above 0.05 of it", false, 0.055, 1.5, ""},
       {"every step keeps just below 0.05 of it", false, 0.045, 1.5,
-       "point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 leaves the states the march goes on from: there "
-       "T 599.932 K, P 1e+07 Pa, flow 0.8 kmol/s, the step does not follow the bed: T changes by -0.0675 K where the "
-       "slope at its start forecasts -1.5 K (the step times that slope), 0.045 of it, below the 0.05 of it that a step "
+       "point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 does not follow the bed: there T 599.932 K, P "
+       "1e+07 Pa, flow 0.8 kmol/s, T changes by -0.0675 K where the slope at its start forecasts -1.5 K (the step "
+       "times that slope), 0.045 of it, below the 0.05 of it that a step "
        "following the bed keeps; the march stops at Z 1e-10 short of 0.166666667, where T 600 K"},
       {"a forecast just below 1 K", false, 0.045, 0.99, ""},
       {"a forecast just above 1 K", false, 0.045, 1.01,
@@ -680,7 +680,8 @@ TEST_F(MarchControlTest, AStepIsJudgedByTheShareOfItsForecastItKeeps) {
        "below the 0.05"},
       {"flows forecast to change by just below 1e-3 of the total flow", true, 0.045, 0.99e-3, ""},
       {"flows forecast to change by just above 1e-3 of the total flow", true, 0.045, 1.01e-3,
-       "the step does not follow the bed: the flows change by 0.045 of what the slopes at their start forecast (the "
+       "does not follow the bed: there T 600 K, P 1e+07 Pa, flow 0.799964 kmol/s, the flows change by 0.045 of what "
+       "the slopes at their start forecast (the "
        "step times those slopes, 0.000808 kmol/s in all; the change projected on them), below the 0.05 of it that a "
        "step following the bed keeps"},
   };

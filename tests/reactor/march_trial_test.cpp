@@ -198,8 +198,9 @@ TEST_F(MarchTrialTest, NoTrialWhoseAnswerCannotChangeTheLine) {
 // budget, 288, which would have let it.
 TEST_F(MarchTrialTest, TheIntegratorsTrialKeepsToItsOwnWork) {
   const std::string head =
-      "while 10 steps over the rest of the interval (RK4Cell_No 10) stay within them, and up to RK4Cell_No 10, the "
-      "finest the march's budget and the replay's work allow, no count below it ends where twice as many do: ";
+      "one step leaves the states the march goes on from, while 10 steps over the rest of the interval (RK4Cell_No "
+      "10) stay within them, and up to RK4Cell_No 10, the finest the march's budget and the replay's work allow, no "
+      "count below it ends where twice as many do: ";
   const struct {
     long long trialWork;
     std::string end;
