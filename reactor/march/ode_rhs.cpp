@@ -223,7 +223,7 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
     const double released = axial ? -(H * A * L) : -(diameter * (H * A));
     const double corrected = C * s[l.var_CPCorr_b] + s[l.var_CPCorr_a];
     if (corrected <= 0.0) {
-      if (!w.capacityLoss.lost) w.capacityLoss = {true, t, T, C, corrected};
+      if (!w.capacityLoss.lost && !w.integratorRuns) w.capacityLoss = {true, t, T, C, corrected};
     } else {
       const double capacity = corrected * F;
       dT = capacity != 0.0 ? released / capacity : 0.0;
