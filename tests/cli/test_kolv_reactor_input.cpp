@@ -330,7 +330,8 @@ const InputRow kRows[] = {
      {{"RXR.CPCorr_b", "-1e-4"}, {"RXR.CPCorr_a", "0"}},
      lumping("RefTemp 6440\n"),
      2,
-     "there T 644.584 K, P 1e+07 Pa, flow 0.001 kmol/s: the temperature changes fastest",
+     "there, at the last step it accepted, T 644.584 K, P 1e+07 Pa, flow 0.001 kmol/s: the temperature changes "
+     "fastest",
      Settings::CaseFolder,
      false,
      {"heat capacity"}},
