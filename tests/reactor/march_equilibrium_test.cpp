@@ -29,10 +29,9 @@ namespace {
 struct RichBed {
   ZELFactoryLib registry;
   kolv::Flowsheet sheet{registry};
-  kolv::Case c;
   KZEORXR* block = nullptr;
-  std::vector<std::string> progress;
   bool marched = false;
+  std::vector<std::string> progress;
 
   RichBed(const std::string& folder, double decades, double flow = 0.0, const std::string& extra = "",
           const std::string& settings = "") {
@@ -54,6 +53,7 @@ struct RichBed {
     std::ofstream(path) << text.str() << extra;
     registry.AddFactory(new TestFactory);
     sheet.set_progress([this](const ZELEOBlockImpl&, const std::string& line) { progress.push_back(line); });
+    kolv::Case c;
     EXPECT_TRUE(c.read(path));
     kolv::ScopedFolder inside(c.folder());
     EXPECT_TRUE(c.build(sheet));
