@@ -8,7 +8,9 @@
 //   - stopped at the damping floor in this block's variables (its own holds
 //     the largest correction there): a warning when the march of the same
 //     inputs warms or cools the bed by more than kMarchGapKelvin, where the
-//     collocation's equations may have no solution near it;
+//     collocation's equations may have no solution near it; where that
+//     march used the bed's hydrogen up, the warning names that instead of
+//     the grid (hydrogen_used_up_warning);
 //   - of a march that took Runge-Kutta steps, either warning is measured
 //     against the integrator's trial march of the same inputs as well
 //     (marchtrial::run): where the solution lies within kMarchGapKelvin of
