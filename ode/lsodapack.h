@@ -36,6 +36,14 @@ class lsodapack {
   // lsoda or release_work nor construct an lsodapack object.
   virtual void ode_rhs(double t, double* y, double* ydot, void* data) = 0;
 
+  // Told of every step the integrator accepts, once its solution is
+  // corrected: the position reached and the solution there (y[0] ..
+  // y[neq - 1]; data as for ode_rhs).  The states of ode_rhs's calls are
+  // those of predictions, corrector iterates, difference quotients and
+  // attempts that fail as well; these are the solution.  The default does
+  // nothing.  It must leave y unchanged and not call lsoda or release_work.
+  virtual void step_accepted(double t, const double* y, void* data);
+
   // ode_rhs as the integrator calls it: counted among the problem's
   // evaluations, against the bound of the call in progress
   // (limit_next_call).

@@ -88,4 +88,6 @@ void lsodapack::evaluate(double t, double* y, double* ydot, void* data) {
   ode_rhs(t, y, ydot, data);
 }
 
+void lsodapack::step_accepted(double, const double*, void*) {}
+
 void lsodapack::limit_next_call(long long count) { lsodaState.evaluationRequest = count > 0 ? count : 0; }

@@ -185,6 +185,7 @@ void lsodapack::integration_step(double* y, void* data) {
     double* row = yh[j];
     for (int i = 1; i <= n; ++i) row[i] = row[i] + el * acor[i];
   }
+  step_accepted(s.tcur, yh[1] + 1, data);
 
   s.switchCountdown -= 1;
   if (s.switchCountdown < 0) {

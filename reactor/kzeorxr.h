@@ -63,8 +63,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   void row_jacobian(void* c1, void* c2, double** rows, int n, int ld, void* c3, void* c4) override;
   void eval_functions(double* x, double* f, int n, int reservedA, int reservedB) override;
 
-  // The plug-flow right-hand side of the initial-value march.
+  // The march's plug-flow right-hand side; each state of the bed the integrator gives.
   void ode_rhs(double t, double* y, double* ydot, void* data) override;
+  void step_accepted(double t, const double* y, void* data) override;
 
   // ---- Settings (constructor) -------------------------------------------
   int zoneCount = 0;
@@ -424,7 +425,7 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // Whether the march goes on from a plug-flow state: T and P finite and
   // above 0, every active flow finite and none below 0 beyond the march's
   // tolerances, no mole fraction below -march_state::kFractionFloor, and
-  // no right-hand side since the march began whose corrected heat capacity
+  // no state of the bed since the march began whose corrected heat capacity
   // was not above 0 (marchWork.capacityLoss); else what keeps it from
   // that.  The points and every Runge-Kutta step are judged by it.
   StateFault state_fault(const double* state) const;
@@ -432,17 +433,16 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
 
   MarchWork marchWork;
   MarchCounters marchCounters;  // of the last march (ode_rhs counts its calls at any time)
-  // The temperature of every point as the last march that reached the
-  // outlet left it (empty when the last march stopped short), and the
-  // digest of the fixed inputs it was marched from: what a solve's outcome
-  // is judged against.  After a solve: the verdict (reactor/verdict.cpp).
-  std::vector<double> marchTemperatures;
+  // The temperature and hydrogen's partial pressure of every point as the
+  // last march that reached the outlet left them (empty when it stopped
+  // short), and the digest of the fixed inputs it was marched from: what a
+  // solve's outcome is judged against (the verdict, reactor/verdict.cpp).
+  std::vector<double> marchTemperatures, marchHydrogen;
   std::uint64_t marchedFrom = 0;
   void judge_solve(const kolv::SolveOutcome& outcome, long long& status) override;
 
  private:
-  // Sizes marchWork once for the block's network.
-  void size_march_work();
+  void size_march_work();  // sizes marchWork once for the block's network
   // Copies the global values ode_rhs reads from x into its scratch vector,
   // with the activity products they give.
   void load_rhs_constants(const double* x);

@@ -8,7 +8,9 @@
 //   - stopped at the damping floor in this block's variables (its own holds
 //     the largest correction there): a warning when the march of the same
 //     inputs warms or cools the bed by more than kMarchGapKelvin, where the
-//     collocation's equations may have no solution near it;
+//     collocation's equations may have no solution near it; where that
+//     march used the bed's hydrogen up, the warning names that instead of
+//     the grid (hydrogen_used_up_warning);
 //   - of a march that took Runge-Kutta steps, either warning is measured
 //     against the integrator's trial march of the same inputs as well
 //     (marchtrial::run): at the points where the solution lies within
@@ -32,7 +34,9 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/positions.h"
 #include "kolv/case_digest.h"
+#include "model/numerics.h"
 #include "reactor/config.h"
 #include "reactor/kzeorxr.h"
 #include "reactor/march/trial.h"
@@ -266,6 +270,52 @@ std::string march_gap_warning(KZEORXR& b, const double* x) {
          grid_advice(b);
 }
 
+// A hydrogen partial pressure below this share of the inlet's: the bed has
+// used its hydrogen up there.  As measured on the richer example with every
+// family's rate raised by 0.5 to 12 decades, whose solves on the default
+// grid stop at the damping floor from 0.75 decades up (most with their
+// largest correction at a hydrogen factor), grids of 5 and 9 points a zone,
+// and of 8 zones of 5, solve the beds whose march leaves 8.3e-4 of the
+// inlet's hydrogen partial pressure and more (0.75 and 1 decade up), and
+// none of those that leave 5.4e-5 and less (1.5 to 8 decades up).
+constexpr double kHydrogenUsedUp = 1e-4;
+
+// Of a damping-floor stop in the block, on a bed whose march used its
+// hydrogen up (its partial pressure below kHydrogenUsedUp of the inlet's
+// at some point, in size): the warning that names where the march used it
+// up and the steepest hydrogen factor there, the families' factors of
+// fractional orders being steepest where hydrogen's partial pressure nears
+// 0, which no grid changes; "" for any other bed.
+std::string hydrogen_used_up_warning(const KZEORXR& b, const double* x) {
+  const std::vector<double>& P = b.marchHydrogen;
+  if (P.empty()) return {};
+  int least = 0;
+  for (std::size_t pt = 1; pt < P.size(); ++pt)
+    if (std::fabs(P[pt]) < std::fabs(P[static_cast<std::size_t>(least)])) least = static_cast<int>(pt);
+  const double share = P[static_cast<std::size_t>(least)] / P[0];
+  if (!(std::fabs(share) < kHydrogenUsedUp)) return {};
+  int steepest = -1;
+  double steepestSlope = 0.0;
+  for (int f = 0; f < b.familyCount; ++f) {
+    double factor = 0.0, slope = 0.0;
+    signed_pow(P[static_cast<std::size_t>(least)], x[b.indexMap.var_NDGV[catpos::ndgv_h_order(f)]], &factor, &slope,
+               nullptr);
+    if (steepest < 0 || std::fabs(slope) > std::fabs(steepestSlope)) {
+      steepest = f;
+      steepestSlope = slope;
+    }
+  }
+  const GridPoint g = b.indexMap.point(least);
+  return formatted(
+      "warning: no solution was found near the march, and Newton stopped in this block (the largest correction is "
+      "to one of its variables): the march used the bed's hydrogen up, its partial pressure falling to %.3g atm at "
+      "point [%d,%d], %.2g of the inlet's (below %g of it), where the families' hydrogen factors of fractional "
+      "orders are at their steepest (%s's, of the order %g, changes by %.3g per atm there), faster than Newton's "
+      "linear steps follow; a finer grid does not change that",
+      P[static_cast<std::size_t>(least)], g.zone, g.j, share, kHydrogenUsedUp, b.familyNames[steepest].c_str(),
+      x[b.indexMap.var_NDGV[catpos::ndgv_h_order(steepest)]], steepestSlope);
+}
+
 }  // namespace
 
 void KZEORXR::judge_solve(const kolv::SolveOutcome& outcome, long long& status) {
@@ -308,6 +358,11 @@ void KZEORXR::judge_solve(const kolv::SolveOutcome& outcome, long long& status) 
           "and Newton stopped in this block: march with the integrator (ODESolverMode 1)",
           i.steps, most.first, g.zone, g.j, marchTemperatures[static_cast<std::size_t>(most.second)],
           i.T[static_cast<std::size_t>(most.second)]);
+      return;
+    }
+    const std::string usedUp = hydrogen_used_up_warning(*this, x);
+    if (!usedUp.empty()) {
+      report("%s", usedUp.c_str());
       return;
     }
     report(

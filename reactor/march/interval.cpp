@@ -28,6 +28,9 @@
 // Nothing else ends a march that moves on: where it crosses a reaction
 // front it crawls, and after it speeds up by orders of magnitude, so that
 // no pace seen so far tells what the rest will take.
+// Each step the integrator accepts, and the state an interval hands over,
+// is a state of the bed, whose corrected heat capacity is judged there
+// (step_accepted); the integrator's other states are its own.
 // An interval that still cannot be completed answers the position reached
 // and leaves the integrator's negative code in *istate (-1 when the budget
 // was spent before the interval's first call); marchWork.stop says how the
@@ -42,6 +45,7 @@
 #include <limits>
 
 #include "ode/lsoda_state.h"
+#include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
 #include "reactor/march/trial.h"
 
@@ -136,7 +140,9 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
     const bool fresh = *istate == 1;
     const interval::IntegratorWork before = fresh ? interval::IntegratorWork{} : interval::integrator_work();
     limit_next_call(left);
+    w.integratorRuns = true;
     lsoda(n, y, &reached, tout, 1, rtol, atol, 1, istate, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, data);
+    w.integratorRuns = false;
     interval::add_integrator_work(before, fresh && *istate == -3, marchCounters);
     // A fresh start without the memory for its work arrays (tried once
     // more below, as any failed start).
@@ -164,9 +170,33 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
     break;
   }
 
+  // The state handed over is one of the bed's, as each step accepted was.
+  step_accepted(reached, y + 1, data);
   for (int k = 1; k <= n; ++k) yOut[k - 1] = y[k];
   if (release) keep_work();
   return reached;
+}
+
+// A state of the bed from the integrator: a step it accepted, or the state
+// an interval hands over.  Where its corrected heat capacity C x CPCorr_b +
+// CPCorr_a (C summed as ode_rhs sums it) is not above 0, the first such
+// state is noted in marchWork.capacityLoss, and the march ends at the end
+// of the integrator's call.  The integrator's other states are its own
+// business: a corrector iterate or a difference quotient thrown far off
+// (to flows far below 0, to 6,000 K) may lose the capacity where the bed
+// does not, and the integrator itself rejects such a trial.  Only the
+// block's own plug-flow state (speciesCount + 2 components, the global
+// values in data) is judged.
+void KZEORXR::step_accepted(double t, const double* y, void* data) {
+  MarchWork& w = marchWork;
+  const auto* x = static_cast<const double*>(data);
+  if (energyMode != 1 || w.capacityLoss.lost || !x || kz::lsodaState.equationCount != speciesCount + 2) return;
+  const double T = y[speciesCount];
+  const double perFlow = guarded::per_total(total_flow(y));
+  double C = 0.0;
+  for (int i : activeSpecies) C += y[i] * perFlow * heat_capacity_of(i, T);
+  const double corrected = C * x[indexMap.var_CPCorr_b] + x[indexMap.var_CPCorr_a];
+  if (corrected <= 0.0) w.capacityLoss = {true, t, T, C, corrected};
 }
 
 // A line on the progress channel while an interval is under way: the

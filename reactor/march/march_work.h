@@ -45,14 +45,14 @@ constexpr double kFractionFloor = 1e-3;
 
 // What keeps the march from going on from a plug-flow state, in the order
 // it is judged: nothing; a corrected heat capacity that was not above 0 at
-// a right-hand side since the march began (the temperature's slope has no
-// meaning there); a flow, T or P that is not finite; a pressure, or a
-// temperature, not above 0; a flow below 0 beyond the march's tolerances
-// (FlowBelowZero); a mole fraction below -march_state::kFractionFloor, or a
-// total flow below 0 (Composition); and, judged last, a state that a
-// Runge-Kutta step reached without following the bed (StrayStep), or a
-// point that twice as many steps over its interval do not confirm
-// (Unconfirmed; see march/judgement.h).
+// a state of the bed since the march began (MarchWork::capacityLoss; the
+// temperature's slope has no meaning there); a flow, T or P that is not
+// finite; a pressure, or a temperature, not above 0; a flow below 0 beyond
+// the march's tolerances (FlowBelowZero); a mole fraction below
+// -march_state::kFractionFloor, or a total flow below 0 (Composition); and,
+// judged last, a state that a Runge-Kutta step reached without following
+// the bed (StrayStep), or a point that twice as many steps over its
+// interval do not confirm (Unconfirmed; see march/judgement.h).
 enum class StateFault {
   None,
   CapacityLost,
@@ -147,10 +147,18 @@ struct MarchWork {
   std::vector<double> reactionHeat;
 
   // ode_rhs: the mixture heat capacity C of its last call; and, since the
-  // march began, the first call whose corrected heat capacity C x CPCorr_b
-  // + CPCorr_a was not above 0 (EnergyMode 1), where the temperature's
-  // slope has no meaning: the march ends there.
+  // march began, the first state of the bed whose corrected heat capacity
+  // C x CPCorr_b + CPCorr_a was not above 0 (EnergyMode 1), where the
+  // temperature's slope has no meaning: the march ends there.  The states
+  // of the bed are those the march judges (its points, the Runge-Kutta
+  // steps and the states they take slopes at, through ode_rhs) and those
+  // the integrator accepts or an interval hands over
+  // (KZEORXR::step_accepted); while the integrator runs (integratorRuns),
+  // its other states (predictions, corrector iterates, difference
+  // quotients, failed attempts) are its own business, and ode_rhs notes
+  // none of them.
   double heatCapacity = 0.0;
+  bool integratorRuns = false;
   // The corrected heat capacity C x CPCorr_b + CPCorr_a at the march's first
   // point (EnergyMode 1; not a number before the check there).
   double inletCapacity = 0.0;

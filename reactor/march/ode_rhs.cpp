@@ -8,10 +8,16 @@
 // the radial bed), F the total flow over the species MOLES counts (the
 // active ones other than the core fragments; each mole fraction is a flow
 // times the guarded reciprocal of F), C the mixture heat capacity
-// and G the Ergun gradient (laminar and turbulent terms, Pa/m).  A
-// corrected heat capacity C * CPCorr_b + CPCorr_a not above 0 gives the
-// temperature no slope (0 here) and is noted in marchWork.capacityLoss,
-// which ends the march; a total flow of 0 gives it none either.  The
+// and G the Ergun gradient (laminar and turbulent terms, Pa/m).  Where
+// hydrogen's flow lies below 0 (within the integrator's tolerances), its
+// partial pressure is 0 and a family of a negative hydrogen order keeps the
+// factor of the same partial pressure above 0 (hydrogen_factors_below_zero);
+// the equations keep the odd extension.  A corrected heat capacity
+// C * CPCorr_b + CPCorr_a not above 0 gives the temperature no slope (0
+// here); outside the integrator's calls it is noted in
+// marchWork.capacityLoss, which ends the march (the integrator's own
+// states are judged as it accepts them: step_accepted).  A total flow of 0
+// gives the temperature no slope either.  The
 // point's physics comes from the point groups' explicit values: the state
 // and the global values are laid out as one point in a scratch vector
 // (localIndexMap, point 0) and the groups complete it, in the order the
@@ -38,6 +44,7 @@
 #include <algorithm>
 
 #include "catalogue/positions.h"
+#include "model/numerics.h"
 #include "reactor/groups/chemistry_formulas.h"
 #include "reactor/groups/guarded.h"
 #include "reactor/groups/transport.h"
@@ -53,6 +60,38 @@ double ergun_gradient(double lam, double turb, double mu, double velocity, doubl
   const double density = volRate != 0.0 ? amw * flow / volRate : 0.0;
   const transport::ErgunLoss loss = transport::ergun_loss(lam, turb, mu, velocity, dp, eps, density);
   return -(loss.laminar + loss.turbulent);
+}
+
+// Where a bed has used its hydrogen up (its flow some 1e-11 kmol/s, three
+// decades below the integrator's absolute tolerance), the integrator's
+// errors take hydrogen's flow a hair below 0.  There the equations' odd
+// extension of P_H2 to a family's order (signed_pow) turns every family's
+// hydrogen factor, and with it every forward and backward term alike,
+// below 0: each reaction then runs away from its equilibrium, and the
+// integrator follows that runaway to beds no state has (flows of -26
+// kmol/s, 412,639 K).  The march takes the bed where hydrogen is used up
+// instead: hydrogen's partial pressure is 0 there (every family of a
+// positive order stops, as at 0), and a family of a negative order, which
+// runs the faster the less hydrogen there is, runs as at the same partial
+// pressure above 0 (hydrogenBelowZero, its size) rather than stopping.
+// Such families are the bed's fastest where hydrogen is used up (the
+// richer feed's isomerisation): one that stopped where hydrogen dips below
+// 0 and ran again at once where it came back would make the bed's
+// stiffness come and go with the sign of a flow that no tolerance
+// controls, and the integrator, taking the stopped bed for a non-stiff
+// one, fails where hydrogen comes back.  Wherever hydrogen's flow is not
+// below 0 nothing changes.
+void hydrogen_factors_below_zero(const KZEORXR& b, double* s, double hydrogenBelowZero) {
+  const IndexMap& l = b.localIndexMap;
+  const int* vp = l.var_param.row(0);
+  for (int f = 0; f < b.familyCount; ++f) {
+    const double order = s[l.var_NDGV[catpos::ndgv_h_order(f)]];
+    if (!(order < 0.0)) continue;
+    double factor = 0.0;
+    signed_pow(hydrogenBelowZero, order, &factor, nullptr, nullptr);
+    s[vp[catpos::param_fwd_cust(f)]] = factor;
+    s[vp[catpos::param_bwd_cust(f)]] = factor;
+  }
 }
 
 }  // namespace plug_flow
@@ -158,6 +197,10 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
     s[pp[i]] = chemistry::partial_pressure(P, fraction);
     C += fraction * heat_capacity_of(i, T);
   }
+  // Hydrogen's partial pressure from the non-negative part of its mole
+  // fraction (hydrogen_factors_below_zero says why).
+  const double hydrogen = s[mf[0]];
+  if (hydrogen < 0.0) s[pp[0]] = chemistry::partial_pressure(P, 0.0);
   s[l.var_Z[pt]] = t;
   s[l.var_MOLES[pt]] = F;
   s[l.var_Temp[pt]] = T;
@@ -184,6 +227,7 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   init_viscosity(s, pt, l, w.blendingChecked == r.blending.remade);
   w.blendingChecked = r.blending.remade;
   init_adsorption(s, pt, l, w.adsorptionChecked == r.adsorption.remade, adsorptionInPlace);
+  if (hydrogen < 0.0) plug_flow::hydrogen_factors_below_zero(*this, s, chemistry::partial_pressure(P, -hydrogen));
   w.adsorptionChecked = r.adsorption.remade;
   w.adsorptionAtT = bitsT;
   w.adsorptionAtTValid = true;
@@ -224,7 +268,7 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
     const double released = axial ? -(H * A * L) : -(diameter * (H * A));
     const double corrected = C * s[l.var_CPCorr_b] + s[l.var_CPCorr_a];
     if (corrected <= 0.0) {
-      if (!w.capacityLoss.lost) w.capacityLoss = {true, t, T, C, corrected};
+      if (!w.capacityLoss.lost && !w.integratorRuns) w.capacityLoss = {true, t, T, C, corrected};
     } else {
       const double capacity = corrected * F;
       dT = capacity != 0.0 ? released / capacity : 0.0;

@@ -84,7 +84,8 @@ std::string unconfirmed_words(const marchjudge::PointCheck& c) {
 // code in words (and whether its last call stalled, with its step size in
 // units in the last place of Z and the right-hand sides spent, or found the
 // march's budget of work spent), where it stopped with T, P and the total
-// flow there, and the likely cause the state shows:
+// flow there (after repeated failed attempts, at the last step it
+// accepted), and the likely cause the state shows:
 //   - a state that is not a number: which of T, P and the total flow are
 //     not, and the last point whose state was finite;
 //   - the pressure (or the temperature) heads to 0 (stopwords::heads_to_zero;
@@ -130,7 +131,12 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
     line += formatted(
         ": stalled, its step size down to %.3g, %.2g units in the last place of Z, after %lld right-hand sides",
         w.stop.step, std::fabs(w.stop.step) / w.stop.roundingUnit, marchCounters.rhsCalls);
-  line += formatted("); there T %.6g K, P %.6g Pa, flow %.6g kmol/s", y[t], y[p], flow);
+  // After repeated failures of its attempts the integrator stands at the
+  // last step it accepted: the state given is that one, a state of the
+  // bed, and none of the iterates of the attempts that failed.
+  const bool attemptsFailed = istate == -4 || istate == -5;
+  line += formatted("); there%s T %.6g K, P %.6g Pa, flow %.6g kmol/s",
+                    attemptsFailed ? ", at the last step it accepted," : "", y[t], y[p], flow);
 
   line += interval_stop_cause(x, pt, y, reached, true);
   report("%s", line.c_str());

@@ -344,16 +344,22 @@ const InputRow kRows[] = {
      false},
     // With every rate ten decades faster the bed runs away: at 7571 K, the
     // capacity fallen to a fortieth, its steps are still some 4e9 units in
-    // the last place of Z, and it goes on to 22107 K, where the capacity
-    // falls below 0.
-    {"a runaway on to where its corrected heat capacity falls below 0",
+    // the last place of Z.  Every state the integrator accepts keeps the
+    // capacity above 0 (its iterates lose it from 22107 K on, and it rejects
+    // them): it stalls at 39556 K, where the capacity has fallen to 5.7e-10
+    // of the inlet's, and the line names that fall.
+    {"a runaway on to where its corrected heat capacity falls towards 0",
      {{"RXR.CPCorr_b", "-1"}, {"RXR.CPCorr_a", "0.0131"}, {"PAR.lgA_*", "4"}},
      lumping(),
      2,
-     "point [0,1]: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A falls to -1.33032e-11 at Z "
-     "8.11950747e-10, T 22107.4 K",
+     "(state -1, too many steps: stalled, its step size down to 2.02e-25, 2 units in the last place of Z, after 23691 "
+     "right-hand sides); there T 39555.6 K, P 1e+07 Pa, flow 0.000986511 kmol/s: the temperature changes fastest, by "
+     "8.16e+24 per unit of Z, its tolerance within dZ 4.85e-30; the corrected heat capacity C x RXR.CPCORR_B + "
+     "RXR.CPCORR_A, by which the temperature's slope divides, has fallen to 8.58e-14 there, 5.7e-10 of its "
+     "0.000150547 at the inlet",
      Settings::CaseFolder,
-     false},
+     false,
+     {"falls to"}},
     // Corrections that leave a corrected heat capacity below a thousandth of
     // the mixture's own at the inlet take the heat capacity away, in either
     // march mode: with CPCorr_a 0 the corrected capacity is CPCorr_b times
@@ -408,7 +414,8 @@ const InputRow kRows[] = {
      {{"RXR.CPCorr_b", "-1e-4"}, {"RXR.CPCorr_a", "0"}},
      lumping("RefTemp 6440\n"),
      2,
-     "there T 644.584 K, P 1e+07 Pa, flow 0.001 kmol/s: the temperature changes fastest",
+     "there, at the last step it accepted, T 644.584 K, P 1e+07 Pa, flow 0.001 kmol/s: the temperature changes "
+     "fastest",
      Settings::CaseFolder,
      false,
      {"heat capacity"}},
