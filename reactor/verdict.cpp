@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,9 @@
 #include "reactor/kzeorxr.h"
 #include "reactor/march/trial.h"
 #include "shell/strings.h"
+
+// Writes one line on the block's progress channel.
+using Say = std::function<void(const std::string&)>;
 
 namespace verdict {
 
@@ -171,16 +175,21 @@ std::vector<std::string> mass_lines(const KZEORXR& b, const double* x) {
 // Of a march that took Runge-Kutta steps: the temperature of every point
 // as the integrator's trial march of the same inputs leaves it (empty when
 // that march does not complete), and the Runge-Kutta steps an interval.
+// The march, which may take a while, is announced with its bound (through
+// say, the block's progress channel) and says how far it got as the march
+// does.
 struct IntegratorMarch {
   std::vector<double> T;
   int steps = 0;
 };
-IntegratorMarch integrator_march(KZEORXR& b, const double* x) {
+IntegratorMarch integrator_march(KZEORXR& b, const double* x, const Say& say) {
   IntegratorMarch i;
   if (b.reactorConfig->ODESolverMode != 0) return i;
   i.steps = std::max(1, b.reactorConfig->RK4Cell_No);
-  const marchtrial::Outcome o =
-      marchtrial::run(b, x, 0, std::min(marchtrial::kMostIntegratorWork, b.marchWork.budget));
+  const long long work = std::min(marchtrial::kMostIntegratorWork, b.marchWork.budget);
+  const char* check = "checking the solve's warning against the integrator's march";
+  say(formatted("the march took Runge-Kutta steps: %s of the same inputs, within %lld right-hand sides", check, work));
+  const marchtrial::Outcome o = marchtrial::run(b, x, 0, work, {-1, 0, work, check});
   if (!o.completed) return i;
   const int n = b.speciesCount + 2;
   for (int pt = 0; pt < b.indexMap.points(); ++pt) i.T.push_back(o.points[static_cast<std::size_t>(pt) * n + n - 2]);
@@ -220,7 +229,7 @@ std::string named_points(const KZEORXR& b, const std::vector<int>& points, Figur
 // within kMarchGapKelvin of the solution at every point, the steps alone,
 // not the grid, part them; else the warning names the points the steps
 // part and those the grid parts, each with its advice.
-std::string march_gap_warning(KZEORXR& b, const double* x) {
+std::string march_gap_warning(KZEORXR& b, const double* x, const Say& say) {
   const IndexMap& m = b.indexMap;
   const std::vector<double>& march = b.marchTemperatures;
   int worst = -1, apart = 0;
@@ -243,7 +252,7 @@ std::string march_gap_warning(KZEORXR& b, const double* x) {
       "(%d of %d points more than %g K apart); ",
       g.zone, g.j, x[m.var_Z[worst]], x[m.var_Temp[worst]], march[static_cast<std::size_t>(worst)], apart, m.points(),
       kMarchGapKelvin);
-  const IntegratorMarch i = integrator_march(b, x);
+  const IntegratorMarch i = integrator_march(b, x, say);
   const verdict::GapCauses c = verdict::gap_causes(solved, march, i.T);
   if (c.steps.empty()) return parts + grid_advice(b);
   const std::pair<double, int> most = most_apart(solved, i.T);
@@ -334,6 +343,7 @@ void KZEORXR::judge_solve(const kolv::SolveOutcome& outcome, long long& status) 
         pointsPerZone - 1, zoneCount, kReactorConfigFile);
     return;
   }
+  const Say say = [this](const std::string& line) { report("%s", line.c_str()); };
   const HostLists lists = host_lists();
   if (!lists.variables) return;
   const double* x = vexvarlst_vec_value(lists.variables);
@@ -348,7 +358,7 @@ void KZEORXR::judge_solve(const kolv::SolveOutcome& outcome, long long& status) 
     if (!(*high - *low > kMarchGapKelvin)) return;
     // A march of Runge-Kutta steps that parts from the integrator's march
     // of the same inputs is named instead of the grid.
-    const IntegratorMarch i = integrator_march(*this, x);
+    const IntegratorMarch i = integrator_march(*this, x, say);
     const std::pair<double, int> most = most_apart(marchTemperatures, i.T);
     if (!i.T.empty() && most.first > kMarchGapKelvin) {
       const GridPoint g = indexMap.point(most.second);
@@ -374,6 +384,6 @@ void KZEORXR::judge_solve(const kolv::SolveOutcome& outcome, long long& status) 
   }
   if (!outcome.solved()) return;
   for (const std::string& line : mass_lines(*this, x)) report("%s", line.c_str());
-  const std::string apart = marched ? march_gap_warning(*this, x) : std::string();
+  const std::string apart = marched ? march_gap_warning(*this, x, say) : std::string();
   if (!apart.empty()) report("%s", apart.c_str());
 }

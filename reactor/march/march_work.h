@@ -194,11 +194,14 @@ struct MarchWork {
   // trials behind a stop line that were announced say how far they got as
   // the march does (trialShown: the point of the stop, -1 when they say
   // nothing; the trials' work before this one, which its progress lines
-  // count on from, and their bound together).
+  // count on from, and their bound together); so does the integrator's
+  // march that a solve's warnings are held against (trialShown.check: what
+  // it checks, in place of the stop's point).
   bool trialMarch = false;
   struct TrialShown {
     int pt = -1;
     long long before = 0, bound = 0;
+    const char* check = nullptr;
   } trialShown;
   // The interval of the march under way in the integrator: the point it
   // leads to (-1 when none) and its ends.

@@ -75,6 +75,14 @@ Outcome run(KZEORXR& block, const double* x, int subSteps, long long work, const
 
 std::string progress_line(const KZEORXR& block, double t, const double* y) {
   const MarchWork& w = block.marchWork;
+  if (w.trialShown.check) {
+    const GridPoint u = block.indexMap.point(w.underWay.pt);
+    return formatted(
+        "%s: the integrator's march under way at point [%d,%d], Z %.6g of the interval from %.6g to %.6g, T %.6g K; "
+        "%lld right-hand sides spent of its bound of %lld",
+        w.trialShown.check, u.zone, u.j, t, w.underWay.from, w.underWay.to, y[block.speciesCount],
+        w.trialShown.before + block.marchCounters.rhsCalls, w.trialShown.bound);
+  }
   if (w.trialShown.pt < 0) return std::string();
   const GridPoint g = block.indexMap.point(w.trialShown.pt);
   const std::string which = block.reactorConfig->ODESolverMode == 0

@@ -38,8 +38,9 @@ Outcome run(KZEORXR& block, const double* x, int subSteps, long long work, const
 
 // The progress line of an announced trial (KZEORXR::report_progress in a
 // trial march): which march of the bed is under way, where, and the
-// trials' work spent of their bound together; "" for a trial that was not
-// announced.
+// trials' work spent of their bound together (for the integrator's march
+// of a solve's check, what it checks, where it is and its work of its
+// bound); "" for a trial that was not announced.
 std::string progress_line(const KZEORXR& block, double t, const double* y);
 
 // How far the points of two trials part, against the march's tolerances:

@@ -248,7 +248,8 @@ TEST_F(MarchTrialTest, ATrialWithoutTheIntegratorsMemorySaysSo) {
 // of a light feed at 1e-20 kmol/s on the network of five carbons (the
 // block's own right-hand side), which crawls in its first interval, after
 // trials that took 200,000 says so at 50,000 of its own, and not where the
-// trials were not announced.
+// trials were not announced; the integrator's march that a solve's warning
+// is held against says what it checks and where it is.
 TEST_F(MarchTrialTest, AnAnnouncedTrialSaysHowFarItGot) {
   const struct {
     const char* label;
@@ -261,6 +262,11 @@ TEST_F(MarchTrialTest, AnAnnouncedTrialSaysHowFarItGot) {
         "0.166667, T ",
         " K; 250000 right-hand sides spent of the checking marches' bound of 260000"}},
       {"not announced", {-1, 200'000, 260'000}, {}},
+      {"a solve's check",
+       {-1, 200'000, 260'000, "checking the solve's warning"},
+       {"checking the solve's warning: the integrator's march under way at point [0,1], Z 1e-10 of the interval from "
+        "1e-10 to 0.166667, T ",
+        " K; 250000 right-hand sides spent of its bound of 260000"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);

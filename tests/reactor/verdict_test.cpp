@@ -286,8 +286,16 @@ TEST_P(JudgedStops, NameTheGridOnlyForAFloorInTheBlockOnABedTheMarchWarmsStrongl
   if (*row.heard == '\0') {
     EXPECT_TRUE(heard.empty()) << heard.front();
   } else {
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard.front().rfind(row.heard, 0), 0u) << heard.front();
+    // After Runge-Kutta steps the integrator's march that the warning is
+    // held against is announced first.
+    const bool checked = *row.settings != '\0';
+    ASSERT_EQ(heard.size(), checked ? 2u : 1u);
+    if (checked) {
+      EXPECT_EQ(heard.front(),
+                "the march took Runge-Kutta steps: checking the solve's warning against the integrator's march of the "
+                "same inputs, within 1000000 right-hand sides");
+    }
+    EXPECT_EQ(heard.back().rfind(row.heard, 0), 0u) << heard.back();
   }
 }
 
