@@ -29,10 +29,8 @@
 #include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
 #include "reactor/march/judgement.h"
-#include "reactor/march/stop_causes.h"
 #include "reactor/march/stop_words.h"
 #include "reactor/verdict.h"
-#include "shell/strings.h"
 
 void KZEORXR::user_init(long long& status) {
   status = 0;
@@ -62,8 +60,7 @@ int KZEORXR::march(double* x) {
   w.capacityLoss = {};
   for (std::vector<double>* v : {&w.state, &w.slope, &w.result}) std::fill(v->begin(), v->end(), 0.0);
 
-  // A negative "ODESolverMode" is the integrator's (the reader stores it as
-  // 1 already).
+  // Any "ODESolverMode" but 0 is the integrator's (the reader stores it as 1).
   const ReactorConfig& c = *reactorConfig;
   const bool rungeKutta = c.ODESolverMode == 0;
   const int subSteps = rungeKutta ? std::max(1, c.RK4Cell_No) : 1;
@@ -270,18 +267,6 @@ double KZEORXR::total_flow(const double* state) const {
   double total = 0.0;
   for (int i : sourceSpecies) total += state[i];
   return total;
-}
-
-std::string KZEORXR::capacity_loss_words(const double* x) const {
-  const IndexMap& m = indexMap;
-  const MarchWork::CapacityLoss& c = marchWork.capacityLoss;
-  return formatted(
-             "the corrected heat capacity C x %s + %s falls to %.6g at Z %.9g, T %.6g K (C %.6g, %s %.6g, %s %.6g): "
-             "the temperature's slope divides by it, and the bed has no physical state there",
-             variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(), c.corrected, c.Z, c.T, c.C,
-             variable_name("CPCorr_b").c_str(), x[m.var_CPCorr_b], variable_name("CPCorr_a").c_str(),
-             x[m.var_CPCorr_a]) +
-         stopcauses::capacity_origin_clause(*this, c.C, c.T, x[m.var_CPCorr_b]);
 }
 
 // The point groups' explicit values, each reading what the ones before it

@@ -2,7 +2,9 @@
 // progress channel: the integrator's code in words, the stop rule that
 // ended the interval, where it stopped and the likely cause the state
 // shows; or the Runge-Kutta step that left the states the march goes on
-// from, with the same cause for the state before it.
+// from or did not follow the bed, or the steps whose point twice as many
+// do not confirm, with the same cause for the state before them; and the
+// words for a corrected heat capacity lost at a state of the bed.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -296,4 +298,16 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
   const marchtrial::Advice advice = marchtrial::advise(*this, x, plan);
   line += stopcauses::runge_kutta_clause(*this, replay, advice, pressureGoes, fault);
   report("%s", line.c_str());
+}
+
+std::string KZEORXR::capacity_loss_words(const double* x) const {
+  const IndexMap& m = indexMap;
+  const MarchWork::CapacityLoss& c = marchWork.capacityLoss;
+  return formatted(
+             "the corrected heat capacity C x %s + %s falls to %.6g at Z %.9g, T %.6g K (C %.6g, %s %.6g, %s %.6g): "
+             "the temperature's slope divides by it, and the bed has no physical state there",
+             variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(), c.corrected, c.Z, c.T, c.C,
+             variable_name("CPCorr_b").c_str(), x[m.var_CPCorr_b], variable_name("CPCorr_a").c_str(),
+             x[m.var_CPCorr_a]) +
+         stopcauses::capacity_origin_clause(*this, c.C, c.T, x[m.var_CPCorr_b]);
 }
