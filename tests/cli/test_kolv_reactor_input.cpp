@@ -392,8 +392,7 @@ const InputRow kRows[] = {
      lumping("ODESolverMode 0\n"),
      2,
      "cannot start: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A is 1.17e-05 at the inlet, 0.0009 of "
-     "the "
-     "mixture's own heat capacity C, 0.0129495 kcal/(mol K), below the 0.001 of it"},
+     "the mixture's own heat capacity C, 0.0129495 kcal/(mol K), below the 0.001 of it"},
     {"a corrected heat capacity just above a thousandth of the mixture's own",
      {{"RXR.CPCorr_b", "1.1e-3"}, {"RXR.CPCorr_a", "0"}, {"PAR.lgA_*", "4"}},
      lumping("ODESolverMode 0\n"),

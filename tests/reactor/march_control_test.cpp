@@ -671,19 +671,17 @@ TEST_F(MarchControlTest, AStepIsJudgedByTheShareOfItsForecastItKeeps) {
       {"every step keeps just below 0.05 of it", false, 0.045, 1.5,
        "point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 does not follow the bed: there T 599.932 K, P "
        "1e+07 Pa, flow 0.8 kmol/s, T changes by -0.0675 K where the slope at its start forecasts -1.5 K (the step "
-       "times that slope), 0.045 of it, below the 0.05 of it that a step "
-       "following the bed keeps; the march stops at Z 1e-10 short of 0.166666667, where T 600 K"},
+       "times that slope), 0.045 of it, below the 0.05 of it that a step following the bed keeps; the march stops at "
+       "Z 1e-10 short of 0.166666667, where T 600 K"},
       {"a forecast just below 1 K", false, 0.045, 0.99, ""},
       {"a forecast just above 1 K", false, 0.045, 1.01,
        "T changes by -0.0455 K where the slope at its start forecasts -1.01 K (the step times that slope), 0.045 of "
-       "it, "
-       "below the 0.05"},
+       "it, below the 0.05"},
       {"flows forecast to change by just below 1e-3 of the total flow", true, 0.045, 0.99e-3, ""},
       {"flows forecast to change by just above 1e-3 of the total flow", true, 0.045, 1.01e-3,
        "does not follow the bed: there T 600 K, P 1e+07 Pa, flow 0.799964 kmol/s, the flows change by 0.045 of what "
-       "the slopes at their start forecast (the "
-       "step times those slopes, 0.000808 kmol/s in all; the change projected on them), below the 0.05 of it that a "
-       "step following the bed keeps"},
+       "the slopes at their start forecast (the step times those slopes, 0.000808 kmol/s in all; the change projected "
+       "on them), below the 0.05 of it that a step following the bed keeps"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
