@@ -166,7 +166,7 @@ void lsodapack::solsy(double* v) {
   if (s.miter != 2) {
     // Only the full finite-difference Jacobian is carried out; the residual
     // itself then serves as the correction.
-    kz::say(stdout, "solsy -- miter != 2\n");
+    kz::say("solsy -- miter != 2\n");
     return;
   }
   if (s.activeFactors != 0) {

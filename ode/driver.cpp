@@ -19,7 +19,7 @@ bool invert_error_weights(const kz::LsodaState& s) {
   double* ewt = s.ewt.get();
   for (int i = 1; i <= s.equationCount; ++i) {
     if (!(ewt[i] > 0.0)) {
-      kz::say(stderr, "[lsoda] ewt[%d] = %g <= 0.\n", i, ewt[i]);
+      kz::say("[lsoda] ewt[%d] = %g <= 0.\n", i, ewt[i]);
       return false;
     }
     ewt[i] = 1.0 / ewt[i];
@@ -51,7 +51,7 @@ void stop_short_of(kz::LsodaState& s, double tcrit) {
 
 void lsodapack::reject_input(int* istate) {
   if (lsodaState.illegalInputCount == 5) {
-    kz::say(stderr, "[lsoda] repeated occurrence of illegal input. run aborted.. apparent infinite loop\n");
+    kz::say("[lsoda] repeated occurrence of illegal input. run aborted.. apparent infinite loop\n");
   } else {
     lsodaState.illegalInputCount += 1;
   }
@@ -95,24 +95,24 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
     s.initialised = 0;
   }
   if (*istate < 1 || *istate > 3) {
-    kz::say(stderr, "[lsoda] illegal istate = %d\n", *istate);
+    kz::say("[lsoda] illegal istate = %d\n", *istate);
     reject_input(istate);
     return;
   }
   if (itask < 1 || itask > 5) {
-    kz::say(stderr, "[lsoda] illegal itask = %d\n", itask);
+    kz::say("[lsoda] illegal itask = %d\n", itask);
     reject_input(istate);
     return;
   }
   if (*istate > 1 && s.initialised == 0) {
-    kz::say(stderr, "[lsoda] istate > 1 but lsoda not initialized\n");
+    kz::say("[lsoda] istate > 1 but lsoda not initialized\n");
     reject_input(istate);
     return;
   }
   if (*istate == 1 && tout == *t) {
     s.repeatedStartCount += 1;
     if (s.repeatedStartCount >= 5) {
-      kz::say(stderr, "[lsoda] repeated calls with istate = 1 and tout = t. run aborted.. apparent infinite loop\n");
+      kz::say("[lsoda] repeated calls with istate = 1 and tout = t. run aborted.. apparent infinite loop\n");
     }
     return;
   }
@@ -121,40 +121,40 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
   if (*istate == 1 || *istate == 3) {
     s.repeatedStartCount = 0;
     if (neq < 1) {
-      kz::say(stderr, "[lsoda] neq = %d is less than 1\n", neq);
+      kz::say("[lsoda] neq = %d is less than 1\n", neq);
       reject_input(istate);
       return;
     }
     if (*istate == 3 && neq > s.equationCount) {
-      kz::say(stderr, "[lsoda] istate = 3 and neq increased\n");
+      kz::say("[lsoda] istate = 3 and neq increased\n");
       reject_input(istate);
       return;
     }
     s.equationCount = neq;
     if (itol < 1 || itol > 4) {
-      kz::say(stderr, "[lsoda] itol = %d illegal\n", itol);
+      kz::say("[lsoda] itol = %d illegal\n", itol);
       reject_input(istate);
       return;
     }
     if (iopt < 0 || iopt > 1) {
-      kz::say(stderr, "[lsoda] iopt = %d illegal\n", iopt);
+      kz::say("[lsoda] iopt = %d illegal\n", iopt);
       reject_input(istate);
       return;
     }
     if (jt == 3 || jt < 1 || jt > 5) {
-      kz::say(stderr, "[lsoda] jt = %d illegal\n", jt);
+      kz::say("[lsoda] jt = %d illegal\n", jt);
       reject_input(istate);
       return;
     }
     s.jacobianType = jt;
     if (jt > 3) {
       if (ml < 0 || ml >= neq) {
-        kz::say(stderr, "[lsoda] ml = %d not between 1 and neq\n", ml);
+        kz::say("[lsoda] ml = %d not between 1 and neq\n", ml);
         reject_input(istate);
         return;
       }
       if (mu < 0 || mu >= neq) {
-        kz::say(stderr, "[lsoda] mu = %d not between 1 and neq\n", mu);
+        kz::say("[lsoda] mu = %d not between 1 and neq\n", mu);
         reject_input(istate);
         return;
       }
@@ -174,20 +174,20 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
     } else {
       s.ixpr = ixpr;
       if (ixpr < 0 || ixpr > 1) {
-        kz::say(stderr, "[lsoda] ixpr = %d is illegal\n", ixpr);
+        kz::say("[lsoda] ixpr = %d is illegal\n", ixpr);
         reject_input(istate);
         return;
       }
       s.mxstep = mxstep;
       if (mxstep < 0) {
-        kz::say(stderr, "[lsoda] mxstep < 0\n");
+        kz::say("[lsoda] mxstep < 0\n");
         reject_input(istate);
         return;
       }
       if (mxstep == 0) s.mxstep = 500;
       s.mxhnil = mxhnil;
       if (mxhnil < 0) {
-        kz::say(stderr, "[lsoda] mxhnil < 0\n");
+        kz::say("[lsoda] mxhnil < 0\n");
         reject_input(istate);
         return;
       }
@@ -195,34 +195,33 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
         initialH = initialStep;
         s.mxordn = mxordn;
         if (mxordn < 0) {
-          kz::say(stderr, "[lsoda] mxordn = %d is less than 0\n", mxordn);
+          kz::say("[lsoda] mxordn = %d is less than 0\n", mxordn);
           reject_input(istate);
           return;
         }
         if (mxordn == 0 || mxordn > s.maxOrders[1]) s.mxordn = s.maxOrders[1];
         s.mxords = mxords;
         if (mxords < 0) {
-          kz::say(stderr, "[lsoda] mxords = %d is less than 0\n", mxords);
+          kz::say("[lsoda] mxords = %d is less than 0\n", mxords);
           reject_input(istate);
           return;
         }
         if (mxords == 0 || mxords > s.maxOrders[2]) s.mxords = s.maxOrders[2];
         if ((tout - *t) * initialH < 0.0) {
-          kz::say(stderr, "[lsoda] tout = %g behind t = %g. integration direction is given by %g\n", tout, *t,
-                  initialStep);
+          kz::say("[lsoda] tout = %g behind t = %g. integration direction is given by %g\n", tout, *t, initialStep);
           reject_input(istate);
           return;
         }
       }
       if (hmax < 0.0) {
-        kz::say(stderr, "[lsoda] hmax < 0.\n");
+        kz::say("[lsoda] hmax < 0.\n");
         reject_input(istate);
         return;
       }
       s.inverseHmax = hmax > 0.0 ? 1.0 / hmax : 0.0;
       s.hmin = hmin;
       if (hmin < 0.0) {
-        kz::say(stderr, "[lsoda] hmin < 0.\n");
+        kz::say("[lsoda] hmin < 0.\n");
         reject_input(istate);
         return;
       }
@@ -234,7 +233,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
       const int activeFlagCount = s.activeRequestCount;
       s.activeRequestCount = 0;
       if (activeFlags && activeFlagCount != neq) {
-        kz::say(stderr, "[lsoda] active components named for %d equations, neq = %d\n", activeFlagCount, neq);
+        kz::say("[lsoda] active components named for %d equations, neq = %d\n", activeFlagCount, neq);
         reject_input(istate);
         return;
       }
@@ -242,8 +241,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
       s.method = 1;
       if (!ready_work(neq, activeFlags.get())) {
         s.workUnavailable = true;
-        kz::say(stdout, "lsoda -- insufficient memory for your problem\n");
-        std::fflush(stdout);
+        kz::say("lsoda -- insufficient memory for your problem\n");
         reject_input(istate);
         return;
       }
@@ -255,12 +253,12 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
       const double r = rtolPerComponent ? rtol[i] : rtol[1];
       const double a = atolPerComponent ? atol[i] : atol[1];
       if (r < 0.0) {
-        kz::say(stderr, "[lsoda] rtol = %g is less than 0.\n", r);
+        kz::say("[lsoda] rtol = %g is less than 0.\n", r);
         reject_input(istate);
         return;
       }
       if (a < 0.0) {
-        kz::say(stderr, "[lsoda] atol = %g is less than 0.\n", a);
+        kz::say("[lsoda] atol = %g is less than 0.\n", a);
         reject_input(istate);
         return;
       }
@@ -275,7 +273,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
     s.maxOrder = s.mxordn;
     if (itask == 4 || itask == 5) {
       if ((tout - *t) * (tcrit - tout) < 0.0) {
-        kz::say(stderr, "[lsoda] itask = 4 or 5 and tcrit behind tout\n");
+        kz::say("[lsoda] itask = 4 or 5 and tcrit behind tout\n");
         reject_input(istate);
         return;
       }
@@ -316,7 +314,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
       const double dist = std::fabs(tout - *t);
       const double scale = larger(std::fabs(*t), std::fabs(tout));
       if (kz::kTwoRoundoff * scale > dist) {
-        kz::say(stderr, "[lsoda] tout too close to t to start integration\n ");
+        kz::say("[lsoda] tout too close to t to start integration\n ");
         reject_input(istate);
         return;
       }
@@ -351,12 +349,12 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
       case 4:
         if (itask == 4) {
           if ((s.tcur - tcrit) * s.h > 0.0) {
-            kz::say(stderr, "[lsoda] itask = 4 or 5 and tcrit behind tcur\n");
+            kz::say("[lsoda] itask = 4 or 5 and tcrit behind tcur\n");
             reject_input(istate);
             return;
           }
           if ((tcrit - tout) * s.h < 0.0) {
-            kz::say(stderr, "[lsoda] itask = 4 or 5 and tcrit behind tout\n");
+            kz::say("[lsoda] itask = 4 or 5 and tcrit behind tout\n");
             reject_input(istate);
             return;
           }
@@ -365,7 +363,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
           int flag = 0;
           intdy(tout, 0, y, &flag);
           if (flag != 0) {
-            kz::say(stderr, "[lsoda] trouble from intdy, itask = %d, tout = %g\n", itask, tout);
+            kz::say("[lsoda] trouble from intdy, itask = %d, tout = %g\n", itask, tout);
             reject_input(istate);
             return;
           }
@@ -379,7 +377,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
         break;
       case 3:
         if ((s.tcur - s.hu * kz::kOnePlusHundredRoundoff - tout) * s.h > 0.0) {
-          kz::say(stderr, "[lsoda] itask = %d and tout behind tcur - hu\n", itask);
+          kz::say("[lsoda] itask = %d and tout behind tcur - hu\n", itask);
           reject_input(istate);
           return;
         }
@@ -390,7 +388,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
         break;
       case 5:
         if ((s.tcur - tcrit) * s.h > 0.0) {
-          kz::say(stderr, "[lsoda] itask = 4 or 5 and tcrit behind tcur\n");
+          kz::say("[lsoda] itask = 4 or 5 and tcrit behind tcur\n");
           reject_input(istate);
           return;
         }
@@ -409,7 +407,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
   for (;;) {
     if (!firstPass) {
       if (s.nst - s.stepsAtCallStart >= s.mxstep) {
-        kz::say(stderr, "[lsoda] %d steps taken before reaching tout\n", s.mxstep);
+        kz::say("[lsoda] %d steps taken before reaching tout\n", s.mxstep);
         *istate = -1;
         return_current(y, t);
         return;
@@ -426,15 +424,15 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
     if (measure > 0.01) {
       const double factor = 200.0 * measure;
       if (s.nst == 0) {
-        kz::say(stderr, "lsoda -- at start of problem, too much accuracy\n");
-        kz::say(stderr, "         requested for precision of machine,\n");
-        kz::say(stderr, "         suggested scaling factor = %g\n", factor);
+        kz::say("lsoda -- at start of problem, too much accuracy\n");
+        kz::say("         requested for precision of machine,\n");
+        kz::say("         suggested scaling factor = %g\n", factor);
         reject_input(istate);
         return;
       }
-      kz::say(stderr, "lsoda -- at t = %g, too much accuracy requested\n", *t);
-      kz::say(stderr, "         for precision of machine, suggested\n");
-      kz::say(stderr, "         scaling factor = %g\n", factor);
+      kz::say("lsoda -- at t = %g, too much accuracy requested\n", *t);
+      kz::say("         for precision of machine, suggested\n");
+      kz::say("         scaling factor = %g\n", factor);
       *istate = -2;
       return_current(y, t);
       return;
@@ -443,12 +441,12 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
     if (s.tcur + s.h == s.tcur) {
       s.hnilCount += 1;
       if (s.hnilCount <= s.mxhnil) {
-        kz::say(stderr, "lsoda -- warning..internal t = %g and h = %g are\n", s.tcur, s.h);
-        kz::say(stderr, "         such that in the machine, t + h = t on the next step\n");
-        kz::say(stderr, "         solver will continue anyway.\n");
+        kz::say("lsoda -- warning..internal t = %g and h = %g are\n", s.tcur, s.h);
+        kz::say("         such that in the machine, t + h = t on the next step\n");
+        kz::say("         solver will continue anyway.\n");
         if (s.hnilCount == s.mxhnil) {
-          kz::say(stderr, "lsoda -- above warning has been issued %d times,\n", s.hnilCount);
-          kz::say(stderr, "         it will not be issued again for this problem\n");
+          kz::say("lsoda -- above warning has been issued %d times,\n", s.hnilCount);
+          kz::say("         it will not be issued again for this problem\n");
         }
       }
     }
@@ -457,21 +455,21 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
     firstPass = false;
 
     if (s.stepResult == kz::kStepBoundReached) {
-      kz::say(stderr, "[lsoda] %lld right-hand sides evaluated before reaching tout\n",
+      kz::say("[lsoda] %lld right-hand sides evaluated before reaching tout\n",
               s.evaluationCount - s.evaluationsAtCallStart);
       *istate = -1;
       return_current(y, t);
       return;
     }
     if (s.stepResult != 0) {
-      kz::say(stderr, "lsoda -- at t = %g and step size h = %g, the\n", s.tcur, s.h);
+      kz::say("lsoda -- at t = %g and step size h = %g, the\n", s.tcur, s.h);
       if (s.stepResult == -1) {
-        kz::say(stderr, "         error test failed repeatedly or\n");
-        kz::say(stderr, "         with fabs(h) = hmin\n");
+        kz::say("         error test failed repeatedly or\n");
+        kz::say("         with fabs(h) = hmin\n");
         *istate = -4;
       } else {
-        kz::say(stderr, "         corrector convergence failed repeatedly or\n");
-        kz::say(stderr, "         with fabs(h) = hmin\n");
+        kz::say("         corrector convergence failed repeatedly or\n");
+        kz::say("         with fabs(h) = hmin\n");
         *istate = -5;
       }
       return_current(y, t);
@@ -483,9 +481,9 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
       s.maxOrder = s.method == 2 ? s.mxords : s.mxordn;
       s.stepStart = -1;
       if (s.ixpr != 0) {
-        if (s.method == 2) kz::say(stderr, "[lsoda] a switch to the stiff method has occurred ");
-        if (s.method == 1) kz::say(stderr, "[lsoda] a switch to the nonstiff method has occurred");
-        kz::say(stderr, "at t = %g, tentative step size h = %g, step nst = %d\n", s.tcur, s.h, s.nst);
+        if (s.method == 2) kz::say("[lsoda] a switch to the stiff method has occurred ");
+        if (s.method == 1) kz::say("[lsoda] a switch to the nonstiff method has occurred");
+        kz::say("at t = %g, tentative step size h = %g, step nst = %d\n", s.tcur, s.h, s.nst);
       }
     }
 
@@ -501,7 +499,7 @@ void lsodapack::lsoda(int neq, double* y, double* t, double tout, int itol, cons
           int flag = 0;
           intdy(tout, 0, y, &flag);
           if (flag != 0) {
-            kz::say(stderr, "[lsoda] trouble from intdy, itask = %d, tout = %g\n", itask, tout);
+            kz::say("[lsoda] trouble from intdy, itask = %d, tout = %g\n", itask, tout);
             return_current(y, t);
             reject_input(istate);
             return;

@@ -11,7 +11,7 @@ void lsodapack::intdy(double t, int k, double* derivativeOut, int* resultFlag) {
   *resultFlag = 0;
   const int q = s.order;
   if (k < 0 || k > q) {
-    kz::say(stderr, "[intdy] k = %d illegal\n", k);
+    kz::say("[intdy] k = %d illegal\n", k);
     *resultFlag = -1;
     return;
   }
@@ -21,7 +21,7 @@ void lsodapack::intdy(double t, int k, double* derivativeOut, int* resultFlag) {
   const double allowance = std::copysign((std::fabs(s.tcur) + std::fabs(s.hu)) * kz::kHundredRoundoff, s.hu);
   const double tp = (s.tcur - s.hu) - allowance;
   if ((t - tp) * (t - s.tcur) > 0.0) {
-    kz::say(stderr, "intdy -- t = %g illegal. t not in interval tcur - hu to tcur\n", t);
+    kz::say("intdy -- t = %g illegal. t not in interval tcur - hu to tcur\n", t);
     *resultFlag = -2;
     return;
   }

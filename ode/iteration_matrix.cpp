@@ -184,7 +184,7 @@ void lsodapack::prja(double* y, void* data) {
   s.jacobianCurrent = 1;
   const double g = s.h * s.leadCoeff;
   if (s.miter != 2) {
-    kz::say(stderr, "[prja] miter != 2\n");
+    kz::say("[prja] miter != 2\n");
     return;
   }
   const int n = s.equationCount;

@@ -222,9 +222,9 @@ inline bool evaluations_spent(const LsodaState& s) {
 // = true) or by its inverse (predict = false), in place.
 void shift_history(const LsodaState& s, bool predict);
 
-// Writes one of the integrator's diagnostic lines to stream (stderr or
-// stdout), unless an lsodapack::Quiet lives.
-void say(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Writes one of the integrator's diagnostic lines to stderr, unless an
+// lsodapack::Quiet lives: stdout belongs to the host's listing.
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Test hook: makes the count-th allocation of the following fresh starts
 // fail (1 for the first array of a start); 0, the default, lets all

@@ -121,7 +121,7 @@ class lsodapack {
   void limit_next_call(long long count);
 
   // While an object of this type lives, the integrator writes none of its
-  // own diagnostic lines (on stderr or stdout); what it computes and
+  // own diagnostic lines (on stderr); what it computes and
   // answers is the same.  Like the working state, this holds for the whole
   // process; objects nest, and the lines come back when the last one ends,
   // however its scope is left.

@@ -33,11 +33,11 @@ namespace {
 int quietScopes = 0;
 }  // namespace
 
-void say(std::FILE* stream, const char* format, ...) {
+void say(const char* format, ...) {
   if (quietScopes > 0) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(stream, format, args);
+  std::vfprintf(stderr, format, args);
   va_end(args);
 }
 }  // namespace kz

@@ -123,4 +123,27 @@ TEST_P(KolvSolveMemory, ARefusalThatNamesTheGrid) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, KolvSolveMemory, ::testing::ValuesIn(kRows));
 
+// A march whose integrator cannot have its work arrays writes nothing to
+// stdout, where a listing is read: the integrator's own line goes with the
+// block's to stderr.  The limit, in KiB, lies inside the window measured
+// on the build of this file (60,000 to 120,000: below, the declarations
+// run out; above, the march finds its arrays).
+class KolvInitMemory : public FreshDirTest {};
+
+TEST_F(KolvInitMemory, AMarchWithoutItsArraysLeavesStdoutEmpty) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#else
+  const Outcome r = run_command("cd " + std::string(KZ_SOURCE_DIR) + "/examples/mild && ulimit -v 90000; exec " +
+                                KZ_BINARY_DIR + "/bin/kolv init mild.case");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("lsoda -- insufficient memory for your problem\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("kolv: RXR: point [0,1]: the march ran out of memory at Z 1e-10: the integrator could not "
+                       "have its work arrays for 2933 equations"),
+            std::string::npos)
+      << r.err;
+#endif
+}
+
 }  // namespace

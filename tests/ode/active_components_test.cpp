@@ -432,7 +432,8 @@ TEST(ActiveComponents, FailedAllocationOfTheBlockReleasesEverything) {
     const Captured out = capture_streams([&] { c.run(ig); });
     kz::fail_ode_allocation_after(0);
     EXPECT_EQ(c.istate, -3);
-    EXPECT_EQ(out.out, "lsoda -- insufficient memory for your problem\n");
+    EXPECT_EQ(out.err, "lsoda -- insufficient memory for your problem\n");
+    EXPECT_EQ(out.out, "");
     const kz::LsodaState& s = ode_state();
     EXPECT_FALSE(holds_work_arrays(s));
     EXPECT_EQ(s.activeCount, 0);

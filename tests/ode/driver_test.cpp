@@ -331,8 +331,8 @@ TEST(DriverInput, FailedAllocationReleasesEverything) {
       continue;
     }
     EXPECT_EQ(c.istate, -3);
-    EXPECT_EQ(out.out, "lsoda -- insufficient memory for your problem\n");
-    EXPECT_EQ(out.err, "");
+    EXPECT_EQ(out.err, "lsoda -- insufficient memory for your problem\n");
+    EXPECT_EQ(out.out, "");
     EXPECT_EQ(ig.rhsCalls, 0);
     const kz::LsodaState& s = ode_state();
     EXPECT_FALSE(holds_work_arrays(s));
@@ -375,8 +375,8 @@ TEST(DriverQuiet, QuietScopesSilenceTheIntegratorsLines) {
       states = calls();
     });
     EXPECT_EQ(states, std::make_pair(-3, -3));
-    EXPECT_EQ(out.err, row.said ? "[lsoda] illegal itask = 0\n" : "");
-    EXPECT_EQ(out.out, row.said ? "lsoda -- insufficient memory for your problem\n" : "");
+    EXPECT_EQ(out.err, row.said ? "[lsoda] illegal itask = 0\n" "lsoda -- insufficient memory for your problem\n" : "");
+    EXPECT_EQ(out.out, "");
   }
   try {
     const lsodapack::Quiet outer;
@@ -385,8 +385,8 @@ TEST(DriverQuiet, QuietScopesSilenceTheIntegratorsLines) {
   } catch (const std::runtime_error&) {
   }
   const Captured after = capture_streams(calls);
-  EXPECT_EQ(after.err, "[lsoda] illegal itask = 0\n");
-  EXPECT_EQ(after.out, "lsoda -- insufficient memory for your problem\n");
+  EXPECT_EQ(after.err, "[lsoda] illegal itask = 0\n" "lsoda -- insufficient memory for your problem\n");
+  EXPECT_EQ(after.out, "");
 }
 
 // A weight that is not greater than 0 (one that is not a number included)

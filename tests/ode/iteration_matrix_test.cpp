@@ -148,7 +148,8 @@ TEST(IterationMatrix, OtherJacobianTypesAreNotFormed) {
   // The solve leaves the residual as it is.
   std::vector<double> v{0.0, 2.5};
   const Captured solve = capture_streams([&] { ig.solsy(v.data()); });
-  EXPECT_EQ(solve.out, "solsy -- miter != 2\n");
+  EXPECT_EQ(solve.err, "solsy -- miter != 2\n");
+  EXPECT_EQ(solve.out, "");
   EXPECT_EQ(v[1], 2.5);
 }
 

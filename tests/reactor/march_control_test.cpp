@@ -186,9 +186,9 @@ TEST_F(MarchControlTest, AFailedStartIsRepeatedOnce) {
   const std::vector<double> reference = x;
   b.release_work();  // the march kept the integrator's arrays; the next start allocates
   kz::fail_ode_allocation_after(1);
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const int status = b.march(x.data());
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   kz::fail_ode_allocation_after(0);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(b.marchCounters.restarts, 1);
@@ -205,9 +205,9 @@ TEST_F(MarchControlTest, AStartWithoutMemoryTwiceEndsTheMarchAsOutOfMemory) {
   b.rhs = oscillating(b, 0.5, 3.0);
   b.release_work();
   kz::fail_ode_allocation_after(1, true);
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const int status = b.march(x.data());
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   kz::fail_ode_allocation_after(0);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(b.marchCounters.restarts, 1);
