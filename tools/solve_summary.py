@@ -7,8 +7,8 @@ stderr, and prints the reactor block's inlet and outlet conditions, the
 conversion of every fed species and the Newton iterations.  From the log
 it repeats, as they stand, the block's lines that say where its settings
 came from (and which of their values, and of the type string's integers,
-it passed over), the grid it used and how it took a feed whose fractions
-do not sum to 1, first, the block's mass closure (its outlet against its
+it passed over), the grid it used and how it took the feed (fed species it
+dropped or handed to others, fractions that do not sum to 1), first, the block's mass closure (its outlet against its
 inlet, as the solution carries them) after the species, and every
 warning, last but the verdict.  The inlet flow shown is the one the march
 took: the inlet point's, which is the feed's times the sum of its
@@ -16,10 +16,20 @@ fractions where the march took them normalised.
 
 A fed species that the reactor's settings exclude is not carried: its feed
 is dropped at the inlet, so its outlet of 0 is no conversion.  The listing
-tells which species the block carries: it declares an outlet spline value
-(lumping mode) or isomer shares (fragment mode) for each of them and for
-no other species.  A fed species whose core hands its feed to no carried
-species (lumping mode) is dropped as well: the march names it in the log.
+tells which species the settings keep (an outlet spline value, lumping
+mode, or isomer shares, fragment mode, for each of them and for no other
+species) and which of them the lumping carries (a mole fraction at every
+point).  A species' core is its name before `_C` and its carbon number.
+
+In the lumping mode a fed species the lumping does not carry hands its
+feed, by mass, to the fed species its core carries: it gets no conversion
+of its own, and the summary names the species that took its feed; where
+its core carries no fed species, its feed is dropped (the march names it
+in the log).  A carried species of a core the lumping thins stands for the
+members it does not carry: its in is its feed with the feed handed to it
+(the lumped inlet fraction times INLET_Moles), its out its flow as the bed
+carries it at the last point, before the outlet's fractions spread the
+core over its members, and a line under the table says so.
 
 A listing cut short (a solve killed while it wrote, a full disk) is
 refused, and so is any other listing or log that cannot be read, each with
@@ -367,28 +377,49 @@ def check_log(listing, path, block, masses, verdict):
                       f"{closure[0]:+.4e}")
 
 
-def carried(values, species):
-    """Whether the block carries a port species (see the module's text)."""
+def kept(values, species):
+    """Whether the settings keep a port species (see the module's text)."""
     if "INLET_TOTAL_WT_LUMP" in values:
         return f"OUTLET_WT_SPLINE_{species}" in values
     return any(name.startswith(f"ISOMERDIST_{species}_[") for name in values)
 
 
-def unhanded_feed(path):
-    """The fed species whose feed the lumping hands to no carried species,
-    as the march names them in the log (the first few of many)."""
-    marker = "fed but handed to no carried species"
-    names = set()
-    with open(path, encoding="ascii", errors="replace") as log:
-        for line in log:
-            if marker not in line or "dropped from the feed: " not in line:
-                continue
-            listed = line.split("dropped from the feed: ", 1)[1].split(";", 1)[0]
-            for item in listed.split(", "):
-                words = item.split()
-                if words and words[0] != "and":
-                    names.add(words[0].upper())
-    return names
+def core_and_carbon(species):
+    """A species' core and carbon number, from its name (the core, `_C` and
+    the carbon number); (None, None) for the gases (H2, H2S, NH3)."""
+    m = re.fullmatch(r"(.+)_C(\d+)", species)
+    return (m.group(1), int(m.group(2))) if m else (None, None)
+
+
+def core_of(species):
+    """A species' core (None for the gases)."""
+    return core_and_carbon(species)[0]
+
+
+def names(species):
+    """A list of species in words: "A", "A and B", "A, B and C"."""
+    return species[0] if len(species) == 1 else ", ".join(species[:-1]) + " and " + species[-1]
+
+
+def beside_thinned(values):
+    """The carried species of a lumping-mode listing that a member the
+    lumping does not carry (one without mole fractions) lies next to, in
+    its core's carbon numbers: the outlet's fractions spread their flow
+    over those members."""
+    spline = "OUTLET_WT_SPLINE_"
+    cores = {}  # core: {carbon number: (species, carried)}
+    for name in values:
+        species = name[len(spline):]
+        core, carbon = core_and_carbon(species)
+        if name.startswith(spline) and core is not None:
+            cores.setdefault(core, {})[carbon] = (species, f"{species}_MF_[0,0]" in values)
+    beside = set()
+    for members in cores.values():
+        row = [members[carbon] for carbon in sorted(members)]
+        for k, (species, carried) in enumerate(row):
+            if carried and any(not row[j][1] for j in (k - 1, k + 1) if 0 <= j < len(row)):
+                beside.add(species)
+    return beside
 
 
 def settings_and_warnings(path, block):
@@ -397,7 +428,7 @@ def settings_and_warnings(path, block):
     prefix = f"kolv: {block}: "
     settings, masses, warnings = [], [], []
     said = ("built-in settings", "settings from ", "KZRXRCfg.dat: ", "type string: ", "grid: ",
-            "the inlet fractions of the carried species sum to ")
+            "the inlet fractions of the carried species sum to ", "fed but ")
     with open(path, encoding="ascii", errors="replace") as log:
         for line in log:
             line = line.rstrip("\n")
@@ -464,27 +495,47 @@ def summary(args):
     lines.append(f"pressure     {number('INLET_PRES'):10.1f} Pa  -> {number('OUTLET_PRES'):10.1f} Pa")
     lines.append(f"molar flow   {fin:10.4g} kmol/s -> {fout:10.4g} kmol/s")
     lines.append("")
-    unhanded = unhanded_feed(args.log) if args.log else set()
     lines.append(f"{'species':<24} {'in, kmol/s':>12} {'out, kmol/s':>12} {'conversion':>11}")
+    # The fed species: the stream's flow, temperature, pressure and the
+    # inlet lumps are none.
+    fed = {}
     for name in v:
         species = name[len("INLET_"):]
-        # The stream's flow, temperature, pressure and the inlet lumps are
-        # no species.
-        if (not name.startswith("INLET_") or species in ("MOLES", "TEMP", "PRES") or "LUMP" in species or
-                f"OUTLET_{species}" not in v):
-            continue
-        y = number(name)
-        if y <= 0.0:
-            continue
+        if (name.startswith("INLET_") and species not in ("MOLES", "TEMP", "PRES") and "LUMP" not in species and
+                f"OUTLET_{species}" in v and number(name) > 0.0):
+            fed[species] = number(name)
+    lumping = "INLET_TOTAL_WT_LUMP" in v
+    beside = beside_thinned(v) if lumping else set()
+    # Of a lumping-mode feed: the fed species the lumping carries, and the
+    # fed species each of them takes the feed of.
+    carried = [s for s in fed if not lumping or f"{s}_MF_[0,0]" in v]
+    takers = {s: [c for c in carried if core_of(c) == core_of(s)] for s in fed if s not in carried}
+    notes = []
+    for species, y in fed.items():
         # The march takes each fraction as given, over the sum of those
         # carried, times the inlet point's flow: the feed's times that sum.
-        flowIn, flowOut = moles * y, fout * number(f"OUTLET_{species}")
-        if species in unhanded:
-            lines.append(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {'dropped':>11}")
-        elif carried(v, species):
-            lines.append(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {conversion(flowIn, flowOut)}")
+        flowIn = moles * y
+        if not kept(v, species):
+            lines.append(f"{species:<24} {flowIn:12.4e} {fout * number(f'OUTLET_{species}'):12.4e} {'not carried':>11}")
+        elif species not in carried:
+            taken = takers[species]
+            lines.append(f"{species:<24} {flowIn:12.4e} {'-':>12} " +
+                         (f"{'to ' + ', '.join(taken):>11}" if taken else f"{'dropped':>11}"))
+        elif species in beside or any(species in taken for taken in takers.values()):
+            # The lumped species as the bed carries it, in and out.
+            handed = [s for s in takers if species in takers[s]]
+            lumped = moles * number(f"INLET_WT_LUMP_{species}")
+            flowOut = number(f"MOLES_{listing.outlet}") * number(f"{species}_MF_{listing.outlet}")
+            lines.append(f"{species:<24} {lumped:12.4e} {flowOut:12.4e} {conversion(lumped, flowOut)}")
+            given = (f"its in is its feed and, by mass, {lumped - flowIn:.4e} kmol/s handed to it from "
+                     f"{names(handed)}, which the lumping does not carry; " if handed else "")
+            notes.append(f"{species}: a lumped species of core {core_of(species)}: {given}in and out are its flows "
+                         "as the bed carries it, at the first and the last point, before the outlet's fractions "
+                         "spread the core over its members")
         else:
-            lines.append(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {'not carried':>11}")
+            flowOut = fout * number(f"OUTLET_{species}")
+            lines.append(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {conversion(flowIn, flowOut)}")
+    lines.extend(notes)
     for group in (masses, warnings):
         if group:
             lines.append("")

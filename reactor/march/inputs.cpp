@@ -24,6 +24,8 @@
 //     settings), with their shares of the feed: their feed is dropped;
 //   - lumping mode: the fed species of cores whose carried species are all
 //     unfed, whose feed the lumping hands to no species;
+//   - lumping mode: the fed species the lumping does not carry of cores
+//     that carry fed species, whose feed it hands to those;
 //   - lumping mode: inlet fractions of the carried species that do not sum
 //     to 1 are taken normalised, with the lumped total times INLET_Moles as
 //     the inlet flow.
@@ -170,6 +172,49 @@ std::string carried_near(const CoreCarbonMap& map, double carbon, const std::str
   if (below >= 0 && above >= 0 && above != below) text += " and ";
   if (above >= 0 && above != below) text += names[map.activeSpecies[static_cast<std::size_t>(above)]];
   return text + " near it";
+}
+
+// The fed species each core does not carry whose feed it hands, by mass,
+// to the fed species it carries, core by core in carbon order, as the line
+// that says so names them ("NP_C23 5 %, NP_C25 5 % and NP_C27 5 % to
+// NP_C26"; the first few of many); empty where none is.  A core whose
+// carried species are all unfed hands its feed to none (said apart).
+// share becomes their share of the feed.
+std::string handed_over(const std::vector<CoreCarbonMap>& maps, const double* x, const IndexMap& m,
+                        const std::string* names, const std::vector<int>& excluded, double fedTotal,
+                        double& share) {
+  std::string text;
+  std::size_t named = 0, unnamed = 0;
+  share = 0.0;
+  for (std::size_t c = 0; c < maps.size(); ++c) {
+    if (!(x[m.var_INLET_LumpCore[c]] > 0.0)) continue;
+    const CoreCarbonMap& map = maps[c];
+    std::vector<std::string> given, takers;
+    for (std::size_t k = 0; k < map.memberSpecies.size(); ++k) {
+      const int i = map.memberSpecies[k];
+      const double y = x[m.var_INLET[static_cast<std::size_t>(i)]];
+      if (!(y > 0.0) || excluded[static_cast<std::size_t>(i)]) continue;
+      if (map.memberActivePos[k] >= 0) {
+        takers.push_back(names[i]);
+        continue;
+      }
+      share += y / fedTotal;
+      if (named + given.size() < kNamedAtMost)
+        given.push_back(names[i] + " " + percent(y / fedTotal));
+      else
+        ++unnamed;
+    }
+    if (given.empty()) continue;
+    named += given.size();
+    auto listed = [](const std::vector<std::string>& words) {
+      std::string list = words.front();
+      for (std::size_t k = 1; k < words.size(); ++k) list += (k + 1 < words.size() ? ", " : " and ") + words[k];
+      return list;
+    };
+    text += (text.empty() ? "" : "; ") + listed(given) + " to " + listed(takers);
+  }
+  if (unnamed > 0) text += "; and " + std::to_string(unnamed) + " more";
+  return text;
 }
 
 }  // namespace
@@ -362,6 +407,14 @@ bool KZEORXR::march_inputs_usable(double* x) {
           list.c_str(), share_of(unhanded).c_str());
       for (const auto& u : unhanded) droppedShare += u.second / fedTotal;
     }
+    double handedShare = 0.0;
+    const std::string handed = handed_over(coreCarbonMaps, x, m, speciesNames.get(), speciesExcluded, fedTotal,
+                                           handedShare);
+    if (!handed.empty())
+      report(
+          "fed but not carried by the lumping, handed by mass to the fed species their cores carry: %s; %s of the "
+          "feed in all",
+          handed.c_str(), percent(handedShare).c_str());
   }
   marchWork.droppedFeedShare = droppedShare;
   if (lumping() && !sumIsOne) {

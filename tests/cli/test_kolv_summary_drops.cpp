@@ -1,6 +1,7 @@
 // What the solve's summary makes of species the network drops: a fed
-// species the settings exclude is not carried, and a feed that no carried
-// species takes is dropped.
+// species the settings exclude is not carried, a feed that no carried
+// species takes is dropped, and a feed the lumping hands to another
+// species is no conversion of its own.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -58,6 +59,45 @@ TEST_F(ReactorInput, SummaryCallsUnhandedFeedDropped) {
     dropped += saysDropped ? 1 : 0;
   }
   EXPECT_EQ(dropped, 1) << summary.out;
+}
+
+// The README's bed fed three paraffins the lumping does not carry beside
+// one it carries of their core: their feed goes to NP_C26, by mass, and
+// the march says so.  The bed does not react, so every conversion the
+// summary prints is 0; the handed-over species get none, naming NP_C26,
+// and NP_C26's line holds their feed and says so.
+TEST_F(ReactorInput, SummaryNamesTheSpeciesAHandedOverFeedWentTo) {
+  write_file("feed.case",
+             "block PAR KZEORXRPAR\nblock RXR KZEORXR\nconnect PAR RXR\n"
+             "PAR.REACTOR_INLET_ID 0\nPAR.REACTOR_OutLET_OD 1\nPAR.REACTOR_LENGTH 2\nPAR.VOID_FRACTION 0.4\n"
+             "PAR.PARTICLE_DIAMETER 0.002\nPAR.PARTICLE_DENSITY 1000\nPAR.lgA_* -2\n"
+             "RXR.INLET_* 0\nRXR.INLET_H2 0.84\nRXR.INLET_NP_C23 0.05\nRXR.INLET_NP_C25 0.05\n"
+             "RXR.INLET_NP_C27 0.05\nRXR.INLET_NP_C26 0.01\n"
+             "RXR.INLET_Moles 1e-3\nRXR.INLET_Temp 640\nRXR.INLET_Pres 8e6\n");
+  const Outcome solved = run_kolv("solve feed.case");
+  ASSERT_EQ(solved.status, 0) << solved.err;
+  write_file("listing.tsv", solved.out);
+  write_file("solve.log", solved.err);
+  const Outcome summary = run_command(std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR +
+                                      "/tools/solve_summary.py listing.tsv --log solve.log");
+  ASSERT_EQ(summary.status, 0) << summary.err;
+  EXPECT_NE(summary.out.find("kolv: RXR: fed but not carried by the lumping, handed by mass to the fed species "
+                             "their cores carry: NP_C23 5 %, NP_C25 5 % and NP_C27 5 % to NP_C26; 15 % of the feed "
+                             "in all\n"),
+            std::string::npos)
+      << summary.out;
+  const std::string table = summary.out.substr(summary.out.find("\nspecies ") + 1);
+  EXPECT_EQ(table.substr(0, table.find("\n\n") + 1),
+            "species                    in, kmol/s  out, kmol/s  conversion\n"
+            "H2                         8.4000e-04   8.4000e-04       0.00%\n"
+            "NP_C23                     5.0000e-05            -   to NP_C26\n"
+            "NP_C25                     5.0000e-05            -   to NP_C26\n"
+            "NP_C26                     1.5426e-04   1.5426e-04       0.00%\n"
+            "NP_C27                     5.0000e-05            -   to NP_C26\n"
+            "NP_C26: a lumped species of core NP: its in is its feed and, by mass, 1.4426e-04 kmol/s handed to it "
+            "from NP_C23, NP_C25 and NP_C27, which the lumping does not carry; in and out are its flows as the bed "
+            "carries it, at the first and the last point, before the outlet's fractions spread the core over its "
+            "members\n");
 }
 
 }  // namespace
