@@ -390,6 +390,10 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // step's course (march/judgement.h), or StateFault::None.
   StateFault runge_kutta_step(const double* y, const double* dydx, int n, double t, double h, double* yout, void* data,
                               StepLeft* where = nullptr);
+  // The stages of the step of length h from `from`, start its state and
+  // slope its slope there, walked again (march/runge_kutta.h); the block's
+  // record of work and of a lost heat capacity stays as it was.
+  StageRunaway runge_kutta_runaway(const double* x, double from, double h, const double* start, const double* slope);
   RungeKuttaReplay runge_kutta_replay(const double* x, int pt, int subSteps, double h, double from,
                                       const double* accepted, int stepsToGo, int belowZero);
 

@@ -10,6 +10,7 @@
 
 #include "reactor/kzeorxr.h"
 #include "reactor/march/judgement.h"
+#include "reactor/march/stop_causes.h"
 
 StateFault KZEORXR::runge_kutta_step(const double* y, const double* dydx, int n, double t, double h, double* yout,
                                      void* data, StepLeft* where) {
@@ -81,6 +82,79 @@ class MarchRecordKept {
 };
 
 }  // namespace
+
+StageRunaway KZEORXR::runge_kutta_runaway(const double* x, double from, double h, const double* start,
+                                          const double* slope) {
+  const MarchRecordKept kept(*this);
+  const int n = speciesCount + 2;
+  const int t = speciesCount, p = t + 1;
+  auto* data = const_cast<double*>(x);
+  StageRunaway r;
+  // The moving components: the active species' flows, T and P.
+  std::vector<int> moving(activeSpecies.begin(), activeSpecies.end());
+  moving.push_back(t);
+  moving.push_back(p);
+  auto not_finite = [&](const std::vector<double>& v) {
+    for (int k : moving)
+      if (!std::isfinite(v[static_cast<std::size_t>(k)])) return k;
+    return -1;
+  };
+  // The classical method's stages: each from the start along the slope of
+  // the one before, by these shares of the step; the state reached from
+  // the four slopes with these weights.
+  const double offset[] = {0.0, 0.5, 0.5, 1.0};
+  const double weight[] = {1.0 / 6.0, 1.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0};
+  std::vector<std::vector<double>> slopes(4, std::vector<double>(static_cast<std::size_t>(n), 0.0));
+  std::vector<double> state(start, start + n), reached(state), fastState;
+  slopes[0].assign(slope, slope + n);
+  auto first = [&](int stage, double at, int k, bool ofSlope, const std::vector<double>& v) {
+    r.stage = stage;
+    r.at = at;
+    r.component = k;
+    r.slope = ofSlope;
+    r.value = v[static_cast<std::size_t>(k)];
+    r.state = state;
+    r.flow = total_flow(state.data());
+  };
+  for (int s = 0; s < 4 && r.stage == 0; ++s) {
+    const double at = from + offset[s] * h;
+    for (int k : moving)
+      if (s > 0) state[k] = start[k] + offset[s] * h * slopes[static_cast<std::size_t>(s - 1)][k];
+    std::vector<double>& f = slopes[static_cast<std::size_t>(s)];
+    if (const int k = not_finite(state); k >= 0) {
+      first(s + 1, at, k, false, state);
+      break;
+    }
+    if (s > 0) ode_rhs(at, state.data(), f.data(), data);
+    if (const int k = not_finite(f); k >= 0) {
+      first(s + 1, at, k, true, f);
+      break;
+    }
+    for (int k : moving) {
+      const double tolerance = march_tolerance::kRelative * std::fabs(state[k]) + march_tolerance::kAbsolute;
+      const double distance = tolerance / std::fabs(f[k]);
+      if (r.fastest >= 0 && !(distance < r.distance)) continue;
+      r.fastStage = s + 1;
+      r.fastAt = at;
+      r.fastest = k;
+      r.fastSlope = f[k];
+      r.fastValue = state[k];
+      r.distance = distance;
+      fastState = state;
+    }
+    for (int k : moving) reached[k] += h * weight[s] * f[k];
+  }
+  if (r.stage == 0) {
+    state = reached;
+    if (const int k = not_finite(reached); k >= 0) first(5, from + h, k, false, reached);
+  }
+  if (r.fastStage > 1) {
+    std::vector<double> f(static_cast<std::size_t>(n), 0.0);
+    ode_rhs(r.fastAt, fastState.data(), f.data(), data);
+    r.rates = stopcauses::largest_rate_words(*this, x);
+  }
+  return r;
+}
 
 RungeKuttaReplay KZEORXR::runge_kutta_replay(const double* x, int pt, int subSteps, double h, double from,
                                              const double* accepted, int stepsToGo, int belowZero) {

@@ -10,6 +10,7 @@
 // forms each entry from the same entry of y, dydx and the work vectors
 // only.
 #pragma once
+#include <string>
 #include <vector>
 
 template <class Rhs>
@@ -65,6 +66,30 @@ struct RungeKuttaReplay {
   // and that ratio of its flow at the start (0 where it did not fall there).
   int belowZero = -1;
   double belowRatio = 0.0;
+};
+
+// Along the stages of a Runge-Kutta step whose state is not finite (the
+// step's start with its slope, the three stages, the state it reaches):
+// the first value or slope that is not finite, and before it the quantity
+// whose slope is largest against its tolerance (march_tolerance), with the
+// rates there (stopcauses::largest_rate_words) where that is past the
+// step's start: what ran away, where the state that is not finite may show
+// only what it ended in.  Stages count
+// from 1, the step's start, to 5, the state it reaches; a component is a
+// species' flow, T (speciesCount) or P (speciesCount + 1).
+struct StageRunaway {
+  int stage = 0;  // 0: every value and slope along the step is finite
+  double at = 0.0;
+  int component = -1;
+  bool slope = false;  // the slope is not finite, else the value
+  double value = 0.0;
+  std::vector<double> state;  // the stage's
+  double flow = 0.0;          // its total flow
+  int fastStage = 0;          // 0: none before it
+  double fastAt = 0.0;
+  int fastest = -1;
+  double fastSlope = 0.0, fastValue = 0.0, distance = 0.0;  // its tolerance within dZ distance
+  std::string rates;                                        // "" at the step's start
 };
 
 // The replay: in a Runge-Kutta march of subSteps steps of length h an

@@ -58,6 +58,23 @@ std::string capacity_origin_clause(const KZEORXR& block, double C, double T, dou
 // as what makes it so small; "" otherwise.
 std::string capacity_clause(const KZEORXR& block, const double* x, double C);
 
+// Of the state ode_rhs's scratch holds (after its last call): its largest
+// rate, that of which reaction (and family), and its forward rate constant
+// with the family's lgA, alpha and E0 it comes from; "" where no reaction
+// is active.
+std::string largest_rate_words(const KZEORXR& block, const double* x);
+
+// At the inlet, where the slopes are not finite: the first of the
+// kinetics' stages that is not, in the order ode_rhs forms them (the
+// forward rate constants, the equilibrium constants, the rates, the net
+// generations), with how many of its values are not finite and the inputs
+// the first of them comes from.  Where every stage is finite and only the
+// temperature's slope is not, over a corrected heat capacity of at least
+// kSmallCapacityShare of the mixture's own C: the heat the rates release,
+// named by the largest rate.  "" otherwise (a corrected heat capacity that
+// small is the cause small_capacity_cause names).
+std::string inlet_kinetics_cause(const KZEORXR& block, const double* x, const double* slope);
+
 // The clause of a Runge-Kutta march's stop line, from its replay of the
 // failing interval and the trial marches of the whole bed (advice):
 //   - where a count of finer steps crossed the interval and ended where

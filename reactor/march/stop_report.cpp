@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reactor/kzeorxr.h"
+#include "reactor/march/interval.h"
 #include "reactor/march/judgement.h"
 #include "reactor/march/stop_causes.h"
 #include "reactor/march/stop_words.h"
@@ -78,6 +79,38 @@ std::string unconfirmed_words(const marchjudge::PointCheck& c) {
          " within which they confirm a point";
 }
 
+// What ran away along the stages of a step whose state is not finite
+// (KZEORXR::runge_kutta_runaway), in words: the first value or slope that
+// is not finite, then the quantity that changed fastest against its
+// tolerance before it, with the rates there.
+std::string runaway_words(const KZEORXR& b, const StageRunaway& r) {
+  if (r.stage == 0) return std::string();
+  const int t = b.speciesCount, p = t + 1;
+  auto named = [&](int k) {
+    return k == t ? std::string("the temperature") : k == p ? std::string("the pressure") : "the flow of " + b.speciesNames[k];
+  };
+  auto unit = [&](int k) { return k == t ? "K" : k == p ? "Pa" : "kmol/s"; };
+  auto where = [](int stage, double at) {
+    return formatted(stage == 1 ? "at the step's start, Z %.9g" : stage == 5 ? "at the state it reaches, Z %.9g"
+                                                                              : "at its stage at Z %.9g",
+                     at);
+  };
+  std::string words = formatted(
+      ": the first value or slope along the step's stages that is not finite is %s%s, %.3g, %s, where T %.6g K, P "
+      "%.6g Pa, flow %.6g kmol/s",
+      r.slope ? "the slope of " : "", named(r.component).c_str(), r.value, where(r.stage, r.at).c_str(),
+      r.state[static_cast<std::size_t>(t)], r.state[static_cast<std::size_t>(p)], r.flow);
+  // The rates at the step's start are those of the state the march stops
+  // at, whose cause the line names apart.
+  if (r.fastest >= 0)
+    words += formatted("; before it %s changed fastest against its tolerance, by %.3g %s per unit of Z at %.6g %s, %s "
+                       "(its tolerance within dZ %.3g)%s",
+                       named(r.fastest).c_str(), r.fastSlope, unit(r.fastest), r.fastValue, unit(r.fastest),
+                       where(r.fastStage, r.fastAt).c_str(), r.distance,
+                       r.fastStage > 1 ? (", where " + r.rates).c_str() : "");
+  return words;
+}
+
 }  // namespace
 
 // Why an interval could not be completed, in one line.  A fresh start of
@@ -95,8 +128,10 @@ std::string unconfirmed_words(const marchjudge::PointCheck& c) {
 //     species whose viscosity is a large constant; for the temperature,
 //     with the corrected heat capacity where it is tiny: capacity_clause);
 //   - else the quantity that changes fastest against its tolerance (for
-//     the temperature, with the corrected heat capacity where it is tiny),
-//     and, for the integrator, a total flow below its absolute tolerance as
+//     the temperature, with the corrected heat capacity where it is tiny;
+//     for T or a flow that crosses its tolerance within less than the
+//     smallest step the position resolves, the kinetics, by their largest
+//     rate, with the family's lgA), and, for the integrator, a total flow below its absolute tolerance as
 //     the fact it is, not as a cause: beds of such flows march through at
 //     other rates.
 // The cause is interval_stop_cause's, which the Runge-Kutta steps' stop
@@ -199,7 +234,17 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
     const std::string name = fastest == t ? "the temperature" : fastest == p ? "the pressure" : speciesNames[fastest];
     line += formatted(": %s changes fastest, by %.3g per unit of Z, its tolerance within dZ %.3g", name.c_str(),
                       slope[fastest], shortest);
-    if (fastest == t) line += stopcauses::capacity_clause(*this, x, w.heatCapacity);
+    // A flow or T (over a corrected heat capacity the corrections leave
+    // as it is) that crosses its tolerance within less than the smallest
+    // step the position resolves there: no step can follow it, and the
+    // kinetics that move it so fast are named.
+    const std::string capacity = fastest == t ? stopcauses::capacity_clause(*this, x, w.heatCapacity) : "";
+    const double resolved = interval::rounding_unit(reached);
+    if (fastest != p && capacity.empty() && std::isfinite(slope[fastest]) && shortest < resolved)
+      line += formatted(", below the smallest step the position resolves there, dZ %.3g: no step can follow the "
+                        "kinetics: %s",
+                        resolved, stopcauses::largest_rate_words(*this, x).c_str());
+    line += capacity;
     if (integrator && flow < march_tolerance::kAbsolute)
       line += formatted("; the total flow lies below the integrator's absolute tolerance of %g kmol/s (%s is %g)",
                         march_tolerance::kAbsolute, variable_name("INLET_Moles").c_str(), x[m.var_INLET_Moles]);
@@ -209,7 +254,9 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
 
 // Why a Runge-Kutta step left the states the march goes on from, in one
 // line: the step, the state it reached or the stage it took a slope at,
-// and what keeps the march from going on from it; the state it started
+// and what keeps the march from going on from it (for a state that is not
+// finite, what ran away along the step's stages: runaway_words); the state
+// it started
 // from, where the march stops; the cause a state shows, as the
 // integrator's stop line names it (a heat capacity lost within the step is
 // that cause itself), for the state where finer steps from there stopped,
@@ -236,7 +283,8 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
       what = stopwords::not_finite(next[t], next[p], nextFlow);
       for (int i : activeSpecies)
         if (what.empty() && !std::isfinite(next[i])) what = "the flow of " + speciesNames[i] + " is not finite";
-      what = "the state is not finite (" + what + ")";
+      what = "the state is not finite (" + what + ")" +
+             runaway_words(*this, runge_kutta_runaway(x, from, h, start.data(), w.slope.data()));
       break;
     case StateFault::Pressure:
       what = "the pressure is not above 0";

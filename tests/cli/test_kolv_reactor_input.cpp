@@ -327,7 +327,11 @@ const InputRow kRows[] = {
      lumping("TempDepartureFunctionMode 1\nODESolverMode 0\n"),
      2,
      "at its stage at Z 0.0166666668: there T nan K, P 1e+07 Pa, flow -nan kmol/s, the state is not finite (T and the "
-     "total flow are not numbers); the march stops at Z 1e-10 short of 0.166666667",
+     "total flow are not numbers): the first value or slope along the step's stages that is not finite is the slope "
+     "of the flow of H2, -nan, at its stage at Z 0.0166666668, where T 20439.3 K, P 1e+07 Pa, flow -0.0109868 "
+     "kmol/s; before it the temperature changed fastest against its tolerance, by 1.19e+06 K per unit of Z at 644 K, "
+     "at the step's start, Z 1e-10 (its tolerance within dZ 5.51e-13); the march stops at Z 1e-10 short of "
+     "0.166666667",
      Settings::CaseFolder,
      false},
     // The corrections cancel the heat capacity as the composition moves: the
@@ -487,6 +491,48 @@ const InputRow kRows[] = {
      Settings::CaseFolder,
      true,
      {"the rates reach"}},
+    // Kinetics whose first slopes are finite, yet cross a tolerance within
+    // less than the smallest step Z resolves at the inlet: the march stops
+    // there at once, naming the kinetics, of every family or of one.
+    {"kinetics that no step can follow",
+     {{"PAR.lgA_*", "300"}},
+     lumping(),
+     2,
+     "the temperature changes fastest, by 1.19e+305 per unit of Z, its tolerance within dZ 5.51e-312, below the "
+     "smallest step the position resolves there, dZ 1.29e-26: no step can follow the kinetics: the rates reach "
+     "9.68309736e+297, that of HDSTH8H32 (family HDSTH8H), whose forward rate constant is 2.06031662e+295 = exp(ln 10 "
+     "x RXR.LGA_HDSTH8H 300 - A / (R T))",
+     Settings::CaseFolder,
+     false},
+    {"one family's kinetics that no step can follow",
+     {{"PAR.lgA_ISOM", "308"}},
+     lumping(),
+     2,
+     "the temperature changes fastest, by 1.83e+300 per unit of Z, its tolerance within dZ 3.57e-307, below the "
+     "smallest step the position resolves there, dZ 1.29e-26: no step can follow the kinetics: the rates reach "
+     "5.68782889e+294, that of ISOM1 (family ISOM), whose forward rate constant is 9.51778595e+297 = exp(ln 10 x "
+     "RXR.LGA_ISOM 308 - A / (R T))",
+     Settings::CaseFolder,
+     false},
+    // A dilute alkylbenzene: the first step's middle stage, 72 K warmer,
+    // turns its hydrogenation back and the next stage lands at 145 K,
+    // where the pressure's slope is not finite; the state that is not
+    // finite keeps the inlet's T and flow, and the line names that stage
+    // and the temperature that ran away to it, with the rate that drove
+    // it.
+    {"a stage that is not finite after the temperature ran away",
+     feed_of({{"RXR.INLET_H2", "0.995"}, {"RXR.INLET_A6_1_C10", "0.005"}, {"PAR.lgA_*", "0"}}),
+     lumping("ODESolverMode 0\nRK4Cell_No 3\n"),
+     2,
+     "there T 644 K, P -inf Pa, flow 0.001 kmol/s, the state is not finite (P is infinite): the first value or slope "
+     "along the step's stages that is not finite is the slope of the pressure, -inf, at its stage at Z 0.0277777779, "
+     "where T 145.4 K, P 1e+07 Pa, flow 0.00120572 kmol/s; before it the temperature changed fastest against its "
+     "tolerance, by -1.79e+04 K per unit of Z at 716.293 K, at its stage at Z 0.0277777779 (its tolerance within dZ "
+     "4.05e-11), where the rates reach -0.00104771151, that of Sat6H1 (family Sat6H), whose forward rate constant is "
+     "8.00424616e-06 = exp(ln 10 x RXR.LGA_SAT6H 0 - A / (R T)) at T 716.292743 K, with the activation energy A = "
+     "RXR.ALPHA_SAT6H 0.25 x dH -53.1213806 + RXR.E0_SAT6H 30 = 16.7196549 kcal/mol; the march stops at Z 1e-10",
+     Settings::CaseFolder,
+     false},
     // Hydrogen alone: the blend of its viscosity data drops more pressure
     // than the bed has; the march stops where the pressure goes.
     {"a pressure drop beyond the inlet pressure",

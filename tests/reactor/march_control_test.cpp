@@ -301,7 +301,10 @@ TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
       {"Runge-Kutta", "ODESolverMode 0\n", 0.45,
        "point [1,1]: a Runge-Kutta step from Z 0.433333333 to 0.466666667 leaves the states the march goes on from at "
        "its stage at Z 0.45: there T 1 K, P 1 Pa, flow nan kmol/s, the state is not finite (the total flow is not a "
-       "number); the march stops at Z 0.433333333 short of 0.5, where T 1 K, P 1 Pa, flow 42.9188 kmol/s; finer "
+       "number): the first value or slope along the step's stages that is not finite is the slope of the flow of H2, "
+       "nan, at its stage at Z 0.45, where T 1 K, P 1 Pa, flow 45.689 kmol/s; before it the flow of NH3 changed "
+       "fastest against its tolerance, by 4.34 kmol/s per unit of Z at 1.09875 kmol/s, at the step's start, Z "
+       "0.433333333 (its tolerance within dZ 2.56e-09); the march stops at Z 0.433333333 short of 0.5, where T 1 K, P 1 Pa, flow 42.9188 kmol/s; finer "
        "steps, RK4Cell_No 5120, stop at Z 0.449967448, where T 1 K, P 1 Pa, flow 45.7016 kmol/s: NH3 changes "
        "fastest, by 4.39 per unit of Z, its tolerance within dZ 2.54e-09"},
       {"integrator", "", -1.0,
