@@ -44,6 +44,10 @@ constexpr int kKeyCount = static_cast<int>(sizeof kKeyTexts / sizeof kKeyTexts[0
 static_assert(kKeyCount == 21, "the file has 21 keys");
 
 constexpr int kSplineProfCode = 9;
+// The keys of the fragment mode's selection, ARMMinARORingNum to
+// ARMMinSCLength: nothing reads them in the lumping mode (ARMMode 0).
+constexpr int kFirstFragmentCode = 12;
+constexpr int kLastFragmentCode = 15;
 constexpr int kODESolverModeCode = 18;
 constexpr int kExcludeCoreCode = 19;
 constexpr int kExcludeSPCCode = 20;
@@ -479,6 +483,13 @@ void parse_reactor_config(const std::string& text, const ConfigKeys& keys, const
     kept.extend(at, line == 0 ? " (the default " + std::to_string(value) + " stands)"
                               : " (" + std::to_string(value) + " of line " + std::to_string(line) + " stands)");
   }
+  if (config.ARMMode == 0)
+    for (int code = kFirstFragmentCode; code <= kLastFragmentCode; ++code)
+      if (state.setAt[code] > 0)
+        kept.add("line " + std::to_string(state.setAt[code]) + ": " + kKeyTexts[code] + " " +
+                 std::to_string(config.*kIntegerKeys[code].field) +
+                 " ignored: it sets which molecules the fragment mode carries as fragments, and ARMMode 0 is the "
+                 "lumping mode");
   set_zone_count(config, config.Spline_No);
   if (!state.fractions.empty() && !state.fractionsRefused) {
     const std::string refusal = fractions_refusal(state.fractions, config.Spline_No);

@@ -102,8 +102,10 @@ struct ConfigNames {
 // each line passed over that is neither blank nor a comment (its first
 // piece starting with '#', ';' or "//"): "line 3: unknown key 'MaxCarbn'
 // ignored", "line 4: 'MaxCarbon=8' is not a key and a value", "line 5: key
-// 'MaxTb' without a value ignored".  The first kMaxConfigNotes of them,
-// then one line that counts the rest.
+// 'MaxTb' without a value ignored"; and, in the lumping mode (ARMMode 0),
+// for each key of the fragment mode's selection the file sets (at the line
+// whose value stands): "line 6: ARMMinDBE 10 ignored: ...".  The first
+// kMaxConfigNotes of them, then one line that counts the rest.
 void parse_reactor_config(const std::string& text, const ConfigKeys& keys, const ConfigNames& names,
                           ReactorConfig& config, std::vector<std::string>* notes = nullptr);
 constexpr int kMaxConfigNotes = 20;

@@ -202,7 +202,10 @@ TEST_F(ReadmeCommands, TheSettingsTableGivesEveryKeyOfTheFile) {
     const ConfigNames names{cores, 2, species, 3};
     std::unique_ptr<ReactorConfig> config = new_reactor_config(2, 3);
     std::vector<std::string> notes;
-    parse_reactor_config(form + "\n", keys, names, *config, &notes);
+    // A key of the fragment mode is read in that mode (the lumping mode
+    // says it ignores it).
+    const std::string mode = cells[3].rfind("fragment mode:", 0) == 0 ? "ARMMode 1\n" : "";
+    parse_reactor_config(mode + form + "\n", keys, names, *config, &notes);
     EXPECT_TRUE(notes.empty()) << notes.front();
   }
   std::vector<std::string> known(keys.size());

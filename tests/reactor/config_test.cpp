@@ -305,6 +305,24 @@ const FileCase kFileCases[] = {
     {"byte-order mark before a later key is part of it", "MaxDBE 10\n\xEF\xBB\xBFMaxTb 700\n",
      [](ReactorConfig& c) { c.MaxDBE = 10; }, "line 2: unknown key '\\xEF\\xBB\\xBFMaxTb' ignored\n"},
     {"solver mode 0", "ODESolverMode 0\n", [](ReactorConfig& c) { c.ODESolverMode = 0; }},
+
+    // The fragment mode's selection keys: ignored in the lumping mode, and
+    // said at the line whose value stands; read in the fragment mode.
+    {"fragment keys in the lumping mode",
+     "ARMMinDBE 10\nMaxTb 700\nARMMinSCLength 2\nARMMinSCLength 3\n",
+     [](ReactorConfig& c) {
+       c.ARMMinDBE = 10;
+       c.MaxTb = 700;
+       c.ARMMinSCLength = 3;
+     },
+     "line 1: ARMMinDBE 10 ignored: it sets which molecules the fragment mode carries as fragments, and ARMMode 0 is "
+     "the lumping mode\nline 4: ARMMinSCLength 3 ignored: it sets which molecules the fragment mode carries as "
+     "fragments, and ARMMode 0 is the lumping mode\n"},
+    {"fragment keys in the fragment mode", "ARMMinDBE 10\nARMMode 1\n",
+     [](ReactorConfig& c) {
+       c.ARMMinDBE = 10;
+       c.ARMMode = 1;
+     }},
 };
 
 class ReactorConfigFileTest : public FreshDirTest {
@@ -358,6 +376,18 @@ class ReactorConfigFileTest : public FreshDirTest {
     return false;
   }
 
+  // Why place cannot arrange a row here.
+  static const char* unarranged(Place p) {
+    switch (p) {
+      case Place::WorkUnreadable:
+        return "cannot be arranged when run as root, who opens any file";
+      case Place::TempOtherOwner:
+        return "cannot be arranged here (files of another user need root)";
+      default:
+        return "cannot be arranged here";
+    }
+  }
+
   static void write_owned(const std::string& path, const std::string& text, mode_t mode) {
     write_file(path, text);
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
@@ -388,7 +418,7 @@ class ReactorConfigFileRows : public ReactorConfigFileTest, public ::testing::Wi
 
 TEST_P(ReactorConfigFileRows, Settings) {
   const FileCase& c = GetParam();
-  if (!place(c)) GTEST_SKIP() << "cannot be arranged here (files of another user need root)";
+  if (!place(c)) GTEST_SKIP() << unarranged(c.place);
   std::unique_ptr<ReactorConfig> config = new_reactor_config(kCoreCount, kMolecularCount);
   std::vector<std::string> notes;
   EXPECT_EQ(read(*config, &notes), c.found);
