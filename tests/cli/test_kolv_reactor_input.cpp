@@ -543,6 +543,18 @@ const InputRow kRows[] = {
      Settings::CaseFolder,
      false,
      {"what is left of the feed"}},
+    // The mild feed on the thinned network drops ET1_C5, 2 % of it, yet
+    // the stream whose pressure the bed uses up is one the march can take:
+    // the stop says nothing of the dropped feed.
+    {"a pressure used up in a stream the march can take, of a feed in part dropped",
+     {{"RXR.INLET_Pres", "500"}},
+     rxtest::small_config(false),
+     2,
+     "the bed's pressure drop takes up its inlet pressure; the mixture's viscosity there is 5.78e-22, 15.7 % of its "
+     "mass being species whose viscosity is the constant exp(25) (hydrogen, ammonia and the heaviest lumps)\n",
+     Settings::CaseFolder,
+     false,
+     {"what is left of the feed"}},
     {"a radial bed without an inlet",
      {{"PAR.REACTOR_INLET_ID", "-1"}},
      lumping("ReactorType 1\n"),
@@ -844,6 +856,22 @@ const InputRow kRows[] = {
      lumping("ODESolverMode 0\nRK4Cell_No 5\n"),
      0,
      "march done",
+     Settings::CaseFolder,
+     false},
+    // The alkylbenzene at lgA 0 over a heat capacity 30 times its own: one
+    // step an interval ends 0.4 K and 0.8 % of the flow from two, while 32
+    // cross the interval and end where 64 do.
+    {"a point that twice as many steps do not confirm, where finer ones cross the interval",
+     feed_of({{"RXR.INLET_H2", "0.85"},
+              {"RXR.INLET_A6_1_C10", "0.15"},
+              {"PAR.lgA_*", "0"},
+              {"RXR.CPCorr_b", "30"},
+              {"RXR.CPCorr_a", "0"}}),
+     lumping("ODESolverMode 0\nRK4Cell_No 1\n"),
+     2,
+     "from Z 1e-10 the steps of the interval hand over a point that twice as many steps do not confirm, while 32 "
+     "steps over the rest of the interval, 32 times as many, cross it and end where twice as many do, within the "
+     "march's tolerances",
      Settings::CaseFolder,
      false},
     // Runge-Kutta steps over a bed whose pressure drop takes up its inlet
