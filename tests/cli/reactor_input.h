@@ -75,8 +75,11 @@ class ReactorInput : public FreshDirTest {
 
   // tools/solve_summary.py on the listing and log of `kolv solve` of the
   // row; both must succeed.
-  Outcome solved_summary(const InputRow& r) {
-    const Outcome solved = kolv("solve", r);
+  Outcome solved_summary(const InputRow& r) { return summary_of(kolv("solve", r)); }
+
+  // tools/solve_summary.py on the listing and log of a solve; both must
+  // succeed.
+  Outcome summary_of(const Outcome& solved) {
     EXPECT_EQ(solved.status, 0) << solved.err;
     write_file("listing.tsv", solved.out);
     write_file("solve.log", solved.err);

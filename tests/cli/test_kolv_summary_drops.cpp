@@ -74,13 +74,8 @@ TEST_F(ReactorInput, SummaryNamesTheSpeciesAHandedOverFeedWentTo) {
              "RXR.INLET_* 0\nRXR.INLET_H2 0.84\nRXR.INLET_NP_C23 0.05\nRXR.INLET_NP_C25 0.05\n"
              "RXR.INLET_NP_C27 0.05\nRXR.INLET_NP_C26 0.01\n"
              "RXR.INLET_Moles 1e-3\nRXR.INLET_Temp 640\nRXR.INLET_Pres 8e6\n");
-  const Outcome solved = run_kolv("solve feed.case");
-  ASSERT_EQ(solved.status, 0) << solved.err;
-  write_file("listing.tsv", solved.out);
-  write_file("solve.log", solved.err);
-  const Outcome summary = run_command(std::string(KZ_PYTHON) + " " + KZ_SOURCE_DIR +
-                                      "/tools/solve_summary.py listing.tsv --log solve.log");
-  ASSERT_EQ(summary.status, 0) << summary.err;
+  const Outcome summary = summary_of(run_kolv("solve feed.case"));
+  if (HasFailure()) return;
   EXPECT_NE(summary.out.find("kolv: RXR: fed but not carried by the lumping, handed by mass to the fed species "
                              "their cores carry: NP_C23 5 %, NP_C25 5 % and NP_C27 5 % to NP_C26; 15 % of the feed "
                              "in all\n"),

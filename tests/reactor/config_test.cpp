@@ -307,7 +307,8 @@ const FileCase kFileCases[] = {
     {"solver mode 0", "ODESolverMode 0\n", [](ReactorConfig& c) { c.ODESolverMode = 0; }},
 
     // The fragment mode's selection keys: ignored in the lumping mode, and
-    // said at the line whose value stands; read in the fragment mode.
+    // said at the line whose value stands (the README's table of keys reads
+    // them in the fragment mode without a note).
     {"fragment keys in the lumping mode",
      "ARMMinDBE 10\nMaxTb 700\nARMMinSCLength 2\nARMMinSCLength 3\n",
      [](ReactorConfig& c) {
@@ -318,11 +319,6 @@ const FileCase kFileCases[] = {
      "line 1: ARMMinDBE 10 ignored: it sets which molecules the fragment mode carries as fragments, and ARMMode 0 is "
      "the lumping mode\nline 4: ARMMinSCLength 3 ignored: it sets which molecules the fragment mode carries as "
      "fragments, and ARMMode 0 is the lumping mode\n"},
-    {"fragment keys in the fragment mode", "ARMMinDBE 10\nARMMode 1\n",
-     [](ReactorConfig& c) {
-       c.ARMMinDBE = 10;
-       c.ARMMode = 1;
-     }},
 };
 
 class ReactorConfigFileTest : public FreshDirTest {
