@@ -8,8 +8,9 @@ conversion of every fed species and the Newton iterations.  From the log
 it repeats, as they stand, the block's lines that say where its settings
 came from (and which of their values, and of the type string's integers,
 it passed over), the grid it used and how it took the feed (fed species it
-dropped or handed to others, fractions that do not sum to 1), first, the block's mass closure (its outlet against its
-inlet, as the solution carries them) after the species, and every
+dropped or handed to others, fractions that do not sum to 1), first, the
+block's mass closure (its outlet against its inlet, as the solution
+carries them) after the species, and every
 warning, last but the verdict.  The inlet flow shown is the one the march
 took: the inlet point's, which is the feed's times the sum of its
 fractions where the march took them normalised.
@@ -25,11 +26,12 @@ In the lumping mode a fed species the lumping does not carry hands its
 feed, by mass, to the fed species its core carries: it gets no conversion
 of its own, and the summary names the species that took its feed; where
 its core carries no fed species, its feed is dropped (the march names it
-in the log).  A carried species of a core the lumping thins stands for the
-members it does not carry: its in is its feed with the feed handed to it
-(the lumped inlet fraction times INLET_Moles), its out its flow as the bed
-carries it at the last point, before the outlet's fractions spread the
-core over its members, and a line under the table says so.
+in the log).  A carried species that stands for members of its core the
+lumping does not carry (it took their feed, or one lies next to it in
+carbon number) is compared as the bed carries it: its in is its feed
+with the feed handed to it (the lumped inlet fraction times INLET_Moles),
+its out its flow at the bed's last point, before the outlet's fractions
+spread the core over its members; a line under the table says so.
 
 A listing cut short (a solve killed while it wrote, a full disk) is
 refused, and so is any other listing or log that cannot be read, each with
@@ -506,17 +508,19 @@ def summary(args):
             fed[species] = number(name)
     lumping = "INLET_TOTAL_WT_LUMP" in v
     beside = beside_thinned(v) if lumping else set()
-    # Of a lumping-mode feed: the fed species the lumping carries, and the
-    # fed species each of them takes the feed of.
+    # Of a lumping-mode feed: the fed species the lumping carries, and for
+    # each kept one it does not, the fed species of its core that take its
+    # feed (an excluded species' feed is dropped).
     carried = [s for s in fed if not lumping or f"{s}_MF_[0,0]" in v]
-    takers = {s: [c for c in carried if core_of(c) == core_of(s)] for s in fed if s not in carried}
+    takers = {s: [c for c in carried if core_of(c) == core_of(s)] for s in fed if s not in carried and kept(v, s)}
     notes = []
     for species, y in fed.items():
         # The march takes each fraction as given, over the sum of those
         # carried, times the inlet point's flow: the feed's times that sum.
         flowIn = moles * y
         if not kept(v, species):
-            lines.append(f"{species:<24} {flowIn:12.4e} {fout * number(f'OUTLET_{species}'):12.4e} {'not carried':>11}")
+            flowOut = fout * number(f"OUTLET_{species}")
+            lines.append(f"{species:<24} {flowIn:12.4e} {flowOut:12.4e} {'not carried':>11}")
         elif species not in carried:
             taken = takers[species]
             lines.append(f"{species:<24} {flowIn:12.4e} {'-':>12} " +

@@ -83,8 +83,7 @@ std::string carried_near(const CoreCarbonMap& map, double carbon, const std::str
 // carried species are all unfed hands its feed to none (said apart).
 // share becomes their share of the feed.
 std::string handed_over(const std::vector<CoreCarbonMap>& maps, const double* x, const IndexMap& m,
-                        const std::string* names, const std::vector<int>& excluded, double fedTotal,
-                        double& share) {
+                        const std::string* names, const std::vector<int>& excluded, double fedTotal, double& share) {
   std::string text;
   std::size_t named = 0, unnamed = 0;
   share = 0.0;
@@ -310,8 +309,8 @@ bool KZEORXR::march_inputs_usable(double* x) {
       for (const auto& u : unhanded) droppedShare += u.second / fedTotal;
     }
     double handedShare = 0.0;
-    const std::string handed = handed_over(coreCarbonMaps, x, m, speciesNames.get(), speciesExcluded, fedTotal,
-                                           handedShare);
+    const std::string handed =
+        handed_over(coreCarbonMaps, x, m, speciesNames.get(), speciesExcluded, fedTotal, handedShare);
     if (!handed.empty())
       report(
           "fed but not carried by the lumping, handed by mass to the fed species their cores carry: %s; %s of the "
@@ -338,11 +337,11 @@ bool KZEORXR::march_inputs_usable(double* x) {
 // above 0 and CPCorr_b is, C and where its species' heat capacities are
 // taken.  So does a slope that is not finite, naming a site balance of 0,
 // the first stage of the kinetics that is not finite with the inputs it
-// comes from (stopcauses::inlet_kinetics_cause), or a corrected heat capacity that the
-// temperature's slope overflows over, where the inlet shows one, else the
-// inputs the state comes from; and,
-// where the slopes are finite, a corrected heat capacity above 0 that the
-// corrections make less than stopcauses::kSmallCapacityShare of C.
+// comes from (stopcauses::inlet_kinetics_cause), or a corrected heat
+// capacity that the temperature's slope overflows over, where the inlet
+// shows one, else the inputs the state comes from; and, where the slopes
+// are finite, a corrected heat capacity above 0 that the corrections make
+// less than stopcauses::kSmallCapacityShare of C.
 bool KZEORXR::march_start_usable(double* x) {
   const IndexMap& m = indexMap;
   MarchWork& w = marchWork;

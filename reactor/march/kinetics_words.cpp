@@ -38,11 +38,12 @@ std::string forward_constant(const KZEORXR& b, const double* x, int k) {
                         ? b.reactionThermo.reactionTerms[static_cast<std::size_t>(k)].enthalpyOverR * kGasConstantKcal
                         : b.reaction_thermo_at(k, T).dH;
   const double A = dH * x[m.var_alpha[static_cast<std::size_t>(f)]] + x[m.var_E0[static_cast<std::size_t>(f)]];
-  return formatted("%s = exp(ln 10 x %s - A / (R T)) at T %s K, with the activation energy A = %s x dH %s + %s = %s "
-                   "kcal/mol",
-                   number(s[l.var_kfwd.row(0)[k]]).c_str(), parameter(b, x, "lgA_", m.var_lgA, f).c_str(),
-                   number(T).c_str(), parameter(b, x, "alpha_", m.var_alpha, f).c_str(), number(dH).c_str(),
-                   parameter(b, x, "E0_", m.var_E0, f).c_str(), number(A).c_str());
+  return formatted(
+      "%s = exp(ln 10 x %s - A / (R T)) at T %s K, with the activation energy A = %s x dH %s + %s = %s "
+      "kcal/mol",
+      number(s[l.var_kfwd.row(0)[k]]).c_str(), parameter(b, x, "lgA_", m.var_lgA, f).c_str(), number(T).c_str(),
+      parameter(b, x, "alpha_", m.var_alpha, f).c_str(), number(dH).c_str(),
+      parameter(b, x, "E0_", m.var_E0, f).c_str(), number(A).c_str());
 }
 
 }  // namespace
@@ -57,8 +58,9 @@ std::string largest_rate_words(const KZEORXR& b, const double* x) {
   int largest = 0;
   for (int k = 1; k < reactions; ++k)
     if (std::fabs(s[rate[k]]) > std::fabs(s[rate[largest]])) largest = k;
-  return formatted("the rates reach %s, that of %s, whose forward rate constant is %s", number(s[rate[largest]]).c_str(),
-                   reaction(b, largest).c_str(), forward_constant(b, x, largest).c_str());
+  return formatted("the rates reach %s, that of %s, whose forward rate constant is %s",
+                   number(s[rate[largest]]).c_str(), reaction(b, largest).c_str(),
+                   forward_constant(b, x, largest).c_str());
 }
 
 std::string inlet_kinetics_cause(const KZEORXR& b, const double* x, const double* slope) {
@@ -117,9 +119,10 @@ std::string inlet_kinetics_cause(const KZEORXR& b, const double* x, const double
   if (b.energyMode != 1 || std::isfinite(slope[b.speciesCount]) || !(C > 0.0) ||
       !(corrected >= kSmallCapacityShare * C))
     return std::string();
-  return formatted("the temperature's slope divides the heat the reactions release by the corrected heat capacity "
-                   "%.3g (C %.6g) times the total flow, %s kmol/s, and the quotient overflows: %s",
-                   corrected, C, number(x[m.var_MOLES[0]]).c_str(), rates.c_str());
+  return formatted(
+      "the temperature's slope divides the heat the reactions release by the corrected heat capacity "
+      "%.3g (C %.6g) times the total flow, %s kmol/s, and the quotient overflows: %s",
+      corrected, C, number(x[m.var_MOLES[0]]).c_str(), rates.c_str());
 }
 
 }  // namespace stopcauses

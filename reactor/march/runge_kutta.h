@@ -74,9 +74,9 @@ struct RungeKuttaReplay {
 // whose slope is largest against its tolerance (march_tolerance), with the
 // rates there (stopcauses::largest_rate_words) where that is past the
 // step's start: what ran away, where the state that is not finite may show
-// only what it ended in.  Stages count
-// from 1, the step's start, to 5, the state it reaches; a component is a
-// species' flow, T (speciesCount) or P (speciesCount + 1).
+// only what it ended in.  Stages count from 1, the step's start, to 5, the
+// state it reaches; a component is a species' flow, T (speciesCount) or P
+// (speciesCount + 1).
 struct StageRunaway {
   int stage = 0;  // 0: every value and slope along the step is finite
   double at = 0.0;

@@ -87,12 +87,15 @@ std::string runaway_words(const KZEORXR& b, const StageRunaway& r) {
   if (r.stage == 0) return std::string();
   const int t = b.speciesCount, p = t + 1;
   auto named = [&](int k) {
-    return k == t ? std::string("the temperature") : k == p ? std::string("the pressure") : "the flow of " + b.speciesNames[k];
+    return k == t   ? std::string("the temperature")
+           : k == p ? std::string("the pressure")
+                    : "the flow of " + b.speciesNames[k];
   };
   auto unit = [&](int k) { return k == t ? "K" : k == p ? "Pa" : "kmol/s"; };
   auto where = [](int stage, double at) {
-    return formatted(stage == 1 ? "at the step's start, Z %.9g" : stage == 5 ? "at the state it reaches, Z %.9g"
-                                                                              : "at its stage at Z %.9g",
+    return formatted(stage == 1   ? "at the step's start, Z %.9g"
+                     : stage == 5 ? "at the state it reaches, Z %.9g"
+                                  : "at its stage at Z %.9g",
                      at);
   };
   std::string words = formatted(
@@ -103,11 +106,11 @@ std::string runaway_words(const KZEORXR& b, const StageRunaway& r) {
   // The rates at the step's start are those of the state the march stops
   // at, whose cause the line names apart.
   if (r.fastest >= 0)
-    words += formatted("; before it %s changed fastest against its tolerance, by %.3g %s per unit of Z at %.6g %s, %s "
-                       "(its tolerance within dZ %.3g)%s",
-                       named(r.fastest).c_str(), r.fastSlope, unit(r.fastest), r.fastValue, unit(r.fastest),
-                       where(r.fastStage, r.fastAt).c_str(), r.distance,
-                       r.fastStage > 1 ? (", where " + r.rates).c_str() : "");
+    words += formatted(
+        "; before it %s changed fastest against its tolerance, by %.3g %s per unit of Z at %.6g %s, %s "
+        "(its tolerance within dZ %.3g)%s",
+        named(r.fastest).c_str(), r.fastSlope, unit(r.fastest), r.fastValue, unit(r.fastest),
+        where(r.fastStage, r.fastAt).c_str(), r.distance, r.fastStage > 1 ? (", where " + r.rates).c_str() : "");
   return words;
 }
 
@@ -131,9 +134,9 @@ std::string runaway_words(const KZEORXR& b, const StageRunaway& r) {
 //     the temperature, with the corrected heat capacity where it is tiny;
 //     for T or a flow that crosses its tolerance within less than the
 //     smallest step the position resolves, the kinetics, by their largest
-//     rate, with the family's lgA), and, for the integrator, a total flow below its absolute tolerance as
-//     the fact it is, not as a cause: beds of such flows march through at
-//     other rates.
+//     rate, with the family's lgA), and, for the integrator, a total flow
+//     below its absolute tolerance as the fact it is, not as a cause: beds
+//     of such flows march through at other rates.
 // The cause is interval_stop_cause's, which the Runge-Kutta steps' stop
 // line names as well.
 void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int istate) {
@@ -241,9 +244,10 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
     const std::string capacity = fastest == t ? stopcauses::capacity_clause(*this, x, w.heatCapacity) : "";
     const double resolved = interval::rounding_unit(reached);
     if (fastest != p && capacity.empty() && std::isfinite(slope[fastest]) && shortest < resolved)
-      line += formatted(", below the smallest step the position resolves there, dZ %.3g: no step can follow the "
-                        "kinetics: %s",
-                        resolved, stopcauses::largest_rate_words(*this, x).c_str());
+      line += formatted(
+          ", below the smallest step the position resolves there, dZ %.3g: no step can follow the "
+          "kinetics: %s",
+          resolved, stopcauses::largest_rate_words(*this, x).c_str());
     line += capacity;
     if (integrator && flow < march_tolerance::kAbsolute)
       line += formatted("; the total flow lies below the integrator's absolute tolerance of %g kmol/s (%s is %g)",
@@ -256,8 +260,7 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
 // line: the step, the state it reached or the stage it took a slope at,
 // and what keeps the march from going on from it (for a state that is not
 // finite, what ran away along the step's stages: runaway_words); the state
-// it started
-// from, where the march stops; the cause a state shows, as the
+// it started from, where the march stops; the cause a state shows, as the
 // integrator's stop line names it (a heat capacity lost within the step is
 // that cause itself), for the state where finer steps from there stopped,
 // or the march's own where they got no further; or the finer steps that

@@ -522,8 +522,7 @@ const InputRow kRows[] = {
     // it.
     {"a stage that is not finite after the temperature ran away",
      feed_of({{"RXR.INLET_H2", "0.995"}, {"RXR.INLET_A6_1_C10", "0.005"}, {"PAR.lgA_*", "0"}}),
-     lumping("ODESolverMode 0\nRK4Cell_No 3\n"),
-     2,
+     lumping("ODESolverMode 0\nRK4Cell_No 3\n"), 2,
      "there T 644 K, P -inf Pa, flow 0.001 kmol/s, the state is not finite (P is infinite): the first value or slope "
      "along the step's stages that is not finite is the slope of the pressure, -inf, at its stage at Z 0.0277777779, "
      "where T 145.4 K, P 1e+07 Pa, flow 0.00120572 kmol/s; before it the temperature changed fastest against its "
@@ -531,8 +530,7 @@ const InputRow kRows[] = {
      "4.05e-11), where the rates reach -0.00104771151, that of Sat6H1 (family Sat6H), whose forward rate constant is "
      "8.00424616e-06 = exp(ln 10 x RXR.LGA_SAT6H 0 - A / (R T)) at T 716.292743 K, with the activation energy A = "
      "RXR.ALPHA_SAT6H 0.25 x dH -53.1213806 + RXR.E0_SAT6H 30 = 16.7196549 kcal/mol; the march stops at Z 1e-10",
-     Settings::CaseFolder,
-     false},
+     Settings::CaseFolder, false},
     // Hydrogen alone: the blend of its viscosity data drops more pressure
     // than the bed has; the march stops where the pressure goes.
     {"a pressure drop beyond the inlet pressure",
@@ -867,13 +865,11 @@ const InputRow kRows[] = {
               {"PAR.lgA_*", "0"},
               {"RXR.CPCorr_b", "30"},
               {"RXR.CPCorr_a", "0"}}),
-     lumping("ODESolverMode 0\nRK4Cell_No 1\n"),
-     2,
+     lumping("ODESolverMode 0\nRK4Cell_No 1\n"), 2,
      "from Z 1e-10 the steps of the interval hand over a point that twice as many steps do not confirm, while 32 "
      "steps over the rest of the interval, 32 times as many, cross it and end where twice as many do, within the "
      "march's tolerances",
-     Settings::CaseFolder,
-     false},
+     Settings::CaseFolder, false},
     // Runge-Kutta steps over a bed whose pressure drop takes up its inlet
     // pressure: the step that takes a slope below 0 Pa ends the march (from
     // there the slope, -1 / P as it falls, turns and would carry the

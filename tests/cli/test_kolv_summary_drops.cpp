@@ -16,7 +16,7 @@ using rxinput::InputRow;
 using rxinput::ReactorInput;
 
 // The solve's summary: a fed species the settings exclude is not carried,
-// not converted, in both modes.
+// not converted, in both modes, and its feed is handed to no species.
 TEST_F(ReactorInput, SummaryCallsDroppedSpeciesNotCarried) {
   const InputRow runs[] = {
       {"lumping", {}, "MaxCarbon 8\n", 0, ""},
@@ -41,6 +41,7 @@ TEST_F(ReactorInput, SummaryCallsDroppedSpeciesNotCarried) {
     }
     EXPECT_EQ(notCarried, 2) << summary.out;
     EXPECT_EQ(converted, 3) << summary.out;
+    EXPECT_EQ(summary.out.find("handed"), std::string::npos) << summary.out;
   }
 }
 

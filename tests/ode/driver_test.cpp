@@ -375,7 +375,9 @@ TEST(DriverQuiet, QuietScopesSilenceTheIntegratorsLines) {
       states = calls();
     });
     EXPECT_EQ(states, std::make_pair(-3, -3));
-    EXPECT_EQ(out.err, row.said ? "[lsoda] illegal itask = 0\n" "lsoda -- insufficient memory for your problem\n" : "");
+    EXPECT_EQ(out.err, row.said ? "[lsoda] illegal itask = 0\n"
+                                  "lsoda -- insufficient memory for your problem\n"
+                                : "");
     EXPECT_EQ(out.out, "");
   }
   try {
@@ -385,7 +387,9 @@ TEST(DriverQuiet, QuietScopesSilenceTheIntegratorsLines) {
   } catch (const std::runtime_error&) {
   }
   const Captured after = capture_streams(calls);
-  EXPECT_EQ(after.err, "[lsoda] illegal itask = 0\n" "lsoda -- insufficient memory for your problem\n");
+  EXPECT_EQ(after.err,
+            "[lsoda] illegal itask = 0\n"
+            "lsoda -- insufficient memory for your problem\n");
   EXPECT_EQ(after.out, "");
 }
 

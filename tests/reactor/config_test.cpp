@@ -309,8 +309,7 @@ const FileCase kFileCases[] = {
     // The fragment mode's selection keys: ignored in the lumping mode, and
     // said at the line whose value stands (the README's table of keys reads
     // them in the fragment mode without a note).
-    {"fragment keys in the lumping mode",
-     "ARMMinDBE 10\nMaxTb 700\nARMMinSCLength 2\nARMMinSCLength 3\n",
+    {"fragment keys in the lumping mode", "ARMMinDBE 10\nMaxTb 700\nARMMinSCLength 2\nARMMinSCLength 3\n",
      [](ReactorConfig& c) {
        c.ARMMinDBE = 10;
        c.MaxTb = 700;

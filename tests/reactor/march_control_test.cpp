@@ -304,9 +304,9 @@ TEST_F(MarchControlTest, AStateThatIsNoNumberIsNamedWithTheLastFinitePoint) {
        "number): the first value or slope along the step's stages that is not finite is the slope of the flow of H2, "
        "nan, at its stage at Z 0.45, where T 1 K, P 1 Pa, flow 45.689 kmol/s; before it the flow of NH3 changed "
        "fastest against its tolerance, by 4.34 kmol/s per unit of Z at 1.09875 kmol/s, at the step's start, Z "
-       "0.433333333 (its tolerance within dZ 2.56e-09); the march stops at Z 0.433333333 short of 0.5, where T 1 K, P 1 Pa, flow 42.9188 kmol/s; finer "
-       "steps, RK4Cell_No 5120, stop at Z 0.449967448, where T 1 K, P 1 Pa, flow 45.7016 kmol/s: NH3 changes "
-       "fastest, by 4.39 per unit of Z, its tolerance within dZ 2.54e-09"},
+       "0.433333333 (its tolerance within dZ 2.56e-09); the march stops at Z 0.433333333 short of 0.5, where T 1 K, P "
+       "1 Pa, flow 42.9188 kmol/s; finer steps, RK4Cell_No 5120, stop at Z 0.449967448, where T 1 K, P 1 Pa, flow "
+       "45.7016 kmol/s: NH3 changes fastest, by 4.39 per unit of Z, its tolerance within dZ 2.54e-09"},
       {"integrator", "", -1.0,
        "point [0,1]: the integrator stopped at Z 1e-10 short of 0.166666667 (state -6, an error weight became 0 or "
        "less); there T 1 K, P 1 Pa, flow nan kmol/s: the state is not finite there (the total flow is not a number); "
