@@ -426,6 +426,9 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // a species in kcal/(mol K) as ode_rhs takes it at T (at RefTemp, or at T).
   void point_state(const double* x, int pt, double* state) const;
   double heat_capacity_of(int species, double T) const;
+  // The total flow of a plug-flow state: the sum over the species MOLES
+  // counts.
+  double total_flow(const double* state) const;
   // Whether the march goes on from a plug-flow state: T and P finite and
   // above 0, every active flow finite and none below 0 beyond the march's
   // tolerances, no mole fraction below -march_state::kFractionFloor, and
@@ -483,9 +486,6 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   // The line that says how far the interval under way (marchWork.underWay)
   // has got: ode_rhs's position t and state y, and the work spent.
   void report_progress(double t, const double* y);
-  // The total flow of a plug-flow state: the sum over the species MOLES
-  // counts.
-  double total_flow(const double* state) const;
   void point_groups(double* x, int pt, const IndexMap& m) const;
   // The explicit values from the mean molecular weight to the net
   // generations, the constants and partial pressures being set.

@@ -40,6 +40,7 @@
 #include "model/numerics.h"
 #include "reactor/config.h"
 #include "reactor/kzeorxr.h"
+#include "reactor/march/conservation.h"
 #include "reactor/march/trial.h"
 #include "shell/strings.h"
 
@@ -50,9 +51,6 @@ namespace verdict {
 
 namespace {
 
-// An element whose atoms at the first point are fewer than this share of
-// all the atoms there is a trace.
-constexpr double kTraceShare = 1e-9;
 // How far, as a share of the mass's closure, an element's closure must part
 // from it to be named.
 constexpr double kElementApart = 0.1;
@@ -70,39 +68,29 @@ std::uint64_t fixed_inputs_digest(const KZEORXR& b, const double* x) {
 
 MassClosure mass_closure(const KZEORXR& b, const double* x) {
   const IndexMap& m = b.indexMap;
-  const int columns[MassClosure::kElements] = {b.columns.CarbonNum, b.columns.HydrogenNum, b.columns.TotalSulfur,
-                                               b.columns.TotalNitrogen};
-  // Mass (kg/s) and element flows (kmol/s) of one point.
-  struct Flows {
-    double mass = 0.0, element[MassClosure::kElements] = {};
-  };
+  // The mass (kg/s) and the element flows (kmol/s) of one point: the
+  // quantities the march holds against the inlet's (march/conservation.h),
+  // the mass first.
   auto flows = [&](int pt) {
-    Flows f;
-    const double total = x[m.var_MOLES[pt]];
-    const int* fraction = m.var_MF.row(pt);
-    for (int i : b.activeSpecies) {
-      const double flow = total * x[fraction[i]];
-      const double* row = b.speciesProps[static_cast<std::size_t>(i)].get();
-      f.mass += flow * row[b.columns.MW];
-      for (int e = 0; e < MassClosure::kElements; ++e)
-        if (columns[e] >= 0) f.element[e] += flow * row[columns[e]];
-    }
-    return f;
+    std::vector<double> state(static_cast<std::size_t>(b.speciesCount) + 2), q(conservation::kQuantities);
+    b.point_state(x, pt, state.data());
+    conservation::quantity_flows(b, state.data(), q.data());
+    return q;
   };
-  const Flows in = flows(0), out = flows(m.points() - 1);
+  const std::vector<double> in = flows(0), out = flows(m.points() - 1);
   MassClosure c;
-  c.measured = in.mass > 0.0 && std::isfinite(in.mass);
+  c.measured = in[0] > 0.0 && std::isfinite(in[0]);
   if (!c.measured) return c;
-  c.mass = out.mass / in.mass - 1.0;
+  c.mass = out[0] / in[0] - 1.0;
   // Traces are no measure: the fragment mode starts the inlet mole fraction
   // of the core fragments and long side chains it feeds at 1e-12, nitrogen
   // compounds' included where none is fed.
   double atoms = 0.0;
-  for (double a : in.element) atoms += a;
+  for (int e = 0; e < MassClosure::kElements; ++e) atoms += in[e + 1];
   for (int e = 0; e < MassClosure::kElements; ++e) {
-    c.carried[e] = in.element[e] > kTraceShare * atoms;
+    c.carried[e] = in[e + 1] > conservation::kTraceShare * atoms;
     if (!c.carried[e]) continue;
-    c.element[e] = out.element[e] / in.element[e] - 1.0;
+    c.element[e] = out[e + 1] / in[e + 1] - 1.0;
     // An element closes as the mass does but for rounding, unless the
     // balances shift it between species of other weights: one that parts
     // from the mass's closure by more than kElementApart of it is named.

@@ -98,15 +98,22 @@ RateLawShape rate_law_shape(const ReactionRecord& r) {
   return s;
 }
 
-double rate_driving_force(const RateLawShape& s, const double* in, const RateLawPowers& p) {
+DrivingTerms driving_terms(const RateLawShape& s, const double* in, const RateLawPowers& p) {
   // value_of(terms_of(...)) without the derivatives' terms: the same
   // products in the same order.
   const double PK = plain_product(in + s.adsorption(0), s.kads, -1);
   const double F = plain_product(p.reactant, s.reactants, -1);
-  const double forward = in[s.forward_factor()] * in[0] * p.site * PK * F;
-  if (!s.reversible) return forward;
+  DrivingTerms t;
+  t.forward = in[s.forward_factor()] * in[0] * p.site * PK * F;
+  if (!s.reversible) return t;
   const double B = plain_product(p.product, s.products, -1);
-  return forward - in[s.backward_factor()] * p.site * B * in[0] * p.inverseKeq * PK;
+  t.backward = in[s.backward_factor()] * p.site * B * in[0] * p.inverseKeq * PK;
+  return t;
+}
+
+double rate_driving_force(const RateLawShape& s, const double* in, const RateLawPowers& p) {
+  const DrivingTerms t = driving_terms(s, in, p);
+  return s.reversible ? t.forward - t.backward : t.forward;
 }
 
 double rate_driving_force(const RateLawShape& s, const double* in) {

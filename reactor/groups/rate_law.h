@@ -91,6 +91,14 @@ struct RateLawPowers {
 // The powers of the L input values by signed_pow, slopes too when asked.
 void form_powers(const RateLawShape& s, const double* in, bool slopes, RateLawPowers& p);
 
+// The driving force's two terms from powers already formed: the forward
+// term and the backward one (0 for an irreversible law), whose difference
+// rate_driving_force is, bit for bit.
+struct DrivingTerms {
+  double forward = 0.0, backward = 0.0;
+};
+DrivingTerms driving_terms(const RateLawShape& s, const double* in, const RateLawPowers& p);
+
 // The driving force from the L input values, in the order of the list.
 double rate_driving_force(const RateLawShape& s, const double* in);
 // The same from powers already formed (slopes not read).

@@ -10,7 +10,9 @@
 // A call that used up its step budget (state -1) is continued towards the
 // same end as long as it moves on; any other failure, and a call that used
 // up its steps without moving, starts the integrator afresh once from the
-// state and position reached.  The march as a whole has a budget of work,
+// state and position reached (a fresh start whose attempts all failed
+// where it began, with its first call ending a short way on:
+// interval::kShortStart).  The march as a whole has a budget of work,
 // counted in right-hand sides (a difference Jacobian costs one per moving
 // component, so that the count follows the time the calls take):
 // marchWork.budget, march_budget::kRightHandSides unless a caller sets
@@ -47,6 +49,7 @@
 #include "ode/lsoda_state.h"
 #include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
+#include "reactor/march/conservation.h"
 #include "reactor/march/trial.h"
 
 namespace interval {
@@ -61,8 +64,6 @@ bool stalled(double t, double tout, double from, double reached, double h) {
          std::fabs(reached - from) < kStalledShare * std::fabs(tout - t);
 }
 
-// Whether t and tout are the same position for the integrator: too close
-// for a fresh start, which it refuses below twice the unit roundoff.
 bool same_position(double t, double tout) {
   const double scale = std::max(std::fabs(t), std::fabs(tout));
   return std::fabs(tout - t) <= 2.0 * std::numeric_limits<double>::epsilon() * scale;
@@ -116,6 +117,7 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
 
   double reached = t;
   bool restarted = false;
+  double shortStart = 0.0;
   w.stop = IntervalStop{};
   for (;;) {
     if (*istate == 1) {
@@ -141,7 +143,12 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
     const interval::IntegratorWork before = fresh ? interval::IntegratorWork{} : interval::integrator_work();
     limit_next_call(left);
     w.integratorRuns = true;
-    lsoda(n, y, &reached, tout, 1, rtol, atol, 1, istate, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, data);
+    const double target = shortStart > 0.0 ? reached + shortStart : tout;
+    lsoda(n, y, &reached, target, 1, rtol, atol, 1, istate, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, data);
+    if (shortStart > 0.0 && *istate == 2) {
+      shortStart = 0.0;
+      continue;
+    }
     w.integratorRuns = false;
     interval::add_integrator_work(before, fresh && *istate == -3, marchCounters);
     // A fresh start without the memory for its work arrays (tried once
@@ -164,6 +171,10 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
     if (*istate < 0 && !restarted) {
       restarted = true;
       ++marchCounters.restarts;
+      if (fresh && !moved && (*istate == -4 || *istate == -5)) {
+        shortStart = std::fabs(w.stop.step) * interval::kShortStart;
+        if (interval::same_position(reached, reached + shortStart)) shortStart = 0.0;
+      }
       *istate = 1;
       continue;
     }
@@ -190,13 +201,25 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
 void KZEORXR::step_accepted(double t, const double* y, void* data) {
   MarchWork& w = marchWork;
   const auto* x = static_cast<const double*>(data);
-  if (energyMode != 1 || w.capacityLoss.lost || !x || kz::lsodaState.equationCount != speciesCount + 2) return;
+  if (!x || kz::lsodaState.equationCount != speciesCount + 2) return;
+  conservation::step(*this, y);
+  if (energyMode != 1 || w.capacityLoss.lost) return;
   const double T = y[speciesCount];
   const double perFlow = guarded::per_total(total_flow(y));
   double C = 0.0;
   for (int i : activeSpecies) C += y[i] * perFlow * heat_capacity_of(i, T);
   const double corrected = C * x[indexMap.var_CPCorr_b] + x[indexMap.var_CPCorr_a];
-  if (corrected <= 0.0) w.capacityLoss = {true, t, T, C, corrected};
+  if (!(corrected <= 0.0)) return;
+  w.capacityLoss = {true, t, T, C, corrected};
+  // A state whose flows, or what it conserves, the march would refuse is
+  // no state of the bed: its capacity is a symptom (capacity_loss_words).
+  LowestFlow& low = w.capacityLoss.low;
+  low = lowest_flow(y);
+  if (low.species >= 0 && low.flow < -low.allowed)
+    w.capacityLoss.flows = StateFault::FlowBelowZero;
+  else if (low.species >= 0 && (!(low.total > 0.0) || low.fraction < -march_state::kFractionFloor))
+    w.capacityLoss.flows = StateFault::Composition;
+  w.capacityLoss.parting = conservation::judge(*this, y);
 }
 
 // A line on the progress channel while an interval is under way: the

@@ -21,8 +21,22 @@ namespace interval {
 constexpr double kRoundingUnits = 4.0;
 constexpr double kStalledShare = 0.01;
 
+// A fresh start whose attempts all failed where it began (repeated
+// error-test or corrector failures, each cutting the step by 4) is tried
+// once more with its first call ending this share of the last step it
+// tried further on, so that its first step is bounded by that: the stiff
+// start of a bed already at an equilibrium of terms 1e13 times its flows
+// (a zone start of the fragment mode, whose recombination of the side
+// chains moves it off), where the first steps of the non-stiff method
+// cannot be made small enough within its ten tries.
+constexpr double kShortStart = 1e-3;
+
 // The rounding unit of a position: the gap from |z| to the next double.
 double rounding_unit(double z);
+
+// Whether t and tout are the same position for the integrator: too close
+// for a fresh start, which it refuses below twice the unit roundoff.
+bool same_position(double t, double tout);
 
 // Whether a call over the interval from t to tout, which went from `from`
 // to `reached` and left the step size h, stalled.

@@ -28,6 +28,7 @@
 
 #include "reactor/groups/guarded.h"
 #include "reactor/kzeorxr.h"
+#include "reactor/march/conservation.h"
 #include "reactor/march/judgement.h"
 #include "reactor/march/stop_words.h"
 #include "reactor/verdict.h"
@@ -108,6 +109,7 @@ int KZEORXR::march(double* x) {
       status = 1;
       break;
     }
+    if (g.inlet()) conservation::start(*this, x, w.state.data());
     // A bed whose pressure drop exceeds its inlet pressure, or that cools
     // below 0 K, has no physical state past this point.
     if (fault == StateFault::Pressure || fault == StateFault::Temperature) {
@@ -119,6 +121,20 @@ int KZEORXR::march(double* x) {
       if (!w.trialMarch) report("%s", stopwords::refused_flow_line(*this, x, pt, w.state.data(), fault).c_str());
       status = 1;
       break;
+    }
+    // What the bed conserves, from the inlet or the last zone start, whose
+    // state is the model's (the fragment mode recombines short side chains
+    // there): a marched point is held against it.
+    if (g.zone_start()) {
+      conservation::zone_start(*this, pt, w.state.data());
+    } else if (!g.inlet()) {
+      const conservation::Parting parting = conservation::judge(*this, w.state.data());
+      if (parting.parts()) {
+        if (!w.trialMarch) report("%s", stopwords::unconserved_line(*this, x, pt, w.state.data(), parting).c_str());
+        status = 1;
+        break;
+      }
+      conservation::handed_over(*this, pt, w.state.data());
     }
     if (g.last()) {
       if (lumping())
@@ -141,6 +157,7 @@ int KZEORXR::march(double* x) {
   }
   if (status != 0 && !rungeKutta) keep_work();
   w.constantsFrom = nullptr;
+  w.ledger.started = false;
   if (status == 0 && !w.trialMarch)
     report("march done: %d points, %d integrator calls (%d continued, %d restarted), %lld right-hand sides",
                  marchCounters.points, marchCounters.integratorCalls, marchCounters.continuations,
@@ -217,6 +234,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
         return false;
       }
       smooth = smooth && marchjudge::step_course(*this, state, w.slope.data(), result, h).smooth();
+      conservation::step(*this, result, w.stageCapLow, w.stageCapHigh);
       at += h;
     }
     // A point whose steps departed from their forecasts stands only where

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reactor/groups/rate_law.h"
+#include "reactor/march/conservation.h"
 
 // The integrator's tolerances in the march, the same for every component
 // (flows in kmol/s, T in K, P in Pa).
@@ -41,6 +42,20 @@ constexpr long long kProgressEvery = 250'000;
 // -3.5e4.
 namespace march_state {
 constexpr double kFractionFloor = 1e-3;
+// A species whose share of the total flow lies below this (or below the
+// share of a flow of the absolute tolerance, where that is less) is next to
+// nothing in the stream: the share of the absolute tolerance in a flow of
+// 1e-3 kmol/s, the examples' inlet flow.  Where hydrogen's share lies below
+// it the bed has used its hydrogen up (ode_rhs: the hydrogen factors), and
+// a flow below it is none a reaction's terms are held against.
+constexpr double kUsedUpShare = 1e-5;
+// The share below which a species is next to nothing in a stream of total
+// flow `total` (kmol/s): kUsedUpShare, or the share of the absolute
+// tolerance where that is less.
+inline double used_up_share(double total) {
+  const double size = total < 0.0 ? -total : total;
+  return size * kUsedUpShare > march_tolerance::kAbsolute ? march_tolerance::kAbsolute / size : kUsedUpShare;
+}
 }  // namespace march_state
 
 // What keeps the march from going on from a plug-flow state, in the order
@@ -145,6 +160,9 @@ struct MarchWork {
   std::vector<int> ngen;
   // The heat of each active reaction at the reference temperature, kcal/mol.
   std::vector<double> reactionHeat;
+  // By family: 1 where every active reaction of the family takes hydrogen
+  // (it is among its reactants).
+  std::vector<char> hydrogenTaking;
 
   // ode_rhs: the mixture heat capacity C of its last call; and, since the
   // march began, the first state of the bed whose corrected heat capacity
@@ -166,9 +184,20 @@ struct MarchWork {
   // handed to no carried species), set before the march: a stop on what is
   // left, where it cannot be marched, says so.
   double droppedFeedShare = 0.0;
+  // What the bed conserves, as the march holds its points against it.
+  conservation::Ledger ledger;
+  // The least and largest Cap (conservation::capacity) of the stages of the
+  // last Runge-Kutta step, which widen its bracket of the heat released.
+  double stageCapLow = 0.0, stageCapHigh = 0.0;
+  // Where the integrator accepted the state, whether that state is one of
+  // the bed otherwise: its flows as state_fault judges them (FlowBelowZero,
+  // Composition, or None, with the lowest flow) and what it conserves.
   struct CapacityLoss {
     bool lost = false;
     double Z = 0.0, T = 0.0, C = 0.0, corrected = 0.0;
+    StateFault flows = StateFault::None;
+    LowestFlow low;
+    conservation::Parting parting;
   } capacityLoss;
 
   // The march: state at the start of an integration call, its slope,

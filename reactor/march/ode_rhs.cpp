@@ -10,9 +10,10 @@
 // times the guarded reciprocal of F), C the mixture heat capacity
 // and G the Ergun gradient (laminar and turbulent terms, Pa/m).  Where
 // hydrogen's flow lies below 0 (within the integrator's tolerances), its
-// partial pressure is 0 and a family of a negative hydrogen order keeps the
-// factor of the same partial pressure above 0 (hydrogen_factors_below_zero);
-// the equations keep the odd extension.  A corrected heat capacity
+// partial pressure is 0, and where its share of the stream is next to
+// nothing the families whose factors that share would set run at no less
+// than a floor (hydrogen_factors_used_up); the equations keep the odd
+// extension.  A corrected heat capacity
 // C * CPCorr_b + CPCorr_a not above 0 gives the temperature no slope (0
 // here); outside the integrator's calls it is noted in
 // marchWork.capacityLoss, which ends the march (the integrator's own
@@ -42,6 +43,7 @@
 // global values are the march's, and the tables' counts of remakings tell
 // when another caller has laid a table out for other inputs in between.
 #include <algorithm>
+#include <cmath>
 
 #include "catalogue/positions.h"
 #include "model/numerics.h"
@@ -62,33 +64,56 @@ double ergun_gradient(double lam, double turb, double mu, double velocity, doubl
   return -(loss.laminar + loss.turbulent);
 }
 
-// Where a bed has used its hydrogen up (its flow some 1e-11 kmol/s, three
-// decades below the integrator's absolute tolerance), the integrator's
-// errors take hydrogen's flow a hair below 0.  There the equations' odd
-// extension of P_H2 to a family's order (signed_pow) turns every family's
-// hydrogen factor, and with it every forward and backward term alike,
-// below 0: each reaction then runs away from its equilibrium, and the
+// Where a bed has used its hydrogen up, hydrogen's flow lies some three
+// decades below the integrator's absolute tolerance, or a hair below 0: its
+// value there is an error the integrator does not control, and every
+// family's hydrogen factor P_H2^order would follow it.  The odd extension
+// of P_H2 to a family's order (signed_pow) turns every factor below 0 where
+// the flow dips below 0, and with it every forward and backward term
+// alike: each reaction then runs away from its equilibrium, and the
 // integrator follows that runaway to beds no state has (flows of -26
-// kmol/s, 412,639 K).  The march takes the bed where hydrogen is used up
-// instead: hydrogen's partial pressure is 0 there (every family of a
-// positive order stops, as at 0), and a family of a negative order, which
-// runs the faster the less hydrogen there is, runs as at the same partial
-// pressure above 0 (hydrogenBelowZero, its size) rather than stopping.
-// Such families are the bed's fastest where hydrogen is used up (the
-// richer feed's isomerisation): one that stopped where hydrogen dips below
-// 0 and ran again at once where it came back would make the bed's
-// stiffness come and go with the sign of a flow that no tolerance
-// controls, and the integrator, taking the stopped bed for a non-stiff
-// one, fails where hydrogen comes back.  Wherever hydrogen's flow is not
-// below 0 nothing changes.
-void hydrogen_factors_below_zero(const KZEORXR& b, double* s, double hydrogenBelowZero) {
+// kmol/s, 412,639 K).  A family of a negative order, which runs the faster
+// the less hydrogen there is, takes from the error a factor without bound:
+// ISOM's -0.25 gives 68 at a flow of -6e-13 kmol/s, and with every lgA
+// raised by 8 to 12 decades its forward and backward terms reach 1e16
+// times the flows they act on, beyond what double precision resolves, so
+// that the bed's temperature drifts on the rounding of their difference.
+// And a family of a positive order below 1 consumes hydrogen at a finite
+// rate until its flow is exactly 0, where the factor's slope is infinite:
+// the integrator's steps take hydrogen below 0 by as much as its
+// tolerance allows, which at a total flow of 1e-8 kmol/s is a share of
+// 4e-5 of the stream, whose heat (0.06 K) stays in the bed once every
+// family is stopped there.
+//
+// The march takes the bed where hydrogen is used up instead.  Hydrogen's
+// partial pressure is 0 below 0.  Where its share of the total flow lies
+// below march_state::kUsedUpShare (or below the share of a flow of the absolute
+// tolerance, where that is less), each family whose factor the error would
+// set runs with it at no less than the partial pressure of that share
+// (`floor`): a family of a negative order, and a family all of whose
+// reactions take hydrogen (hydrogenTaking).  The latter take no hydrogen
+// that is not there (their forward terms carry hydrogen's own partial
+// pressure, 0 below 0), and their backward terms give back what the
+// integrator's steps took beyond it, as the bed's equilibria do; a family
+// of a positive order whose reactions do not all take hydrogen (the
+// aromatic condensation, which gives it off) stops as hydrogen runs out.
+// A family that stopped where hydrogen dips below 0 and ran again at once
+// where it came back would make the bed's stiffness come and go with the
+// sign of a flow that no tolerance controls, and the integrator, taking the
+// stopped bed for a non-stiff one, fails where hydrogen comes back.
+// Wherever hydrogen's share is march_state::kUsedUpShare or more nothing
+// changes.
+
+void hydrogen_factors_used_up(const KZEORXR& b, double* s, double hydrogenPressure, double floor) {
   const IndexMap& l = b.localIndexMap;
   const int* vp = l.var_param.row(0);
+  const double pressure = std::max(hydrogenPressure, floor);
+  const std::vector<char>& taking = b.marchWork.hydrogenTaking;
   for (int f = 0; f < b.familyCount; ++f) {
     const double order = s[l.var_NDGV[catpos::ndgv_h_order(f)]];
-    if (!(order < 0.0)) continue;
+    if (!(order < 0.0) && !(order > 0.0 && taking[static_cast<std::size_t>(f)])) continue;
     double factor = 0.0;
-    signed_pow(hydrogenBelowZero, order, &factor, nullptr, nullptr);
+    signed_pow(pressure, order, &factor, nullptr, nullptr);
     s[vp[catpos::param_fwd_cust(f)]] = factor;
     s[vp[catpos::param_bwd_cust(f)]] = factor;
   }
@@ -117,6 +142,16 @@ void KZEORXR::size_march_work() {
   w.scratch.assign(static_cast<std::size_t>(std::max(localIndexMap.nvar, 1)), 0.0);
   resolve_march_rates();
   resolve_march_net_generations();
+  // The families all of whose active reactions take hydrogen.
+  w.hydrogenTaking.assign(static_cast<std::size_t>(familyCount), 0);
+  std::vector<char> other(w.hydrogenTaking.size(), 0);
+  for (const ReactionRecord* r : activeReactions) {
+    bool takes = false;
+    for (int j = 0; j < r->reactantCount; ++j) takes = takes || r->reactants[j] == 0;
+    (takes ? w.hydrogenTaking : other)[static_cast<std::size_t>(r->familyCode)] = 1;
+  }
+  for (std::size_t f = 0; f < other.size(); ++f)
+    if (other[f]) w.hydrogenTaking[f] = 0;
   w.reactionHeat.clear();
   for (const ReactionThermoTerms& r : reactionThermo.reactionTerms)
     w.reactionHeat.push_back(r.enthalpyOverR * kGasConstantKcal);
@@ -198,7 +233,7 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
     C += fraction * heat_capacity_of(i, T);
   }
   // Hydrogen's partial pressure from the non-negative part of its mole
-  // fraction (hydrogen_factors_below_zero says why).
+  // fraction (hydrogen_factors_used_up says why).
   const double hydrogen = s[mf[0]];
   if (hydrogen < 0.0) s[pp[0]] = chemistry::partial_pressure(P, 0.0);
   s[l.var_Z[pt]] = t;
@@ -227,7 +262,10 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   init_viscosity(s, pt, l, w.blendingChecked == r.blending.remade);
   w.blendingChecked = r.blending.remade;
   init_adsorption(s, pt, l, w.adsorptionChecked == r.adsorption.remade, adsorptionInPlace);
-  if (hydrogen < 0.0) plug_flow::hydrogen_factors_below_zero(*this, s, chemistry::partial_pressure(P, -hydrogen));
+  const double floorShare = march_state::used_up_share(F);
+  if (hydrogen < floorShare)
+    plug_flow::hydrogen_factors_used_up(*this, s, chemistry::partial_pressure(P, hydrogen),
+                                        chemistry::partial_pressure(P, floorShare));
   w.adsorptionChecked = r.adsorption.remade;
   w.adsorptionAtT = bitsT;
   w.adsorptionAtTValid = true;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "reactor/kzeorxr.h"
+#include "reactor/march/conservation.h"
 #include "reactor/march/judgement.h"
 #include "reactor/march/stop_causes.h"
 
@@ -38,12 +39,20 @@ StateFault KZEORXR::runge_kutta_step(const double* y, const double* dydx, int n,
     if (where) *where = {at, true};
   };
   if (w.capacityLoss.lost) refuse(StateFault::CapacityLost, t, y);
+  // The capacities of the stages, which the march's ledger of the heat
+  // released takes in beside the step's ends.
+  w.stageCapLow = w.stageCapHigh = 0.0;
+  bool firstStage = true;
   auto rhs = [&](double at, double* state, double* slope) {
     if (fault == StateFault::None) {
       const StateFault f = marchjudge::slope_fault(*this, state);
       if (f != StateFault::None) {
         refuse(f, at, state);
       } else {
+        const double cap = conservation::capacity(*this, state);
+        w.stageCapLow = firstStage ? cap : std::min(w.stageCapLow, cap);
+        w.stageCapHigh = firstStage ? cap : std::max(w.stageCapHigh, cap);
+        firstStage = false;
         ode_rhs(at, state, slope, data);
         if (w.capacityLoss.lost) refuse(StateFault::CapacityLost, at, state);
       }

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "catalogue/positions.h"
 #include "reactor/config_search.h"
+#include "reactor/groups/rate_law.h"
 #include "reactor/kzeorxr.h"
 #include "shell/strings.h"
 
@@ -288,6 +291,97 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
   }
   if (!withIntegrator.empty()) return steps + words.did + finer + withIntegrator;
   return std::string();
+}
+
+const double kResolvedMultiple = 1.0 / std::numeric_limits<double>::epsilon();
+
+FastestTerms fastest_terms(KZEORXR& b, const double* x, const double* state, double at) {
+  const int n = b.speciesCount + 2;
+  std::vector<double> y(state, state + n), slope(static_cast<std::size_t>(n), 0.0);
+  b.ode_rhs(at, y.data(), slope.data(), const_cast<double*>(x));
+  const IndexMap& l = b.localIndexMap;
+  const double* s = b.marchWork.scratch.data();
+  const ratelaw::RateInputTable& table = b.remembered.rateInputs;
+  const ratelaw::RateInputTable::Rows rows = ratelaw::RateInputTable::rows_at(l, 0);
+  const double A = s[l.var_REACTOR_SectionArea];
+  const double volume = b.reactorType == 0 ? A * s[l.var_REACTOR_LENGTH]
+                                           : ((s[l.var_REACTOR_INLET_OD] - s[l.var_REACTOR_INLET_ID]) * at +
+                                              s[l.var_REACTOR_INLET_ID]) * A;
+  // The least flow the terms are held against: one the tolerances resolve,
+  // and more than next to nothing of the stream.
+  const double total = b.total_flow(y.data());
+  const double resolved = std::min(march_tolerance::kAbsolute, march_state::kUsedUpShare * std::fabs(total));
+  FastestTerms most;
+  for (int k = 0; k < b.activeReactionCount; ++k) {
+    const ReactionRecord& r = *b.activeReactions[static_cast<std::size_t>(k)];
+    const ratelaw::RateLawShape& shape = table.reactions[static_cast<std::size_t>(k)].shape;
+    double in[ratelaw::kMaxRateLawInputs];
+    table.gather(k, rows, s, in);
+    ratelaw::RateLawPowers powers;
+    ratelaw::form_powers(shape, in, false, powers);
+    const ratelaw::DrivingTerms terms = ratelaw::driving_terms(shape, in, powers);
+    const double force = shape.reversible ? terms.forward - terms.backward : terms.forward;
+    // The rate over its driving force: the activities, the packing and the
+    // catalyst amount.
+    const double rate = s[l.var_rate.row(0)[k]];
+    if (!(force != 0.0) || !std::isfinite(rate)) continue;
+    const double term = std::max(std::fabs(terms.forward), std::fabs(terms.backward)) * std::fabs(rate / force) * volume;
+    double multiple = 0.0;
+    auto acts_on = [&](int species, double coefficient) {
+      const double flow = y[static_cast<std::size_t>(species)];
+      if (flow >= resolved && flow > 0.0) multiple = std::max(multiple, term * std::fabs(coefficient) / flow);
+    };
+    for (int j = 0; j < r.reactantCount; ++j) acts_on(r.reactants[j], r.reactantCoefs[j]);
+    for (int j = 0; j < r.productCount; ++j) acts_on(r.products[j], r.productCoefs[j]);
+    if (!(multiple > most.multiple)) continue;
+    most.reaction = k;
+    most.family = r.familyCode;
+    most.factor = s[l.var_param.row(0)[catpos::param_fwd_cust(r.familyCode)]];
+    most.term = term;
+    most.multiple = multiple;
+  }
+  return most;
+}
+
+std::string resolution_clause(KZEORXR& b, const double* x, const double* state, double at) {
+  const FastestTerms f = fastest_terms(b, x, state, at);
+  const double total = b.total_flow(state);
+  const bool usedUp = hydrogen_used_up(b, state);
+  const bool beyond = f.family >= 0 && f.multiple > kResolvedMultiple;
+  if (!usedUp && !beyond) return std::string();
+  std::string clause;
+  if (usedUp)
+    clause = formatted(
+        "; hydrogen is used up there, its flow %.3g kmol/s, below %.3g of the total flow: no family takes hydrogen "
+        "any more",
+        state[0], march_state::used_up_share(total));
+  if (f.family < 0) return clause;
+  const double order = x[b.indexMap.var_NDGV[catpos::ndgv_h_order(f.family)]];
+  clause += formatted(
+      "%s %s, of the hydrogen order %g at its factor %.3g there, has forward and backward terms of %.3g kmol/s per "
+      "unit of Z, %.3g times the flows they act on",
+      usedUp ? ", and the fastest family left," : "; the fastest family,", b.familyNames[f.family].c_str(), order,
+      f.factor, f.term, f.multiple);
+  if (beyond)
+    clause += formatted(
+        ", %.3g times the %.3g within which double precision resolves their difference: the march cannot tell the "
+        "bed's equilibrium from the rounding of its net rates",
+        f.multiple / kResolvedMultiple, kResolvedMultiple);
+  return clause;
+}
+
+bool hydrogen_used_up(const KZEORXR& b, const double* state) {
+  const double total = b.total_flow(state);
+  return state[0] < march_state::used_up_share(total) * total;
+}
+
+std::string below_tolerance_clause(const KZEORXR& b, const double* state) {
+  const double total = b.total_flow(state);
+  if (!(total < march_tolerance::kAbsolute)) return std::string();
+  return formatted(
+      "; the total flow there, %.3g kmol/s, lies below the integrator's absolute tolerance of %g kmol/s, which then "
+      "holds no composition",
+      total, march_tolerance::kAbsolute);
 }
 
 bool integrator_answer_counts(const RungeKuttaReplay& r, bool pressureGoes) {

@@ -94,6 +94,42 @@ std::string inlet_kinetics_cause(const KZEORXR& block, const double* x, const do
 std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& replay, const marchtrial::Advice& advice,
                                bool pressureGoes, StateFault fault);
 
+// The reaction terms at a plug-flow state (at position `at`, the global
+// values in x) that double precision may not resolve: the active reaction
+// whose larger term, forward or backward (times the bed volume per unit of
+// Z), is the largest multiple of the least flow it acts on that the
+// integrator's absolute tolerance controls (-1: none acts on such a
+// flow, and more than march_state::kUsedUpShare of the stream); its
+// family, that family's hydrogen factor there, the term (kmol/s per unit
+// of Z) and the multiple.
+struct FastestTerms {
+  int reaction = -1, family = -1;
+  double factor = 0.0, term = 0.0, multiple = 0.0;
+};
+FastestTerms fastest_terms(KZEORXR& block, const double* x, const double* state, double at);
+
+// A net rate is the difference of its two terms, rounded to within the
+// unit roundoff of the larger: terms beyond this multiple of the flows
+// they act on round the net rate to more than those flows per unit of Z.
+extern const double kResolvedMultiple;
+
+// The clause a stop at a plug-flow state adds where the bed has used its
+// hydrogen up there (its flow below the integrator's absolute tolerance),
+// or where its fastest terms exceed kResolvedMultiple of the flows they act
+// on: that hydrogen is used up and no family takes it any more, and the
+// fastest terms with their family, its factor and how far beyond
+// what double precision resolves they lie; "" for any other state.
+std::string resolution_clause(KZEORXR& block, const double* x, const double* state, double at);
+
+// Whether a plug-flow state has used its hydrogen up: its flow below
+// march_state::used_up_share of the total flow (below 0 included).
+bool hydrogen_used_up(const KZEORXR& block, const double* state);
+
+// Where the total flow of a plug-flow state lies below the integrator's
+// absolute tolerance, that fact as a clause (the tolerance then holds no
+// composition); "" otherwise.
+std::string below_tolerance_clause(const KZEORXR& block, const double* state);
+
 // How the lines of a Runge-Kutta stop say what the march's steps did, by
 // the fault that ended it (a state a step reached or took a slope at; a
 // step's course, StrayStep; a point twice as many steps do not confirm,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reactor/kzeorxr.h"
+#include "reactor/march/conservation.h"
 #include "reactor/march/interval.h"
 #include "reactor/march/judgement.h"
 #include "reactor/march/stop_causes.h"
@@ -178,7 +179,17 @@ void KZEORXR::report_interval_stop(const double* x, int pt, double reached, int 
   line += formatted("); there%s T %.6g K, P %.6g Pa, flow %.6g kmol/s",
                     attemptsFailed ? ", at the last step it accepted," : "", y[t], y[p], flow);
 
-  line += interval_stop_cause(x, pt, y, reached, true);
+  // The state given is judged as a point is for what the bed conserves:
+  // one that parts from it is no state of the bed, and its slopes tell
+  // nothing of the bed's cause.
+  const conservation::Parting parting = conservation::judge(*this, y);
+  if (parting.parts())
+    line += "; that state is no state of the bed: " + conservation::words(*this, parting) +
+            stopcauses::below_tolerance_clause(*this, y) + stopcauses::resolution_clause(*this, x, y, reached);
+  else if (stopcauses::hydrogen_used_up(*this, y))
+    line += interval_stop_cause(x, pt, y, reached, true) + stopcauses::resolution_clause(*this, x, y, reached);
+  else
+    line += interval_stop_cause(x, pt, y, reached, true);
   report("%s", line.c_str());
 }
 
@@ -322,6 +333,10 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
                  ": there T %.6g K, P %.6g Pa, flow %.6g kmol/s, %s; the march stops at Z %.9g short "
                  "of %.9g, where T %.6g K, P %.6g Pa, flow %.6g kmol/s",
                  next[t], next[p], nextFlow, what.c_str(), from, z1, start[t], start[p], total_flow(start.data()));
+  // The state the march stops at, judged as a point is for what the bed
+  // conserves.
+  const conservation::Parting parting = conservation::judge(*this, start.data());
+  if (parting.parts()) line += "; that state is no state of the bed: " + conservation::words(*this, parting);
   const bool belowZero = fault == StateFault::FlowBelowZero || fault == StateFault::Composition;
   const RungeKuttaReplay replay = runge_kutta_replay(x, pt, subSteps, h, from, start.data(), stepsToGo,
                                                      belowZero ? lowest_flow(next).species : -1);
@@ -354,6 +369,15 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
 std::string KZEORXR::capacity_loss_words(const double* x) const {
   const IndexMap& m = indexMap;
   const MarchWork::CapacityLoss& c = marchWork.capacityLoss;
+  // A state the integrator accepted whose flows, or what it conserves, the
+  // march refuses: the capacity follows from that state, not from the bed.
+  if (c.flows != StateFault::None || c.parting.parts())
+    return formatted("the integrator accepted a state at Z %.9g, T %.6g K, that is no state of the bed: ", c.Z, c.T) +
+           (c.flows != StateFault::None ? stopwords::flow_words(*this, c.low, c.flows)
+                                        : conservation::words(*this, c.parting)) +
+           formatted("; there the corrected heat capacity C x %s + %s falls to %.6g (C %.6g), which follows from that "
+                     "state",
+                     variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(), c.corrected, c.C);
   return formatted(
              "the corrected heat capacity C x %s + %s falls to %.6g at Z %.9g, T %.6g K (C %.6g, %s %.6g, %s %.6g): "
              "the temperature's slope divides by it, and the bed has no physical state there",

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "reactor/kzeorxr.h"
+#include "reactor/march/stop_causes.h"
 #include "shell/strings.h"
 
 namespace stopwords {
@@ -161,6 +162,16 @@ std::string no_physical_state_line(const KZEORXR& b, const double* x, int pt) {
   const std::string where = formatted("at point [%d,%d]", before.zone, before.j);
   return line + pressure_clause(b, where.c_str(), x[m.var_viscosity[pt - 1]],
                                 constant_viscosity_share(b, point_flows(b, x, pt - 1).data()));
+}
+
+std::string unconserved_line(KZEORXR& b, const double* x, int pt, const double* state,
+                             const conservation::Parting& parting) {
+  const IndexMap& m = b.indexMap;
+  const GridPoint g = m.point(pt);
+  return formatted("point [%d,%d] Z %.6g: the march parts from what the bed conserves: ", g.zone, g.j,
+                   x[m.var_Z[pt]]) +
+         conservation::words(b, parting) + "; the march hands over no such point" +
+         stopcauses::below_tolerance_clause(b, state) + stopcauses::resolution_clause(b, x, state, x[m.var_Z[pt]]);
 }
 
 }  // namespace stopwords

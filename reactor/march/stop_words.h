@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "reactor/march/conservation.h"
 #include "reactor/march/march_work.h"
 
 class KZEORXR;
@@ -56,5 +57,11 @@ std::string no_physical_state_line(const KZEORXR& block, const double* x, int pt
 // The line that ends a march at point pt whose state (state layout) has
 // flows state_fault refused.
 std::string refused_flow_line(const KZEORXR& block, const double* x, int pt, const double* state, StateFault fault);
+
+// The line that ends a march at point pt whose state (state layout) parts
+// from what the bed conserves (conservation::judge): how far it parts, and
+// what the state shows of the cause (stopcauses::resolution_clause).
+std::string unconserved_line(KZEORXR& block, const double* x, int pt, const double* state,
+                             const conservation::Parting& parting);
 
 }  // namespace stopwords

@@ -923,7 +923,12 @@ TEST_F(MarchControlTest, ARungeKuttaMarchBeyondItsBudgetIsRefused) {
 // the budget and one iteration matrix (and the stop line's own slopes),
 // with the budget line.  While it runs, the march says how far it got
 // every 250,000 right-hand sides, with the temperature there, the
-// Runge-Kutta steps as the integrator.
+// Runge-Kutta steps as the integrator.  The budget alone is under test:
+// the mild feed's marches at 2e-10 and 5e-10 kmol/s, far below the
+// integrator's absolute tolerance, hand over temperatures up to 2 K from
+// the heat their compositions released, which the march refuses (a row of
+// MarchConservation), so they are not held against what the bed conserves
+// here.
 TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
   enum class Budget { Default, ItsOwnWork, HalfItsWork, Set };
   struct Case {
@@ -962,6 +967,7 @@ TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
     std::vector<double>& x = s->x();
     set_bed(b, x, c.lgA, c.feed);
     x[m.var_INLET_Moles] = c.flow;
+    b.marchWork.ledger.judges = false;
     const std::vector<double> inlet = x;
     std::vector<double> reference;
     testing::internal::CaptureStderr();

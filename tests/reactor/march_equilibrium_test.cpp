@@ -7,138 +7,125 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
+#include <limits>
 #include <memory>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "kolv/case.h"
+#include "example_bed.h"
 #include "kolv/newton.h"
 #include "kolv/verdict.h"
-#include "plugin/test_factory.h"
-#include "reactor_sheet.h"
+#include "reactor/march/conservation.h"
 
 namespace {
 
 // The richer example with every PAR.lgA_ line raised by `decades`, its
 // inlet flow `flow` kmol/s (0: the example's), the lines `extra` added,
-// beside the small network's settings with `settings` added, built as kolv
-// builds a case and marched.
-struct RichBed {
-  ZELFactoryLib registry;
-  kolv::Flowsheet sheet{registry};
-  KZEORXR* block = nullptr;
-  bool marched = false;
-  std::vector<std::string> progress;
-
+// beside the small network's settings (of fragments, with `fragments`) with
+// `settings` added.
+struct RichBed : rxtest::ExampleBed {
   RichBed(const std::string& folder, double decades, double flow = 0.0, const std::string& extra = "",
-          const std::string& settings = "") {
-    std::ofstream(folder + "/KZRXRCfg.dat") << rxtest::small_config(false, settings);
-    std::ifstream in(std::string(KZ_SOURCE_DIR) + "/examples/rich/rich.case");
-    std::stringstream text;
-    const std::regex lgA(R"(^(PAR\.lgA_\S+)\s+(\S+))");
-    for (std::string line; std::getline(in, line);) {
-      std::smatch m;
-      if (std::regex_search(line, m, lgA)) line = m[1].str() + " " + std::to_string(std::stod(m[2].str()) + decades);
-      if (flow > 0.0 && line.rfind("RXR.INLET_Moles ", 0) == 0) {
-        std::ostringstream value;
-        value << flow;
-        line = "RXR.INLET_Moles " + value.str();
-      }
-      text << line << "\n";
-    }
-    const std::string path = folder + "/rich.case";
-    std::ofstream(path) << text.str() << extra;
-    registry.AddFactory(new TestFactory);
-    sheet.set_progress([this](const ZELEOBlockImpl&, const std::string& line) { progress.push_back(line); });
-    kolv::Case c;
-    EXPECT_TRUE(c.read(path));
-    kolv::ScopedFolder inside(c.folder());
-    EXPECT_TRUE(c.build(sheet));
-    for (int b = 0; b < sheet.block_count(); ++b)
-      if (auto* r = dynamic_cast<KZEORXR*>(sheet.slot(b).impl)) block = r;
-    if (block) marched = sheet.initial_values();
-  }
-  const std::vector<double>& x() { return sheet.storage().values; }
-  double T(int pt) { return x()[block->indexMap.var_Temp[pt]]; }
-  // Hydrogen's flow at a point.
-  double hydrogen(int pt) {
-    const IndexMap& m = block->indexMap;
-    return x()[m.var_MF.row(pt)[0]] * x()[m.var_MOLES[pt]];
-  }
-  bool said(const std::string& text) const {
-    for (const std::string& line : progress)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
+          const std::string& settings = "", bool fragments = false)
+      : ExampleBed(folder, "rich/rich.case", rxtest::small_config(fragments, settings), decades, flow, extra) {}
 };
 
 class MarchEquilibrium : public FreshDirTest {};
 
 // Three decades up the bed reaches its equilibrium within the first
 // interval, its hydrogen used up (its flow below 1e-8 kmol/s), as every
-// faster one does: the same outlet, to within 0.01 K.  At seven decades up
-// the integrator's errors take hydrogen's flow a hair below 0 (some
-// -5e-14 kmol/s), where the odd extension of the hydrogen factors turned
-// every reaction away from its equilibrium and the march stalled.  At an
-// inlet flow of 1e-10 kmol/s, far below the integrator's absolute
-// tolerance, its corrector iterates are thrown to flows far below 0, where
-// the mixture's heat capacity C itself falls below 0 (-0.005 at Z 0.23),
-// while no state the integrator accepts loses it.  Four decades up at that
-// flow the integrator's corrector fails repeatedly, its iterates losing the
-// capacity at 928.152 K: the line gives the state of the last step it
-// accepted, 928.091 K, and no capacity lost.  With a corrected heat
-// capacity that the bed itself loses as it warms (0.031 - C, the species'
-// heat capacities taken at the point's temperature: C is 0.0307 at the
-// inlet), the march stops where a state of the bed loses it, at 655.9 K,
-// and says so.
+// faster one does: the same outlet, to within 0.01 K, with the mass and
+// every element the inlet's at every point.  At seven decades up the
+// integrator's errors take hydrogen's flow a hair below 0 (some -5e-14
+// kmol/s), where the odd extension of the hydrogen factors turned every
+// reaction away from its equilibrium and the march stalled; at eleven the
+// isomerisation's factor, taken at that flow, made its terms too large for
+// double precision to resolve, and the temperature drifted 1.2 K below the
+// equilibrium.  At flows of 1e-10 to 1e-7 kmol/s the integrator's steps took
+// hydrogen below 0 by up to 4e-5 of the stream, whose heat stayed in the bed
+// (0.06 K at 1e-8 kmol/s, five decades up), or the integrator's corrector
+// failed there; the bed eight decades up at 1e-7 kmol/s gained a fifth of
+// its mass in one step.  At 1e-10 kmol/s a single step still takes hydrogen
+// below 0 by 7e-5 of the stream, which no reaction gives back there, and
+// the march stops, naming the heat its temperature holds (0.05 K above the
+// equilibrium, where the march went on before).  On the small network of fragments the zone start
+// recombines short side chains on a bed at its equilibrium, whose terms are
+// 1e13 times its flows, and the integrator's fresh start there failed.  At
+// thirteen decades up the terms are beyond what double precision resolves
+// even with the factors taken where hydrogen is used up, and the march
+// stops where the mass parts from the inlet's, saying so.  At an inlet
+// flow of 1e-10 kmol/s, far below the integrator's absolute tolerance, its
+// corrector iterates are thrown to flows far below 0, where the mixture's
+// heat capacity C itself falls below 0 (-0.005 at Z 0.23), while no state
+// the integrator accepts loses it.  With a corrected heat capacity that the
+// bed itself loses as it warms (0.031 - C, the species' heat capacities
+// taken at the point's temperature: C is 0.0307 at the inlet), the march
+// stops where a state of the bed loses it, at 655.9 K, and says so.
 TEST_F(MarchEquilibrium, BedsThatUseTheirHydrogenUpCompleteAtTheirEquilibrium) {
-  RichBed reference(workDir, 3.0);
-  ASSERT_TRUE(reference.marched);
-  const int last = reference.block->indexMap.points() - 1;
-  const double equilibrium = reference.T(last);
-  EXPECT_NEAR(equilibrium, 928.136, 1e-3);
-  EXPECT_LT(reference.hydrogen(1), 1e-8);
+  // The equilibrium of each small network: that of the bed three decades up.
+  double equilibrium[2] = {};
+  for (bool fragments : {false, true}) {
+    RichBed reference(workDir, 3.0, 0.0, "", "", fragments);
+    ASSERT_TRUE(reference.marched);
+    equilibrium[fragments] = reference.T(reference.block->indexMap.points() - 1);
+    EXPECT_LT(reference.hydrogen(1), 1e-8);
+  }
+  EXPECT_NEAR(equilibrium[0], 928.136, 1e-3);
+  EXPECT_NEAR(equilibrium[1], 926.6965, 1e-3);
 
   struct Row {
     const char* label;
     double decades, flow;
     const char* extra;
     const char* settings;
-    bool completes;
+    bool fragments, completes;
     const char* said;
   };
   const Row rows[] = {
-      {"hydrogen's flow a hair below 0", 7.0, 0.0, "", "", true, "march done"},
-      {"the capacity lost at corrector iterates only", 0.0, 1e-10, "", "", true, "march done"},
-      {"the corrector failing at a bed four decades up at 1e-10 kmol/s", 4.0, 1e-10, "", "", false,
-       "(state -5, repeated corrector failures); there, at the last step it accepted, T 928.091 K, P 1e+07 Pa, flow "
-       "1.34994e-10 kmol/s"},
+      {"hydrogen's flow a hair below 0", 7.0, 0.0, "", "", false, true, "march done"},
+      {"isomerisation's factor at the error of a flow a hair below 0", 11.0, 0.0, "", "", false, true, "march done"},
+      {"the capacity lost at corrector iterates only", 0.0, 1e-10, "", "", false, true, "march done"},
+      {"hydrogen taken below 0 at 1e-10 kmol/s", 4.0, 1e-10, "", "", false, false,
+       "point [0,1] Z 0.166667: the march parts from what the bed conserves: its flow of H2 is -9.37e-15 kmol/s, "
+       "below 0: reactions took more of it than the bed had, and its temperature holds their heat, up to 0.0666 K"},
+      {"hydrogen taken below 0 at 1e-8 kmol/s", 5.0, 1e-8, "", "", false, true, "march done"},
+      {"a fast bed at a low flow", 8.0, 1e-7, "", "", false, true, "march done"},
+      {"a zone start of the fragments on a bed at its equilibrium", 10.0, 0.0, "", "", true, true, "march done"},
+      {"terms beyond what double precision resolves", 13.0, 0.0, "", "", false, false,
+       "times the 4.5e+15 within which double precision resolves their difference: the march cannot tell the bed's "
+       "equilibrium from the rounding of its net rates"},
       {"the capacity lost at the bed's own state", 0.0, 0.0, "RXR.CPCorr_b -1\nRXR.CPCorr_a 0.031\n",
-       "TempDepartureFunctionMode 1\n", false,
+       "TempDepartureFunctionMode 1\n", false, false,
        "point [0,1]: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A falls to -8.00826e-12 at Z "
        "0.00240212444, T 655.901 K"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.label);
-    RichBed bed(workDir, r.decades, r.flow, r.extra, r.settings);
+    RichBed bed(workDir, r.decades, r.flow, r.extra, r.settings, r.fragments);
     ASSERT_TRUE(bed.block);
     EXPECT_EQ(bed.marched, r.completes);
     EXPECT_TRUE(bed.said(r.said)) << (bed.progress.empty() ? std::string() : bed.progress.back());
     if (!r.completes || !bed.marched) continue;
-    for (int pt = 1; pt <= last; ++pt) EXPECT_NEAR(bed.T(pt), equilibrium, 0.01) << pt;
+    const int last = bed.block->indexMap.points() - 1;
+    const std::vector<double> inlet = bed.quantities(0);
+    for (int pt = 1; pt <= last; ++pt) {
+      EXPECT_NEAR(bed.T(pt), equilibrium[r.fragments], 0.01) << pt;
+      const std::vector<double> q = bed.quantities(pt);
+      for (int e = 0; e < 4; ++e)  // the mass, carbon, hydrogen and sulfur
+        EXPECT_NEAR(q[e] / inlet[e], 1.0, 1e-10) << pt << " " << conservation::kQuantityNames[e];
+    }
     EXPECT_LT(std::fabs(bed.hydrogen(last)), 1e-8);
   }
 }
 
 // The march's right-hand side at the outlet of the bed three decades up,
-// hydrogen's flow set a hair below 0 and as far above: no reaction runs
-// the other way below 0 than above (the odd extension turned each one),
-// and hydrogen is not taken further below 0.  A family of a negative
-// hydrogen order (the example's isomerisation, -0.25) runs as above 0.
-TEST_F(MarchEquilibrium, ARightHandSideAtHydrogenAHairBelowZeroTurnsNoReactionAround) {
+// hydrogen's flow set a hair below 0 and as far above: below 0 hydrogen is
+// not taken further (the reactions that take it give back what the
+// integrator's errors took), no other reaction runs the other way than
+// above 0 (the odd extension turned each one).  A family of a negative hydrogen order (the
+// example's isomerisation, -0.25) runs as above 0.  And the slopes keep the
+// mass and every element to rounding: the flows of each quantity change by
+// no more than a few units in the last place of the reactions' terms.
+TEST_F(MarchEquilibrium, ARightHandSideAtHydrogenAHairBelowZeroTakesNoHydrogenAndKeepsTheElements) {
   RichBed bed(workDir, 3.0);
   ASSERT_TRUE(bed.marched);
   KZEORXR& b = *bed.block;
@@ -157,16 +144,38 @@ TEST_F(MarchEquilibrium, ARightHandSideAtHydrogenAHairBelowZeroTurnsNoReactionAr
     for (int k = 0; k < b.activeReactionCount; ++k) rates.push_back(b.marchWork.scratch[rate[k]]);
     return ydot[0];
   };
+  auto takes_hydrogen = [&](int k) {
+    const ReactionRecord& r = *b.activeReactions[static_cast<std::size_t>(k)];
+    for (int j = 0; j < r.reactantCount; ++j)
+      if (r.reactants[j] == 0) return true;
+    return false;
+  };
+  const double volume = x[m.var_REACTOR_SectionArea] * x[m.var_REACTOR_LENGTH];
   for (double hair : {1e-14, 1e-11, 1e-9}) {
     SCOPED_TRACE(hair);
     std::vector<double> below, above;
     const double slopeBelow = at(-hair, below);
+    // Each quantity's slope against the size of the terms it sums.
+    std::vector<double> slope(conservation::kQuantities), size(conservation::kQuantities, 0.0);
+    conservation::quantity_flows(b, ydot.data(), slope.data());
+    for (int k = 0; k < b.activeReactionCount; ++k) {
+      const ReactionRecord& r = *b.activeReactions[static_cast<std::size_t>(k)];
+      std::vector<double> ends(static_cast<std::size_t>(n), 0.0), moved(conservation::kQuantities);
+      for (int j = 0; j < r.reactantCount; ++j) ends[static_cast<std::size_t>(r.reactants[j])] += r.reactantCoefs[j];
+      for (int j = 0; j < r.productCount; ++j) ends[static_cast<std::size_t>(r.products[j])] += r.productCoefs[j];
+      conservation::quantity_flows(b, ends.data(), moved.data());
+      for (int q = 0; q < conservation::kQuantities; ++q) size[q] += std::fabs(below[k] * volume) * moved[q];
+    }
+    for (int q = 0; q < conservation::kQuantities; ++q)
+      EXPECT_LE(std::fabs(slope[q]), 64 * std::numeric_limits<double>::epsilon() * size[q])
+          << conservation::kQuantityNames[q];
     at(hair, above);
     EXPECT_GE(slopeBelow, 0.0);
     int turned = 0, running = 0;
-    for (std::size_t k = 0; k < below.size(); ++k) {
-      turned += below[k] * above[k] < 0.0;
-      running += below[k] != 0.0;
+    for (int k = 0; k < b.activeReactionCount; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      if (!takes_hydrogen(k)) turned += below[i] * above[i] < 0.0;
+      running += below[i] != 0.0;
     }
     EXPECT_EQ(turned, 0);
     EXPECT_GT(running, 0);

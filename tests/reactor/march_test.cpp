@@ -182,13 +182,18 @@ TEST_P(MarchTest, RightHandSideDependsOnItsArgumentsAlone) {
 // right-hand side sees the composition of a large flow: its species slopes
 // are those of the same composition at 1e-3 kmol/s (the rates read partial
 // pressures alone; a net generation is a difference of nearly equal rates,
-// so the rounding of the fractions moves it by some 1e-8).
+// so the rounding of the fractions moves it by some 1e-8).  The bed's rates
+// are a decade slower than the mild example's: at lgA -3 and this flow, far
+// below the integrator's absolute tolerance, the lumping mode's march hands
+// over a point whose temperature parts from the heat its composition
+// released by 0.02 K, and stops there.
 TEST_P(MarchTest, TinyFlowsKeepTheirFractions) {
   auto s = mild();
   KZEORXR& b = *s->block;
   const IndexMap& m = b.indexMap;
   std::vector<double>& x = s->x();
   x[m.var_INLET_Moles] = 5e-11;
+  for (int p : m.var_lgA) x[p] = kMildLgA - 1.0;
   ASSERT_TRUE(s->sheet.initial_values()) << s->errors();
   for (int pt = 0; pt < m.points(); ++pt) {
     if (fragments() && !m.point(pt).interior()) continue;

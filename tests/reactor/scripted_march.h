@@ -26,6 +26,9 @@ class ScriptedReactor : public KZEORXR {
     while (static_cast<int>(workAtCall.size()) < marchCounters.integratorCalls)
       workAtCall.push_back(marchCounters.rhsCalls);
     if (!rhs) return KZEORXR::ode_rhs(t, y, ydot, data);
+    // A script is no bed: what the block's reactions conserve is no
+    // measure of its states.
+    marchWork.ledger.judges = false;
     ++marchCounters.rhsCalls;
     rhs(t, y, ydot);
   }

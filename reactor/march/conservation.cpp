@@ -1,0 +1,260 @@
+// What the bed conserves, held against the states the march hands over
+// (conservation.h).
+#include "reactor/march/conservation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "reactor/kzeorxr.h"
+#include "reactor/thermo.h"
+#include "shell/strings.h"
+
+namespace conservation {
+
+const char* const kQuantityNames[kQuantities] = {"mass", "carbon", "hydrogen", "sulfur", "nitrogen"};
+
+// Measured on the richer example's bed (every lgA raised by 0 to 14
+// decades, at 1e-8 to 1e-3 kmol/s, on the default network and on networks
+// of ten carbons, lumped and in fragments) and on the examples:
+//   - the marches keep every quantity to within 1.3e-11 of the reference
+//     point's wherever their terms lie within what double precision
+//     resolves; beyond it they drift, and those that still end at their
+//     equilibrium (within 0.005 K) by up to 7e-6, while every one whose
+//     temperature parted from it by 0.03 K or more had drifted by 1.1e-5
+//     or more;
+//   - their temperatures keep the heat released to 7e-7 K at 1e-3 kmol/s
+//     (4e-7 K with Runge-Kutta steps), and to 8e-6 K down to 1e-8 kmol/s.
+//     Below some 1e-7 kmol/s, where the integrator's absolute tolerance is
+//     a growing share of the flows, the mild example's feed parts from it
+//     by 2e-4 K to 3 K; where they part by 1e-3 K at most (the grain of the
+//     temperatures the march prints) its marches lie within 0.05 K of
+//     marches of tolerances a thousand times tighter, which part from the
+//     heat by 3e-9 K at most, and beyond it they do not;
+//   - the heat a flow below 0 may hold is a bound (each species at the most
+//     heat its reactions release per mol taken): hydrogen taken below 0 at
+//     1e-10 kmol/s holds up to 0.067 K and put the temperature 0.05 K off
+//     its equilibrium, at 1e-8 kmol/s 0.012 K; the marches that end at
+//     their equilibrium hold 2e-3 K at most.
+const double kQuantityShare = 1e-6;
+const double kHeatKelvin = 1e-3;
+const double kDebtKelvin = 1e-2;
+
+namespace {
+
+int column_of(const KZEORXR& b, int q) {
+  const SpeciesColumns& c = b.columns;
+  const int columns[kQuantities] = {c.MW, c.CarbonNum, c.HydrogenNum, c.TotalSulfur, c.TotalNitrogen};
+  return columns[q];
+}
+
+double weight(const KZEORXR& b, int species, int column) {
+  return column < 0 ? 0.0 : b.speciesProps[static_cast<std::size_t>(species)].get()[column];
+}
+
+// Once for the block: which quantities every active reaction conserves
+// (its products' weights against its reactants', to rounding), and the
+// species' enthalpies at RefTemp.
+void size_ledger(KZEORXR& b) {
+  Ledger& L = b.marchWork.ledger;
+  if (L.sized) return;
+  for (int q = 0; q < kQuantities; ++q) {
+    const int column = column_of(b, q);
+    bool kept = column >= 0;
+    for (int k = 0; k < b.activeReactionCount && kept; ++k) {
+      const ReactionRecord& r = *b.activeReactions[static_cast<std::size_t>(k)];
+      double sum = 0.0, size = 0.0;
+      for (int j = 0; j < r.reactantCount; ++j) {
+        const double w = r.reactantCoefs[j] * weight(b, r.reactants[j], column);
+        sum -= w;
+        size += std::fabs(w);
+      }
+      for (int j = 0; j < r.productCount; ++j) {
+        const double w = r.productCoefs[j] * weight(b, r.products[j], column);
+        sum += w;
+        size += std::fabs(w);
+      }
+      kept = std::fabs(sum) <= 1e-12 * size;
+    }
+    L.conserved[q] = kept;
+  }
+  L.enthalpy.assign(static_cast<std::size_t>(b.speciesCount), 0.0);
+  for (int i : b.activeSpecies)
+    L.enthalpy[static_cast<std::size_t>(i)] = b.species_thermo(i, b.refTemp).enthalpy / kKjPerKcal;
+  L.heatTaken.assign(static_cast<std::size_t>(b.speciesCount), 0.0);
+  for (int k = 0; k < b.activeReactionCount; ++k) {
+    const ReactionRecord& r = *b.activeReactions[static_cast<std::size_t>(k)];
+    const double heat = std::fabs(b.reactionThermo.reactionTerms[static_cast<std::size_t>(k)].enthalpyOverR) *
+                        kGasConstantKcal;
+    for (int j = 0; j < r.reactantCount; ++j) {
+      double& taken = L.heatTaken[static_cast<std::size_t>(r.reactants[j])];
+      if (r.reactantCoefs[j] > 0.0) taken = std::max(taken, heat / r.reactantCoefs[j]);
+    }
+  }
+  L.sized = true;
+}
+
+// The species' enthalpies as the reaction heats take them, at T.
+double enthalpy_change(const KZEORXR& b, const double* from, const double* to, double T) {
+  const Ledger& L = b.marchWork.ledger;
+  double dQ = 0.0;
+  for (int i : b.activeSpecies) {
+    const double h = b.tempDepartureFunctionMode == 0 ? L.enthalpy[static_cast<std::size_t>(i)]
+                                                      : b.species_thermo(i, T).enthalpy / kKjPerKcal;
+    dQ += h * (to[i] - from[i]);
+  }
+  return dQ;
+}
+
+}  // namespace
+
+void quantity_flows(const KZEORXR& b, const double* state, double out[kQuantities]) {
+  for (int q = 0; q < kQuantities; ++q) {
+    const int column = column_of(b, q);
+    double sum = 0.0;
+    for (int i : b.activeSpecies) sum += state[i] * weight(b, i, column);
+    out[q] = sum;
+  }
+}
+
+double capacity(const KZEORXR& b, const double* state) {
+  const Ledger& L = b.marchWork.ledger;
+  const double T = state[b.speciesCount];
+  double F = 0.0;
+  for (int i : b.sourceSpecies) F += state[i];
+  double C = 0.0;
+  for (int i : b.activeSpecies) C += state[i] * b.heat_capacity_of(i, T);
+  // C above is the stream's C x F: CPCorr_b scales it, CPCorr_a adds per
+  // unit of flow.
+  return C * L.cpCorrB + L.cpCorrA * F;
+}
+
+void start(KZEORXR& b, const double* x, const double* inlet) {
+  size_ledger(b);
+  Ledger& L = b.marchWork.ledger;
+  L.cpCorrA = x[b.indexMap.var_CPCorr_a];
+  L.cpCorrB = x[b.indexMap.var_CPCorr_b];
+  L.started = true;
+  zone_start(b, 0, inlet);
+}
+
+void zone_start(KZEORXR& b, int pt, const double* state) {
+  Ledger& L = b.marchWork.ledger;
+  quantity_flows(b, state, L.inlet);
+  double atoms = 0.0;
+  for (int q = 1; q < kQuantities; ++q) atoms += L.inlet[q];
+  for (int q = 0; q < kQuantities; ++q) {
+    const double scale = q == 0 ? L.inlet[0] : atoms;
+    L.carried[q] = L.conserved[q] && std::isfinite(L.inlet[q]) && L.inlet[q] > kTraceShare * scale;
+  }
+  L.reference = pt;
+  handed_over(b, pt, state);
+}
+
+void handed_over(KZEORXR& b, int pt, const double* state) {
+  Ledger& L = b.marchWork.ledger;
+  L.last.assign(state, state + b.speciesCount + 2);
+  L.low = L.high = 0.0;
+  L.fromPoint = pt;
+  L.fromT = state[b.speciesCount];
+}
+
+void step(KZEORXR& b, const double* to, double lowCap, double highCap) {
+  Ledger& L = b.marchWork.ledger;
+  if (!L.started) return;
+  const int t = b.speciesCount;
+  if (b.energyMode == 1) {
+    const double* from = L.last.data();
+    const double dQ[2] = {enthalpy_change(b, from, to, from[t]), enthalpy_change(b, from, to, to[t])};
+    double caps[4] = {capacity(b, from), capacity(b, to), lowCap, highCap};
+    const int count = lowCap > 0.0 && highCap > 0.0 ? 4 : 2;
+    double low = 0.0, high = 0.0;
+    bool first = true;
+    for (double q : dQ)
+      for (int c = 0; c < count; ++c) {
+        const double v = -q / caps[c];
+        low = first ? v : std::min(low, v);
+        high = first ? v : std::max(high, v);
+        first = false;
+      }
+    // A capacity not above 0, or values that are not numbers, leave no
+    // bracket: nothing is judged of the heat until the next point.
+    L.low += low;
+    L.high += high;
+  }
+  L.last.assign(to, to + t + 2);
+}
+
+Parting judge(const KZEORXR& b, const double* state) {
+  const Ledger& L = b.marchWork.ledger;
+  Parting p;
+  if (!L.started || !L.judges) return p;
+  double flows[kQuantities];
+  quantity_flows(b, state, flows);
+  double worst = 0.0;
+  for (int q = 0; q < kQuantities; ++q) {
+    if (!L.carried[q]) continue;
+    const double share = flows[q] / L.inlet[q] - 1.0;
+    if (!(std::fabs(share) <= kQuantityShare) && !(std::fabs(share) <= worst)) {
+      p.quantity = q;
+      p.share = share;
+      p.reference = L.reference;
+      worst = std::isfinite(share) ? std::fabs(share) : HUGE_VAL;
+    }
+  }
+  if (p.quantity >= 0 || b.energyMode != 1) return p;
+  // The heat the flows below 0 may hold.
+  const double cap = capacity(b, state);
+  if (cap > 0.0 && std::isfinite(cap)) {
+    double most = 0.0;
+    for (int i : b.activeSpecies) {
+      if (!(state[i] < 0.0)) continue;
+      const double held = -state[i] * L.heatTaken[static_cast<std::size_t>(i)];
+      p.debt += held;
+      if (held > most) {
+        most = held;
+        p.debtor = i;
+        p.debtFlow = state[i];
+      }
+    }
+    p.debt /= cap;
+    if (!(p.debt > kDebtKelvin)) p.debtor = -1;
+    if (p.debtor >= 0) return p;
+  }
+  p.fromPoint = L.fromPoint;
+  p.change = state[b.speciesCount] - L.fromT;
+  p.low = L.low;
+  p.high = L.high;
+  p.apart = p.change < p.low ? p.low - p.change : p.change > p.high ? p.change - p.high : 0.0;
+  // A bracket that is not a number (a capacity lost on the way) is no
+  // measure: the capacity's own judgement speaks there.
+  p.heat = std::isfinite(p.low) && std::isfinite(p.high) && p.apart > kHeatKelvin;
+  return p;
+}
+
+std::string words(const KZEORXR& b, const Parting& p) {
+  if (p.quantity >= 0) {
+    const GridPoint r = b.indexMap.point(p.reference);
+    const std::string from = p.reference == 0 ? std::string("the inlet's")
+                                              : formatted("its flow at the zone start [%d,%d]", r.zone, r.j);
+    return formatted(
+        "its flow of %s parts from %s by %+.3g of it, beyond the %g within which the march's arithmetic keeps what "
+        "every reaction of the network conserves",
+        kQuantityNames[p.quantity], from.c_str(), p.share, kQuantityShare);
+  }
+  if (p.debtor >= 0)
+    return formatted(
+        "its flow of %s is %.3g kmol/s, below 0: reactions took more of it than the bed had, and its temperature holds "
+        "their heat, up to %.3g K with the other flows below 0, beyond the %g K within which the march's arithmetic "
+        "keeps the energy balance",
+        b.speciesNames[p.debtor].c_str(), p.debtFlow, p.debt, kDebtKelvin);
+  if (!p.heat) return std::string();
+  const GridPoint g = b.indexMap.point(p.fromPoint);
+  return formatted(
+      "its temperature changed by %.6g K since point [%d,%d], while the heat its composition's change released "
+      "since then accounts for %.6g to %.6g K: %.3g K apart, beyond the %g K within which the march's arithmetic "
+      "keeps the energy balance",
+      p.change, g.zone, g.j, p.low, p.high, p.apart, kHeatKelvin);
+}
+
+}  // namespace conservation
