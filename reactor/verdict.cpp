@@ -278,19 +278,20 @@ std::string march_gap_warning(KZEORXR& b, const double* x, const Say& say) {
 constexpr double kHydrogenUsedUp = 1e-4;
 
 // Of a damping-floor stop in the block, on a bed whose march used its
-// hydrogen up (its partial pressure below kHydrogenUsedUp of the inlet's
-// at some point, in size): the warning that names where the march used it
-// up and the steepest hydrogen factor there, the families' factors of
-// fractional orders being steepest where hydrogen's partial pressure nears
-// 0, which no grid changes; "" for any other bed.
+// hydrogen up (its partial pressure below kHydrogenUsedUp of the inlet's at
+// some point, 0 and below 0 included: the march's hydrogen flow may lie a
+// hair below 0 where the bed has used it up): the warning that names where
+// the march's hydrogen is least and the steepest hydrogen factor there, the
+// families' factors of fractional orders being steepest where hydrogen's
+// partial pressure nears 0, which no grid changes; "" for any other bed.
 std::string hydrogen_used_up_warning(const KZEORXR& b, const double* x) {
   const std::vector<double>& P = b.marchHydrogen;
-  if (P.empty()) return {};
+  if (P.empty() || !(P[0] > 0.0)) return {};
   int least = 0;
   for (std::size_t pt = 1; pt < P.size(); ++pt)
-    if (std::fabs(P[pt]) < std::fabs(P[static_cast<std::size_t>(least)])) least = static_cast<int>(pt);
+    if (P[pt] < P[static_cast<std::size_t>(least)]) least = static_cast<int>(pt);
   const double share = P[static_cast<std::size_t>(least)] / P[0];
-  if (!(std::fabs(share) < kHydrogenUsedUp)) return {};
+  if (!(share < kHydrogenUsedUp)) return {};
   int steepest = -1;
   double steepestSlope = 0.0;
   for (int f = 0; f < b.familyCount; ++f) {
@@ -303,14 +304,23 @@ std::string hydrogen_used_up_warning(const KZEORXR& b, const double* x) {
     }
   }
   const GridPoint g = b.indexMap.point(least);
+  // A partial pressure below 0 is none a bed has: the march's hydrogen flow
+  // lies a hair below 0 there, within the integrator's tolerances.
+  const double lowest = P[static_cast<std::size_t>(least)];
+  const std::string fell =
+      lowest > 0.0    ? formatted("falling to %.3g atm at point [%d,%d], %.2g of the inlet's (below %g of it)", lowest,
+                                  g.zone, g.j, share, kHydrogenUsedUp)
+      : lowest == 0.0 ? formatted("falling to 0 at point [%d,%d]", g.zone, g.j)
+                      : formatted("falling below 0 at point [%d,%d] (the march's hydrogen flow a hair below 0 there, "
+                                  "within the integrator's tolerances)",
+                                  g.zone, g.j);
   return formatted(
       "warning: no solution was found near the march, and Newton stopped in this block (the largest correction is "
-      "to one of its variables): the march used the bed's hydrogen up, its partial pressure falling to %.3g atm at "
-      "point [%d,%d], %.2g of the inlet's (below %g of it), where the families' hydrogen factors of fractional "
-      "orders are at their steepest (%s's, of the order %g, changes by %.3g per atm there), faster than Newton's "
-      "linear steps follow; a finer grid does not change that",
-      P[static_cast<std::size_t>(least)], g.zone, g.j, share, kHydrogenUsedUp, b.familyNames[steepest].c_str(),
-      x[b.indexMap.var_NDGV[catpos::ndgv_h_order(steepest)]], steepestSlope);
+      "to one of its variables): the march used the bed's hydrogen up, its partial pressure %s, where the families' "
+      "hydrogen factors of fractional orders are at their steepest (%s's, of the order %g, changes by %.3g per atm "
+      "there), faster than Newton's linear steps follow; a finer grid does not change that",
+      fell.c_str(), b.familyNames[steepest].c_str(), x[b.indexMap.var_NDGV[catpos::ndgv_h_order(steepest)]],
+      steepestSlope);
 }
 
 }  // namespace

@@ -186,19 +186,28 @@ TEST_F(MarchEquilibrium, ARightHandSideAtHydrogenAHairBelowZeroTakesNoHydrogenAn
 // example (its march warms it by 41 K): where the march used the bed's
 // hydrogen up, its partial pressure at some point below a ten-thousandth of
 // the inlet's, the warning names that, not the grid; just above, the grid.
+// A partial pressure below 0 (the march's hydrogen flow a hair below 0) is
+// used up as well, and the least is the lowest, not the one nearest 0; the
+// line says it fell below 0 rather than print it as a pressure.
 TEST_F(MarchEquilibrium, ADampingFloorOnABedThatUsedItsHydrogenUpNamesThat) {
   struct Row {
     const char* label;
-    double share;  // of the inlet's hydrogen partial pressure, at the outlet
+    double share;   // of the inlet's hydrogen partial pressure, at the outlet
+    double before;  // the same at point [0,1] (0: as marched)
     const char* heard;
   };
   const Row rows[] = {
-      {"just below a ten-thousandth", 0.99e-4,
+      {"just below a ten-thousandth", 0.99e-4, 0.0,
        "warning: no solution was found near the march, and Newton stopped in this block (the largest correction is to "
        "one of its variables): the march used the bed's hydrogen up, its partial pressure falling to 0.00684 atm at "
        "point [2,2], 9.9e-05 of the inlet's (below 0.0001 of it), where the families' hydrogen factors of fractional "
        "orders are at their steepest (ISOM's, of the order -0.25, changes by -127 per atm there)"},
-      {"just above it", 1.01e-4, "warning: no solution was found near the march, whose temperatures span 644.0 to "},
+      {"just above it", 1.01e-4, 0.0, "warning: no solution was found near the march, whose temperatures span 644.0 to "},
+      {"below 0, further than at a point nearer 0", -1e-5, -1e-9,
+       "warning: no solution was found near the march, and Newton stopped in this block (the largest correction is to "
+       "one of its variables): the march used the bed's hydrogen up, its partial pressure falling below 0 at point "
+       "[2,2] (the march's hydrogen flow a hair below 0 there, within the integrator's tolerances), where the "
+       "families' hydrogen factors"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.label);
@@ -206,6 +215,7 @@ TEST_F(MarchEquilibrium, ADampingFloorOnABedThatUsedItsHydrogenUpNamesThat) {
     ASSERT_TRUE(bed.marched);
     KZEORXR& b = *bed.block;
     b.marchHydrogen.back() = r.share * b.marchHydrogen.front();
+    if (r.before != 0.0) b.marchHydrogen[1] = r.before * b.marchHydrogen.front();
     kolv::NewtonResult result;
     result.stop = kolv::NewtonStop::DampingFloor;
     result.outcome = kolv::NewtonResult::Outcome::NotConverged;
