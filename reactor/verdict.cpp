@@ -311,9 +311,10 @@ std::string hydrogen_used_up_warning(const KZEORXR& b, const double* x) {
       lowest > 0.0    ? formatted("falling to %.3g atm at point [%d,%d], %.2g of the inlet's (below %g of it)", lowest,
                                   g.zone, g.j, share, kHydrogenUsedUp)
       : lowest == 0.0 ? formatted("falling to 0 at point [%d,%d]", g.zone, g.j)
-                      : formatted("falling below 0 at point [%d,%d] (the march's hydrogen flow a hair below 0 there, "
-                                  "within the integrator's tolerances)",
-                                  g.zone, g.j);
+                      : formatted(
+                            "falling below 0 at point [%d,%d] (the march's hydrogen flow a hair below 0 there, "
+                            "within the integrator's tolerances)",
+                            g.zone, g.j);
   return formatted(
       "warning: no solution was found near the march, and Newton stopped in this block (the largest correction is "
       "to one of its variables): the march used the bed's hydrogen up, its partial pressure %s, where the families' "

@@ -84,8 +84,8 @@ void size_ledger(KZEORXR& b) {
   L.heatTaken.assign(static_cast<std::size_t>(b.speciesCount), 0.0);
   for (int k = 0; k < b.activeReactionCount; ++k) {
     const ReactionRecord& r = *b.activeReactions[static_cast<std::size_t>(k)];
-    const double heat = std::fabs(b.reactionThermo.reactionTerms[static_cast<std::size_t>(k)].enthalpyOverR) *
-                        kGasConstantKcal;
+    const double heat =
+        std::fabs(b.reactionThermo.reactionTerms[static_cast<std::size_t>(k)].enthalpyOverR) * kGasConstantKcal;
     for (int j = 0; j < r.reactantCount; ++j) {
       double& taken = L.heatTaken[static_cast<std::size_t>(r.reactants[j])];
       if (r.reactantCoefs[j] > 0.0) taken = std::max(taken, heat / r.reactantCoefs[j]);
@@ -235,8 +235,8 @@ Parting judge(const KZEORXR& b, const double* state) {
 std::string words(const KZEORXR& b, const Parting& p) {
   if (p.quantity >= 0) {
     const GridPoint r = b.indexMap.point(p.reference);
-    const std::string from = p.reference == 0 ? std::string("the inlet's")
-                                              : formatted("its flow at the zone start [%d,%d]", r.zone, r.j);
+    const std::string from =
+        p.reference == 0 ? std::string("the inlet's") : formatted("its flow at the zone start [%d,%d]", r.zone, r.j);
     return formatted(
         "its flow of %s parts from %s by %+.3g of it, beyond the %g within which the march's arithmetic keeps what "
         "every reaction of the network conserves",

@@ -304,9 +304,10 @@ FastestTerms fastest_terms(KZEORXR& b, const double* x, const double* state, dou
   const ratelaw::RateInputTable& table = b.remembered.rateInputs;
   const ratelaw::RateInputTable::Rows rows = ratelaw::RateInputTable::rows_at(l, 0);
   const double A = s[l.var_REACTOR_SectionArea];
-  const double volume = b.reactorType == 0 ? A * s[l.var_REACTOR_LENGTH]
-                                           : ((s[l.var_REACTOR_INLET_OD] - s[l.var_REACTOR_INLET_ID]) * at +
-                                              s[l.var_REACTOR_INLET_ID]) * A;
+  const double volume =
+      b.reactorType == 0
+          ? A * s[l.var_REACTOR_LENGTH]
+          : ((s[l.var_REACTOR_INLET_OD] - s[l.var_REACTOR_INLET_ID]) * at + s[l.var_REACTOR_INLET_ID]) * A;
   // The least flow the terms are held against: one the tolerances resolve,
   // and more than next to nothing of the stream.
   const double total = b.total_flow(y.data());
@@ -325,7 +326,8 @@ FastestTerms fastest_terms(KZEORXR& b, const double* x, const double* state, dou
     // catalyst amount.
     const double rate = s[l.var_rate.row(0)[k]];
     if (!(force != 0.0) || !std::isfinite(rate)) continue;
-    const double term = std::max(std::fabs(terms.forward), std::fabs(terms.backward)) * std::fabs(rate / force) * volume;
+    const double term =
+        std::max(std::fabs(terms.forward), std::fabs(terms.backward)) * std::fabs(rate / force) * volume;
     double multiple = 0.0;
     auto acts_on = [&](int species, double coefficient) {
       const double flow = y[static_cast<std::size_t>(species)];

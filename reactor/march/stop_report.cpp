@@ -375,9 +375,10 @@ std::string KZEORXR::capacity_loss_words(const double* x) const {
     return formatted("the integrator accepted a state at Z %.9g, T %.6g K, that is no state of the bed: ", c.Z, c.T) +
            (c.flows != StateFault::None ? stopwords::flow_words(*this, c.low, c.flows)
                                         : conservation::words(*this, c.parting)) +
-           formatted("; there the corrected heat capacity C x %s + %s falls to %.6g (C %.6g), which follows from that "
-                     "state",
-                     variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(), c.corrected, c.C);
+           formatted(
+               "; there the corrected heat capacity C x %s + %s falls to %.6g (C %.6g), which follows from that "
+               "state",
+               variable_name("CPCorr_b").c_str(), variable_name("CPCorr_a").c_str(), c.corrected, c.C);
   return formatted(
              "the corrected heat capacity C x %s + %s falls to %.6g at Z %.9g, T %.6g K (C %.6g, %s %.6g, %s %.6g): "
              "the temperature's slope divides by it, and the bed has no physical state there",

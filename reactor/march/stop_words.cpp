@@ -168,8 +168,7 @@ std::string unconserved_line(KZEORXR& b, const double* x, int pt, const double* 
                              const conservation::Parting& parting) {
   const IndexMap& m = b.indexMap;
   const GridPoint g = m.point(pt);
-  return formatted("point [%d,%d] Z %.6g: the march parts from what the bed conserves: ", g.zone, g.j,
-                   x[m.var_Z[pt]]) +
+  return formatted("point [%d,%d] Z %.6g: the march parts from what the bed conserves: ", g.zone, g.j, x[m.var_Z[pt]]) +
          conservation::words(b, parting) + "; the march hands over no such point" +
          stopcauses::below_tolerance_clause(b, state) + stopcauses::resolution_clause(b, x, state, x[m.var_Z[pt]]);
 }

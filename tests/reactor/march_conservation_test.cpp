@@ -90,8 +90,9 @@ TEST_F(MarchConservation, AtSmallFlowsTheTemperaturePartsFromTheHeatReleased) {
   };
   const Row rows[] = {
       {"at ten times the tolerance", 1e-7, true, "march done"},
-      {"at twice the tolerance", 2e-8, false, "K apart, beyond the 0.001 K within which the march's arithmetic keeps the "
-                                              "energy balance; the march hands over no such point"},
+      {"at twice the tolerance", 2e-8, false,
+       "K apart, beyond the 0.001 K within which the march's arithmetic keeps the "
+       "energy balance; the march hands over no such point"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.label);

@@ -202,7 +202,8 @@ TEST_F(MarchEquilibrium, ADampingFloorOnABedThatUsedItsHydrogenUpNamesThat) {
        "one of its variables): the march used the bed's hydrogen up, its partial pressure falling to 0.00684 atm at "
        "point [2,2], 9.9e-05 of the inlet's (below 0.0001 of it), where the families' hydrogen factors of fractional "
        "orders are at their steepest (ISOM's, of the order -0.25, changes by -127 per atm there)"},
-      {"just above it", 1.01e-4, 0.0, "warning: no solution was found near the march, whose temperatures span 644.0 to "},
+      {"just above it", 1.01e-4, 0.0,
+       "warning: no solution was found near the march, whose temperatures span 644.0 to "},
       {"below 0, further than at a point nearer 0", -1e-5, -1e-9,
        "warning: no solution was found near the march, and Newton stopped in this block (the largest correction is to "
        "one of its variables): the march used the bed's hydrogen up, its partial pressure falling below 0 at point "
