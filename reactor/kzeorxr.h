@@ -422,12 +422,11 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   void init_outlet_spline(double* x, int pt, const IndexMap& m) const;
   void init_fragment_outlet(double* x, int pt, const IndexMap& m) const;
 
-  // The plug-flow state of point pt (from 0) of x, and the heat capacity of
-  // a species in kcal/(mol K) as ode_rhs takes it at T (at RefTemp, or at T).
+  // The plug-flow state of point pt (from 0) of x, the heat capacity of a
+  // species in kcal/(mol K) as ode_rhs takes it at T (at RefTemp, or at T),
+  // and a state's total flow (the sum over the species MOLES counts).
   void point_state(const double* x, int pt, double* state) const;
   double heat_capacity_of(int species, double T) const;
-  // The total flow of a plug-flow state: the sum over the species MOLES
-  // counts.
   double total_flow(const double* state) const;
   // Whether the march goes on from a plug-flow state: T and P finite and
   // above 0, every active flow finite and none below 0 beyond the march's
