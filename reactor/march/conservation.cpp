@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "reactor/kzeorxr.h"
@@ -154,6 +155,7 @@ void zone_start(KZEORXR& b, int pt, const double* state) {
 void handed_over(KZEORXR& b, int pt, const double* state) {
   Ledger& L = b.marchWork.ledger;
   L.last.assign(state, state + b.speciesCount + 2);
+  L.lastCap = capacity(b, state);
   L.low = L.high = 0.0;
   L.fromPoint = pt;
   L.fromT = state[b.speciesCount];
@@ -163,10 +165,13 @@ void step(KZEORXR& b, const double* to, double lowCap, double highCap) {
   Ledger& L = b.marchWork.ledger;
   if (!L.started) return;
   const int t = b.speciesCount;
+  const double toCap = capacity(b, to);
   if (b.energyMode == 1) {
     const double* from = L.last.data();
-    const double dQ[2] = {enthalpy_change(b, from, to, from[t]), enthalpy_change(b, from, to, to[t])};
-    double caps[4] = {capacity(b, from), capacity(b, to), lowCap, highCap};
+    // The enthalpies at either end's T (at RefTemp both are the same).
+    const double atFrom = enthalpy_change(b, from, to, from[t]);
+    const double dQ[2] = {atFrom, b.tempDepartureFunctionMode == 0 ? atFrom : enthalpy_change(b, from, to, to[t])};
+    const double caps[4] = {L.lastCap, toCap, lowCap, highCap};
     const int count = lowCap > 0.0 && highCap > 0.0 ? 4 : 2;
     double low = 0.0, high = 0.0;
     bool first = true;
@@ -177,12 +182,14 @@ void step(KZEORXR& b, const double* to, double lowCap, double highCap) {
         high = first ? v : std::max(high, v);
         first = false;
       }
-    // A capacity not above 0, or values that are not numbers, leave no
-    // bracket: nothing is judged of the heat until the next point.
+    // A capacity not above 0 leaves no bracket: the heat is not judged
+    // before the next point (the capacity's own judgement speaks).
+    if (!(caps[0] > 0.0 && caps[1] > 0.0)) low = high = std::numeric_limits<double>::quiet_NaN();
     L.low += low;
     L.high += high;
   }
   L.last.assign(to, to + t + 2);
+  L.lastCap = toCap;
 }
 
 Parting judge(const KZEORXR& b, const double* state) {

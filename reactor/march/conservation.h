@@ -69,6 +69,7 @@ struct Ledger {
   double cpCorrA = 0.0, cpCorrB = 1.0;  // CPCorr_a and CPCorr_b of the march
   double low = 0.0, high = 0.0;
   std::vector<double> last;
+  double lastCap = 0.0;  // capacity() of last
   int fromPoint = 0;
   double fromT = 0.0;
 };
