@@ -18,8 +18,8 @@ const char* const kQuantityNames[kQuantities] = {"mass", "carbon", "hydrogen", "
 // Measured on the richer example's bed (every lgA raised by 0 to 14
 // decades, at 1e-8 to 1e-3 kmol/s, on the default network and on networks
 // of ten carbons, lumped and in fragments) and on the examples:
-//   - the marches keep every quantity to within 1.3e-11 of the reference
-//     point's wherever their terms lie within what double precision
+//   - the marches keep every quantity to within 1.3e-11 of the inlet's
+//     wherever their terms lie within what double precision
 //     resolves; beyond it they drift, and those that still end at their
 //     equilibrium (within 0.005 K) by up to 7e-6, while every one whose
 //     temperature parted from it by 0.03 K or more had drifted by 1.1e-5
@@ -136,19 +136,27 @@ void start(KZEORXR& b, const double* x, const double* inlet) {
   L.cpCorrA = x[b.indexMap.var_CPCorr_a];
   L.cpCorrB = x[b.indexMap.var_CPCorr_b];
   L.started = true;
-  zone_start(b, 0, inlet);
-}
-
-void zone_start(KZEORXR& b, int pt, const double* state) {
-  Ledger& L = b.marchWork.ledger;
-  quantity_flows(b, state, L.inlet);
+  L.recombined = false;
+  quantity_flows(b, inlet, L.inlet);
   double atoms = 0.0;
   for (int q = 1; q < kQuantities; ++q) atoms += L.inlet[q];
   for (int q = 0; q < kQuantities; ++q) {
     const double scale = q == 0 ? L.inlet[0] : atoms;
     L.carried[q] = L.conserved[q] && std::isfinite(L.inlet[q]) && L.inlet[q] > kTraceShare * scale;
   }
-  L.reference = pt;
+  handed_over(b, 0, inlet);
+}
+
+void zone_start(KZEORXR& b, int pt, const double* state) {
+  Ledger& L = b.marchWork.ledger;
+  double before[kQuantities], now[kQuantities];
+  quantity_flows(b, L.last.data(), before);
+  quantity_flows(b, state, now);
+  for (int q = 0; q < kQuantities; ++q) {
+    if (now[q] == before[q]) continue;
+    L.inlet[q] += now[q] - before[q];
+    L.recombined = true;
+  }
   handed_over(b, pt, state);
 }
 
@@ -205,7 +213,6 @@ Parting judge(const KZEORXR& b, const double* state) {
     if (!(std::fabs(share) <= kQuantityShare) && !(std::fabs(share) <= worst)) {
       p.quantity = q;
       p.share = share;
-      p.reference = L.reference;
       worst = std::isfinite(share) ? std::fabs(share) : HUGE_VAL;
     }
   }
@@ -241,9 +248,9 @@ Parting judge(const KZEORXR& b, const double* state) {
 
 std::string words(const KZEORXR& b, const Parting& p) {
   if (p.quantity >= 0) {
-    const GridPoint r = b.indexMap.point(p.reference);
-    const std::string from =
-        p.reference == 0 ? std::string("the inlet's") : formatted("its flow at the zone start [%d,%d]", r.zone, r.j);
+    const std::string from = b.marchWork.ledger.recombined
+                                 ? "the inlet's, as the zone starts' recombination of the side chains moved it"
+                                 : "the inlet's";
     return formatted(
         "its flow of %s parts from %s by %+.3g of it, beyond the %g within which the march's arithmetic keeps what "
         "every reaction of the network conserves",

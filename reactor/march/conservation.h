@@ -35,8 +35,8 @@ extern const char* const kQuantityNames[kQuantities];  // "the mass", "carbon", 
 // mode starts fragments it does not feed at 1e-12 of the flow.
 constexpr double kTraceShare = 1e-9;
 
-// How far a quantity's flow at a state may part from the reference
-// point's, as a share of it; how far (K) a point's change of T may lie
+// How far a quantity's flow at a state may part from the inlet's, as a
+// share of it; how far (K) a point's change of T may lie
 // outside the heat its composition's change released since the point
 // before; and how much heat (K) its flows below 0 may hold, before the
 // state is refused.  Measured: see conservation.cpp.
@@ -64,7 +64,9 @@ struct Ledger {
   std::vector<double> heatTaken;
   double inlet[kQuantities] = {};
   bool carried[kQuantities] = {};
-  int reference = 0;  // the point whose flows `inlet` holds: the inlet, or the last zone start
+  // Whether a zone start moved `inlet` by the change of its own flows
+  // (the fragment mode's recombination of the short side chains).
+  bool recombined = false;
   bool started = false;
   double cpCorrA = 0.0, cpCorrB = 1.0;  // CPCorr_a and CPCorr_b of the march
   double low = 0.0, high = 0.0;
@@ -86,19 +88,19 @@ void start(KZEORXR& block, const double* x, const double* inlet);
 void step(KZEORXR& block, const double* to, double lowCap = 0.0, double highCap = 0.0);
 // A point handed over (pt, its state): the heat is summed from there on.
 void handed_over(KZEORXR& block, int pt, const double* state);
-// A zone start (pt, its state): the flows are held against its own from
-// there on.  The fragment mode's recombination of the short side chains
-// there is the model's, and need not keep the mass to the march's
-// arithmetic.
+// A zone start (pt, its state): the inlet's flows are moved by the change
+// of the zone start's own from the point before.  The fragment mode's
+// recombination of the short side chains there is the model's, and need
+// not keep the mass to the march's arithmetic; the march's drift is still
+// summed from the inlet on.
 void zone_start(KZEORXR& block, int pt, const double* state);
 
 // The corrected heat capacity times the total flow of a state, Cap above.
 double capacity(const KZEORXR& block, const double* state);
 
 // How a state parts from what the bed conserves: the quantity whose flow
-// parts most from the reference point's (the inlet's, or the last zone
-// start's) beyond kQuantityShare of it (-1: none), with its share (state /
-// reference - 1); else, in the adiabatic bed, the heat its flows below 0
+// parts most from the inlet's (as the zone starts moved it) beyond
+// kQuantityShare of it (-1: none), with its share (state / inlet - 1); else, in the adiabatic bed, the heat its flows below 0
 // may hold (debt, K: over the species, each such flow times its heatTaken,
 // over Cap) beyond kHeatKelvin, with the species that holds most of it;
 // else the state's change of T since the ledger's point against the
@@ -111,7 +113,7 @@ struct Parting {
   double debt = 0.0, debtFlow = 0.0;
   bool heat = false;
   double change = 0.0, low = 0.0, high = 0.0, apart = 0.0;
-  int fromPoint = 0, reference = 0;
+  int fromPoint = 0;
   bool parts() const { return quantity >= 0 || debtor >= 0 || heat; }
 };
 Parting judge(const KZEORXR& block, const double* state);
