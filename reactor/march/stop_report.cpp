@@ -49,6 +49,12 @@ std::string stray_words(const marchjudge::StepCourse& c) {
                "of it",
                c.changeT, c.forecastT, c.share) +
            below;
+  if (c.judged == 3)
+    return formatted(
+               "P changes by %.3g Pa where the slope at its start forecasts %.3g Pa (the step times that slope), %.3g "
+               "of it",
+               c.changeP, c.forecastP, c.share) +
+           below;
   return formatted(
              "the flows change by %.3g of what the slopes at their start forecast (the step times those slopes, %.3g "
              "kmol/s in all; the change projected on them)",
@@ -59,9 +65,14 @@ std::string stray_words(const marchjudge::StepCourse& c) {
 // A point that twice as many steps do not confirm, in words: where they
 // end, and what parts beyond the check's thresholds.
 std::string unconfirmed_words(const marchjudge::PointCheck& c) {
-  if (!c.crossed) return "twice as many steps from the point before leave the states the march goes on from";
+  if (!c.crossed) {
+    const std::string words = "twice as many steps from the point before leave the states the march goes on from";
+    if (c.fault == StateFault::Pressure) return words + ": their pressure falls to 0 or below";
+    return words;
+  }
   const bool T = !(c.gapT <= marchjudge::kPointGapKelvin);
   const bool flows = !(c.gapFlows <= marchjudge::kPointGapShare * c.total);
+  const bool P = !(c.gapP <= marchjudge::kPointGapPressureShare * c.pressure);
   std::string words =
       formatted("twice as many steps from the point before end at T %.6g K, %.3g K from it", c.T, c.gapT);
   if (flows)
@@ -69,13 +80,15 @@ std::string unconfirmed_words(const marchjudge::PointCheck& c) {
         ", and their flows %.3g kmol/s from its (the root of the sum of the squares of the differences), "
         "%.3g of the total flow",
         c.gapFlows, c.gapFlows / c.total);
-  const std::string kelvin = formatted("%g K", marchjudge::kPointGapKelvin);
-  const std::string share = formatted("%g of the total flow", marchjudge::kPointGapShare);
-  return words + ", beyond the " +
-         (T && flows ? kelvin + " and the " + share
-          : T        ? kelvin
-                     : share) +
-         " within which they confirm a point";
+  if (P) words += formatted(", and at P %.6g Pa, %.3g Pa from it, %.3g of it", c.P, c.gapP, c.gapP / c.pressure);
+  std::vector<std::string> beyond;
+  if (T) beyond.push_back(formatted("%g K", marchjudge::kPointGapKelvin));
+  if (flows) beyond.push_back(formatted("%g of the total flow", marchjudge::kPointGapShare));
+  if (P) beyond.push_back(formatted("%g of the pressure", marchjudge::kPointGapPressureShare));
+  std::string thresholds;
+  for (std::size_t k = 0; k < beyond.size(); ++k)
+    thresholds += (k == 0 ? "" : k + 1 == beyond.size() ? " and the " : ", the ") + beyond[k];
+  return words + ", beyond the " + thresholds + " within which they confirm a point";
 }
 
 }  // namespace
