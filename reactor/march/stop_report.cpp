@@ -43,18 +43,15 @@ const char* integrator_state_words(int istate) {
 std::string stray_words(const marchjudge::StepCourse& c) {
   const std::string below =
       formatted(", below the %g of it that a step following the bed keeps", marchjudge::kFollowShare);
-  if (c.judged == 1)
+  if (c.judged == 1 || c.judged == 3) {
+    const bool T = c.judged == 1;
+    const char* unit = T ? "K" : "Pa";
     return formatted(
-               "T changes by %.3g K where the slope at its start forecasts %.3g K (the step times that slope), %.3g "
-               "of it",
-               c.changeT, c.forecastT, c.share) +
+               "%s changes by %.3g %s where the slope at its start forecasts %.3g %s (the step times that slope), "
+               "%.3g of it",
+               T ? "T" : "P", T ? c.changeT : c.changeP, unit, T ? c.forecastT : c.forecastP, unit, c.share) +
            below;
-  if (c.judged == 3)
-    return formatted(
-               "P changes by %.3g Pa where the slope at its start forecasts %.3g Pa (the step times that slope), %.3g "
-               "of it",
-               c.changeP, c.forecastP, c.share) +
-           below;
+  }
   return formatted(
              "the flows change by %.3g of what the slopes at their start forecast (the step times those slopes, %.3g "
              "kmol/s in all; the change projected on them)",

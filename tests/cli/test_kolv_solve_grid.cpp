@@ -29,6 +29,19 @@
 
 namespace {
 
+// An example case (its path under the source folder), each line handed to
+// edit with its first word, the name it sets, to change it in place.
+template <class Edit>
+std::string edited_case(const std::string& path, Edit edit) {
+  std::ifstream in(std::string(KZ_SOURCE_DIR) + "/" + path);
+  std::string text, line;
+  while (std::getline(in, line)) {
+    edit(line.substr(0, line.find(' ')), line);
+    text += line + "\n";
+  }
+  return text;
+}
+
 // The mild example with every family's lgA set to one value and, when
 // heavy, a feed of 30 % hydrocarbons in the mild proportions.
 std::string mild_case(double lgA, bool heavy) {
@@ -37,17 +50,12 @@ std::string mild_case(double lgA, bool heavy) {
                                                    {"RXR.INLET_NP_C10", "0.09"},
                                                    {"RXR.INLET_A6_1_C10", "0.06"},
                                                    {"RXR.INLET_ET1_C5", "0.06"}};
-  std::ifstream in(std::string(KZ_SOURCE_DIR) + "/examples/mild/mild.case");
-  std::string text, line;
-  while (std::getline(in, line)) {
-    const std::string name = line.substr(0, line.find(' '));
+  return edited_case("examples/mild/mild.case", [&](const std::string& name, std::string& line) {
     std::ostringstream value;
     value << lgA;
     if (name.rfind("PAR.lgA_", 0) == 0) line = name + " " + value.str();
     if (heavy && feed.count(name)) line = name + " " + feed.at(name);
-    text += line + "\n";
-  }
-  return text;
+  });
 }
 
 const char* const kWarning = "kolv: RXR: warning: ";
@@ -309,19 +317,14 @@ TEST_F(KolvSolveGrid, ARungeKuttaMarchThatPartsFromTheSolutionNamesWhatPartsThem
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::ifstream in(std::string(KZ_SOURCE_DIR) + "/examples/rich/rich.case");
-    std::string text, line;
-    while (std::getline(in, line)) {
-      const std::string name = line.substr(0, line.find(' '));
-      if (name.rfind("PAR.lgA_", 0) == 0) {
-        std::ostringstream value;
-        value << std::stod(line.substr(line.find(' ') + 1)) - 2.0;
-        line = name + " " + value.str();
-      }
-      if (name == "RXR.INLET_Temp") line = name + " " + std::to_string(c.inlet);
-      text += line + "\n";
-    }
-    write_file("bed.case", text);
+    write_file("bed.case", edited_case("examples/rich/rich.case", [&](const std::string& name, std::string& line) {
+                 if (name.rfind("PAR.lgA_", 0) == 0) {
+                   std::ostringstream value;
+                   value << std::stod(line.substr(line.find(' ') + 1)) - 2.0;
+                   line = name + " " + value.str();
+                 }
+                 if (name == "RXR.INLET_Temp") line = name + " " + std::to_string(c.inlet);
+               }));
     write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\n") + c.settings);
     const Outcome solved = run_kolv("solve bed.case");
     EXPECT_EQ(solved.status, c.status) << solved.err;
@@ -363,15 +366,10 @@ TEST_F(KolvSolveGrid, ASolutionWhosePressurePartsFromTheMarchsIsWarnedOf) {
       {"RXR.INLET_A6_1_C7", "0"}, {"RXR.INLET_NP_C10", "0"}, {"RXR.INLET_ET1_C5", "0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inlet);
-    std::ifstream in(std::string(KZ_SOURCE_DIR) + "/examples/mild/mild.case");
-    std::string text, line;
-    while (std::getline(in, line)) {
-      const std::string name = line.substr(0, line.find(' '));
-      if (values.count(name)) line = name + " " + values.at(name);
-      if (name == "RXR.INLET_Pres") line = name + " " + std::to_string(c.inlet);
-      text += line + "\n";
-    }
-    write_file("bed.case", text);
+    write_file("bed.case", edited_case("examples/mild/mild.case", [&](const std::string& name, std::string& line) {
+                 if (values.count(name)) line = name + " " + values.at(name);
+                 if (name == "RXR.INLET_Pres") line = name + " " + std::to_string(c.inlet);
+               }));
     write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\n"));
     const Outcome solved = run_kolv("solve bed.case");
     ASSERT_EQ(solved.status, 0) << solved.err;
