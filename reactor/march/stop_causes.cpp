@@ -291,7 +291,7 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
 }
 
 bool integrator_answer_counts(const RungeKuttaReplay& r, bool pressureGoes) {
-  return !(pressureGoes && r.crossed == 0);
+  return !(pressureGoes && r.crossing == 0);
 }
 
 }  // namespace stopcauses

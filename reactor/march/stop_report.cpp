@@ -224,7 +224,9 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
 // integrator's stop line names it (a heat capacity lost within the step is
 // that cause itself), for the state where finer steps from there stopped,
 // or the march's own where they got no further; or the finer steps that
-// cross the interval (runge_kutta_replay); and the advice that trial
+// cross the interval (runge_kutta_replay), with where the finest stopped
+// where none of them ends where twice as many steps do and the finest
+// stopped with the pressure heading to 0; and the advice that trial
 // marches of the whole bed bear out (marchtrial::plan, whose line comes
 // first where they may take long; marchtrial::advise;
 // stopcauses::runge_kutta_clause).
@@ -297,6 +299,18 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
     else if (replay.finest > 0)
       line += formatted("; finer steps, up to RK4Cell_No %lld, get no further", replay.finest);
     line += interval_stop_cause(x, pt, y.data(), at, false, &pressureGoes);
+  } else if (fault != StateFault::CapacityLost && replay.crossing == 0 && replay.finestStopped) {
+    // Coarser counts crossed the interval, yet none ended where twice as
+    // many steps do, and the finest stopped short of its end: where they
+    // stopped with the pressure heading to 0, the bed's pressure drop takes
+    // up its inlet pressure within the interval, which the counts that
+    // crossed stepped over (and the integrator's march meets as well).
+    std::vector<double> y = replay.stop;
+    const std::string cause = interval_stop_cause(x, pt, y.data(), replay.stopAt, false, &pressureGoes);
+    if (pressureGoes)
+      line += formatted("; finer steps, RK4Cell_No %lld, stop at Z %.9g, where T %.6g K, P %.6g Pa, flow %.6g kmol/s",
+                        replay.finest, replay.stopAt, y[t], y[p], total_flow(y.data())) +
+              cause;
   }
   // Marches of the whole bed, in finer steps from the count that crossed
   // the interval on, and with the integrator where its answer can change
