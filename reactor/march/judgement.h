@@ -57,12 +57,13 @@ constexpr double kFollowShare = 0.05;
 // kPointGapShare of the total flow (the root of the sum of the squares of
 // the flows' differences) and kPointGapPressureShare of the point's
 // pressure.
-// The pressure's gap is a share of the pressure the steps hand over: on the
-// mild bed fed at 2900 to 3200 Pa, where the pressure runs out at or near
-// the outlet, it runs at 0.8 to 1.5 times the share by which the outlet
-// pressure parts from the integrator's march; marches within 0.01 of that
-// march part from twice as many steps by 0.0145 at most, those beyond 0.1
-// of it by 0.087 and more.
+// The pressure's gap is a share of the pressure the steps hand over, as is
+// what a march that completes may part by: on the mild bed fed hydrogen
+// with 15 % of an alkylbenzene at 2900 to 3200 Pa, whose pressure runs out
+// at or near the outlet, the marches of RK4Cell_No 1 to 40 that lay within
+// 0.01 of the integrator's outlet pressure part from twice as many steps
+// by 0.0145 of it at most, those beyond 0.1 of it by 0.087 and more (or
+// twice as many steps do not cross the interval).
 constexpr double kSmoothShare = 0.1;
 constexpr double kPointGapKelvin = 0.5;
 constexpr double kPointGapShare = 5e-4;
