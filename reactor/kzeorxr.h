@@ -439,11 +439,12 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
 
   MarchWork marchWork;
   MarchCounters marchCounters;  // of the last march (ode_rhs counts its calls at any time)
-  // The temperature and hydrogen's partial pressure of every point as the
-  // last march that reached the outlet left them (empty when it stopped
-  // short), and the digest of the fixed inputs it was marched from: what a
-  // solve's outcome is judged against (the verdict, reactor/verdict.cpp).
-  std::vector<double> marchTemperatures, marchHydrogen;
+  // The temperature, the pressure and hydrogen's partial pressure of every
+  // point as the last march that reached the outlet left them (empty when
+  // it stopped short), and the digest of the fixed inputs it was marched
+  // from: what a solve's outcome is judged against (the verdict,
+  // reactor/verdict.cpp).
+  std::vector<double> marchTemperatures, marchPressures, marchHydrogen;
   std::uint64_t marchedFrom = 0;
   void judge_solve(const kolv::SolveOutcome& outcome, long long& status) override;
 

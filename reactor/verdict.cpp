@@ -2,21 +2,23 @@
 // channel.  It names the grid only where the grid is the likely cause:
 //   - solved (converged, or stopped with the scaled residual at rounding
 //     level, the tolerances asked out of reach): one line with the mass
-//     closure; a warning when it exceeds kMassClosureLimit, and one when
-//     the solution's temperature parts from the march of the same inputs by
-//     more than kMarchGapKelvin;
+//     closure; a warning when it exceeds kMassClosureLimit, one when the
+//     solution's temperature parts from the march of the same inputs by
+//     more than kMarchGapKelvin, and one when its pressure parts from the
+//     march's by more than kMarchGapPressureShare of it;
 //   - stopped at the damping floor in this block's variables (its own holds
 //     the largest correction there): a warning when the march of the same
 //     inputs warms or cools the bed by more than kMarchGapKelvin, where the
 //     collocation's equations may have no solution near it; where that
 //     march used the bed's hydrogen up, the warning names that instead of
 //     the grid (hydrogen_used_up_warning);
-//   - of a march that took Runge-Kutta steps, either warning is measured
+//   - of a march that took Runge-Kutta steps, each warning is measured
 //     against the integrator's trial march of the same inputs as well
-//     (marchtrial::run): at the points where the solution lies within
-//     kMarchGapKelvin of that march, or the march parts from it by more,
-//     the steps are named, and the grid only at the points where that
-//     march lies beyond kMarchGapKelvin of the solution as well;
+//     (marchtrial::run, once for all of them): at the points where the
+//     solution lies within the warning's limit of that march, or the march
+//     parts from it by more, the steps are named, and the grid only at the
+//     points where that march lies beyond the limit from the solution as
+//     well;
 //   - out of memory (refused because the factors would likely not fit, or
 //     run out of it in the declarations, the analysis or a
 //     factorization): the block's unknowns and the grid settings that make
@@ -103,11 +105,10 @@ MassClosure mass_closure(const KZEORXR& b, const double* x) {
 }
 
 GapCauses gap_causes(const std::vector<double>& solution, const std::vector<double>& march,
-                     const std::vector<double>& integrator) {
+                     const std::vector<double>& integrator, const Gap& gap) {
   GapCauses c;
   for (std::size_t pt = 0; pt < solution.size() && pt < march.size(); ++pt) {
-    // A temperature that is not a number parts as well.
-    const auto beyond = [](double a, double b) { return !(std::fabs(a - b) <= kMarchGapKelvin); };
+    const auto beyond = [&gap](double a, double b) { return gap.beyond(a, b); };
     if (!beyond(solution[pt], march[pt])) continue;
     const int p = static_cast<int>(pt);
     c.apart.push_back(p);
@@ -160,14 +161,14 @@ std::vector<std::string> mass_lines(const KZEORXR& b, const double* x) {
   return lines;
 }
 
-// Of a march that took Runge-Kutta steps: the temperature of every point
-// as the integrator's trial march of the same inputs leaves it (empty when
-// that march does not complete), and the Runge-Kutta steps an interval.
-// The march, which may take a while, is announced with its bound (through
-// say, the block's progress channel) and says how far it got as the march
-// does.
+// Of a march that took Runge-Kutta steps: the temperature and the pressure
+// of every point as the integrator's trial march of the same inputs leaves
+// them (empty when that march does not complete), and the Runge-Kutta
+// steps an interval.  The march, which may take a while, is announced with
+// its bound (through say, the block's progress channel) and says how far it
+// got as the march does.
 struct IntegratorMarch {
-  std::vector<double> T;
+  std::vector<double> T, P;
   int steps = 0;
 };
 IntegratorMarch integrator_march(KZEORXR& b, const double* x, const Say& say) {
@@ -180,17 +181,21 @@ IntegratorMarch integrator_march(KZEORXR& b, const double* x, const Say& say) {
   const marchtrial::Outcome o = marchtrial::run(b, x, 0, work, {-1, 0, work, check});
   if (!o.completed) return i;
   const int n = b.speciesCount + 2;
-  for (int pt = 0; pt < b.indexMap.points(); ++pt) i.T.push_back(o.points[static_cast<std::size_t>(pt) * n + n - 2]);
+  for (int pt = 0; pt < b.indexMap.points(); ++pt) {
+    i.T.push_back(o.points[static_cast<std::size_t>(pt) * n + n - 2]);
+    i.P.push_back(o.points[static_cast<std::size_t>(pt) * n + n - 1]);
+  }
   return i;
 }
 
-// The largest |a - b| of two point temperature lists and where it lies (a
-// difference that is not a number counts as the largest; -1 where the
+// The largest gap of two point lists (a against the reference b) and where
+// it lies (a gap that is not a number counts as the largest; -1 where the
 // lists are empty).
-std::pair<double, int> most_apart(const std::vector<double>& a, const std::vector<double>& b) {
+std::pair<double, int> most_apart(const std::vector<double>& a, const std::vector<double>& b,
+                                  const verdict::Gap& gap = {}) {
   std::pair<double, int> most{0.0, -1};
   for (std::size_t pt = 0; pt < a.size() && pt < b.size(); ++pt) {
-    const double d = std::fabs(a[pt] - b[pt]);
+    const double d = gap.apart(a[pt], b[pt]);
     if (most.second < 0 || !(d <= most.first)) most = {d, static_cast<int>(pt)};
   }
   return most;
@@ -209,25 +214,72 @@ std::string named_points(const KZEORXR& b, const std::vector<int>& points, Figur
   return list;
 }
 
-// The warning of a solution whose temperature parts from the march's by
-// more than kMarchGapKelvin at some point: the point where it parts most
-// and the two temperatures there.  Empty when none does.  Where the march
-// took Runge-Kutta steps, the integrator's march of the same inputs tells
-// the causes apart point by point (verdict::gap_causes): where it lies
-// within kMarchGapKelvin of the solution at every point, the steps alone,
-// not the grid, part them; else the warning names the points the steps
-// part and those the grid parts, each with its advice.
-std::string march_gap_warning(KZEORXR& b, const double* x, const Say& say) {
+// A quantity of the points that the solution is held against the march by:
+// its name, its values in the march and in the integrator's march, its
+// position in the host's values, its gap, and its words: a value, a gap (a
+// share of the second value for the pressure, K for the temperature), the
+// gap's limit, from the march's value and from another's, and the word
+// that holds another within the limit of the solution ("of", "from").
+struct Held {
+  const char* name;
+  const std::vector<double>& march;
+  const std::vector<double> IntegratorMarch::*integrator;
+  const std::vector<int>& position;
+  verdict::Gap gap;
+  std::string (*value)(double);
+  std::string (*apart)(double);
+  std::string marchLimit, limit;
+  const char* near;
+};
+
+Held held_temperature(const KZEORXR& b) {
+  return {"temperature",
+          b.marchTemperatures,
+          &IntegratorMarch::T,
+          b.indexMap.var_Temp,
+          {},
+          [](double T) { return formatted("%.2f K", T); },
+          [](double d) { return formatted("%.2f K", d); },
+          formatted("%g K", kMarchGapKelvin),
+          formatted("%g K", kMarchGapKelvin),
+          "of"};
+}
+
+Held held_pressure(const KZEORXR& b) {
+  return {"pressure",
+          b.marchPressures,
+          &IntegratorMarch::P,
+          b.indexMap.var_Pres,
+          {verdict::kMarchGapPressureShare, true},
+          [](double P) { return formatted("%.6g Pa", P); },
+          [](double d) { return formatted("%.3g of its pressure", d); },
+          formatted("%g of the march's pressure", verdict::kMarchGapPressureShare),
+          formatted("%g of its pressure", verdict::kMarchGapPressureShare),
+          "from"};
+}
+
+// The warning of a solution whose temperature (or pressure) parts from the
+// march's beyond the gap's limit at some point: the point where it parts
+// most and the two values there.  Empty when none does.  Where the march
+// took Runge-Kutta steps, the integrator's march of the same inputs
+// (integrator(), run once for every quantity) tells the causes apart
+// point by point (verdict::gap_causes): where it lies within the limit of
+// the solution at every point, the steps alone, not the grid, part them;
+// else the warning names the points the steps part and those the grid
+// parts, each with its advice.
+template <class Integrator>
+std::string march_gap_warning(const KZEORXR& b, const double* x, const Held& q, Integrator&& integrator) {
   const IndexMap& m = b.indexMap;
-  const std::vector<double>& march = b.marchTemperatures;
+  const std::vector<double>& march = q.march;
   int worst = -1, apart = 0;
   double gap = 0.0;
   std::vector<double> solved;
   for (int pt = 0; pt < m.points(); ++pt) {
-    solved.push_back(x[m.var_Temp[pt]]);
-    const double d = std::fabs(x[m.var_Temp[pt]] - march[static_cast<std::size_t>(pt)]);
-    // A temperature that is not a number parts from the march as well.
-    if (!(d <= kMarchGapKelvin)) ++apart;
+    const double value = x[q.position[static_cast<std::size_t>(pt)]];
+    solved.push_back(value);
+    const double d = q.gap.apart(value, march[static_cast<std::size_t>(pt)]);
+    // A value that is not a number parts from the march as well.
+    if (q.gap.beyond(value, march[static_cast<std::size_t>(pt)])) ++apart;
     if (worst < 0 || d > gap) {
       worst = pt;
       gap = d;
@@ -235,35 +287,40 @@ std::string march_gap_warning(KZEORXR& b, const double* x, const Say& say) {
   }
   if (apart == 0) return {};
   const GridPoint g = m.point(worst);
+  const std::string share = q.gap.relative ? formatted(", %.3g of it", gap) : std::string();
   const std::string parts = formatted(
-      "warning: the solution's temperature parts from the march's at point [%d,%d] (Z %.4g): %.2f K against %.2f K "
-      "(%d of %d points more than %g K apart); ",
-      g.zone, g.j, x[m.var_Z[worst]], x[m.var_Temp[worst]], march[static_cast<std::size_t>(worst)], apart, m.points(),
-      kMarchGapKelvin);
-  const IntegratorMarch i = integrator_march(b, x, say);
-  const verdict::GapCauses c = verdict::gap_causes(solved, march, i.T);
+      "warning: the solution's %s parts from the march's at point [%d,%d] (Z %.4g): %s against %s%s (%d of %d points "
+      "more than %s apart); ",
+      q.name, g.zone, g.j, x[m.var_Z[worst]], q.value(solved[static_cast<std::size_t>(worst)]).c_str(),
+      q.value(march[static_cast<std::size_t>(worst)]).c_str(), share.c_str(), apart, m.points(), q.marchLimit.c_str());
+  const IntegratorMarch& i = integrator();
+  const std::vector<double>& other = i.*q.integrator;
+  const verdict::GapCauses c = verdict::gap_causes(solved, march, other, q.gap);
   if (c.steps.empty()) return parts + grid_advice(b);
-  const std::pair<double, int> most = most_apart(solved, i.T);
-  if (most.first <= kMarchGapKelvin)
+  const std::pair<double, int> most = most_apart(solved, other, q.gap);
+  if (most.first <= q.gap.limit)
     return parts + formatted(
                        "the march took Runge-Kutta steps (RK4Cell_No %d), and the integrator's march of the same "
-                       "inputs lies within %g K of the solution at every point (%.2f K at most): the steps, not the "
+                       "inputs lies within %s %s the solution at every point (%s at most): the steps, not the "
                        "grid, part them; march with the integrator (ODESolverMode 1)",
-                       i.steps, kMarchGapKelvin, most.first);
-  auto at = [&](int pt) { return std::fabs(solved[static_cast<std::size_t>(pt)] - i.T[static_cast<std::size_t>(pt)]); };
+                       i.steps, q.limit.c_str(), q.near, q.apart(most.first).c_str());
+  auto at = [&](int pt) {
+    return q.gap.apart(solved[static_cast<std::size_t>(pt)], other[static_cast<std::size_t>(pt)]);
+  };
   const std::string steps = named_points(b, c.steps, [&](int pt) {
-    return formatted(" (%.2f K from the solution, %.2f K from the march)", at(pt),
-                     std::fabs(march[static_cast<std::size_t>(pt)] - i.T[static_cast<std::size_t>(pt)]));
+    return formatted(
+        " (%s from the solution, %s from the march)", q.apart(at(pt)).c_str(),
+        q.apart(q.gap.apart(march[static_cast<std::size_t>(pt)], other[static_cast<std::size_t>(pt)])).c_str());
   });
   std::string line = parts + formatted(
                                  "the march took Runge-Kutta steps (RK4Cell_No %d), and the integrator's march of the "
-                                 "same inputs lies within %g K of the solution, or more than %g K from the march, at "
+                                 "same inputs lies within %s %s the solution, or more than %s from the march, at "
                                  "%s: the steps part them there; march with the integrator (ODESolverMode 1)",
-                                 i.steps, kMarchGapKelvin, kMarchGapKelvin, steps.c_str());
+                                 i.steps, q.limit.c_str(), q.near, q.limit.c_str(), steps.c_str());
   if (c.grid.empty()) return line;
   const std::string grid =
-      named_points(b, c.grid, [&](int pt) { return formatted(" (%.2f K from the solution)", at(pt)); });
-  return line + formatted("; at %s it lies more than %g K from the solution as well: ", grid.c_str(), kMarchGapKelvin) +
+      named_points(b, c.grid, [&](int pt) { return formatted(" (%s from the solution)", q.apart(at(pt)).c_str()); });
+  return line + formatted("; at %s it lies more than %s from the solution as well: ", grid.c_str(), q.limit.c_str()) +
          grid_advice(b);
 }
 
@@ -383,6 +440,18 @@ void KZEORXR::judge_solve(const kolv::SolveOutcome& outcome, long long& status) 
   }
   if (!outcome.solved()) return;
   for (const std::string& line : mass_lines(*this, x)) report("%s", line.c_str());
-  const std::string apart = marched ? march_gap_warning(*this, x, say) : std::string();
-  if (!apart.empty()) report("%s", apart.c_str());
+  if (!marched) return;
+  // The integrator's march, where the march took Runge-Kutta steps, is run
+  // once for both warnings, and only for a warning.
+  bool ran = false;
+  IntegratorMarch i;
+  auto integrator = [&]() -> const IntegratorMarch& {
+    if (!ran) i = integrator_march(*this, x, say);
+    ran = true;
+    return i;
+  };
+  for (const Held& q : {held_temperature(*this), held_pressure(*this)}) {
+    const std::string apart = march_gap_warning(*this, x, q, integrator);
+    if (!apart.empty()) report("%s", apart.c_str());
+  }
 }

@@ -3,6 +3,7 @@
 // and how well the solution's mole balances close the mass and the
 // elements between the first and the last collocation point.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,18 @@ namespace verdict {
 // solution found is another one, away from the march.  A bed whose march
 // spans no more than this is no bed the grid fails.
 constexpr double kMarchGapKelvin = 5.0;
+
+// How far the solution's pressure may part from the march's at a point, as
+// a share of the march's, before the grid is called too coarse.  The
+// examples' solutions part from their marches by 3e-9 of it at most (the
+// runaway, whose temperatures part by 76 K); on the mild bed fed hydrogen
+// with 15 % of an alkylbenzene (three zones of three points), whose
+// pressure drop takes up most of its inlet pressure, by 0.0022 at an inlet
+// of 4000 Pa (0.65 of it left at the outlet) and 0.015 at 3500 Pa (0.49
+// left), and from there ever more as the collocation's quadratics follow
+// the pressure's steepening fall: 0.056 at 3300 Pa, 0.14 at 3200, 0.63 at
+// 3100 and 3.1 at 3060 Pa (0.06 left).
+constexpr double kMarchGapPressureShare = 0.05;
 
 // The relative closure of the mass above which a converged solve is warned
 // of.  The balances are written on the molar flow times the mole fraction,
@@ -54,18 +67,33 @@ struct MassClosure {
 };
 MassClosure mass_closure(const KZEORXR& block, const double* x);
 
+// How far two values of a quantity at a point part, against a limit: the
+// temperature by their difference in K (kMarchGapKelvin), the pressure by
+// their difference as a share of the second, the march's or the
+// integrator's (kMarchGapPressureShare).  A value that is not a number
+// parts beyond any limit.
+struct Gap {
+  double limit = kMarchGapKelvin;
+  bool relative = false;
+  double apart(double value, double reference) const {
+    const double d = std::fabs(value - reference);
+    return relative ? d / std::fabs(reference) : d;
+  }
+  bool beyond(double value, double reference) const { return !(apart(value, reference) <= limit); }
+};
+
 // Of a march that took Runge-Kutta steps, the points where the solution's
-// temperature parts from the march's by more than kMarchGapKelvin (apart),
-// and at each of them what parts the two: the steps, where the
-// integrator's march of the same inputs lies within kMarchGapKelvin of the
-// solution or parts from the march by more; the grid, where that march
-// lies more than kMarchGapKelvin from the solution as well.  A point may
-// name both.  With no integrator's march (empty) every point apart names
-// the grid.  Point temperatures from the first point, indices into them.
+// temperature (or pressure, by its gap) parts from the march's beyond the
+// gap's limit (apart), and at each of them what parts the two: the steps,
+// where the integrator's march of the same inputs lies within the limit of
+// the solution or parts from the march by more; the grid, where that march
+// lies beyond the limit from the solution as well.  A point may name both.
+// With no integrator's march (empty) every point apart names the grid.
+// Point values from the first point, indices into them.
 struct GapCauses {
   std::vector<int> apart, steps, grid;
 };
 GapCauses gap_causes(const std::vector<double>& solution, const std::vector<double>& march,
-                     const std::vector<double>& integrator);
+                     const std::vector<double>& integrator, const Gap& gap = {});
 
 }  // namespace verdict

@@ -59,22 +59,29 @@ StepCourse step_course(const KZEORXR& block, const double* y, const double* dydx
   for (int i : block.sourceSpecies) c.total += y[i];
   c.forecastFlows = std::sqrt(squared);
   if (squared > 0.0) c.flowShare = along / squared;
+  const int p = t + 1;
+  c.startP = y[p];
+  c.forecastP = h * dydx[p];
+  c.changeP = yout[p] - y[p];
   c.judgedT = std::fabs(c.forecastT) >= kForecastKelvin;
   c.judgedFlows = c.forecastFlows > 0.0 && c.forecastFlows >= kForecastShare * c.total;
-  if (c.judgedT) {
-    c.judged = 1;
-    c.share = c.changeT / c.forecastT;
-  }
-  if (c.judgedFlows && (c.judged == 0 || !(c.flowShare >= c.share))) {
-    c.judged = 2;
-    c.share = c.flowShare;
-  }
+  c.judgedP = c.forecastP != 0.0 && std::fabs(c.forecastP) >= kForecastPressureShare * c.startP;
+  auto take = [&c](bool judged, int which, double share) {
+    if (judged && (c.judged == 0 || !(share >= c.share))) {
+      c.judged = which;
+      c.share = share;
+    }
+  };
+  take(c.judgedT, 1, c.changeT / c.forecastT);
+  take(c.judgedFlows, 2, c.flowShare);
+  take(c.judgedP, 3, c.changeP / c.forecastP);
   return c;
 }
 
 bool StepCourse::smooth() const {
   auto near = [](double share) { return std::fabs(share - 1.0) <= kSmoothShare; };
-  return (!judgedT || near(changeT / forecastT)) && (!judgedFlows || near(flowShare));
+  return (!judgedT || near(changeT / forecastT)) && (!judgedFlows || near(flowShare)) &&
+         (!judgedP || near(changeP / forecastP));
 }
 
 PointCheck check_point(KZEORXR& block, double* x, int pt, int subSteps, const double* end) {
@@ -93,14 +100,14 @@ PointCheck check_point(KZEORXR& block, double* x, int pt, int subSteps, const do
   block.point_state(x, pt - 1, state.data());
   const double z0 = x[m.var_Z[pt - 1]], h = (x[m.var_Z[pt]] - z0) / static_cast<double>(steps);
   const MarchWork::CapacityLoss loss = w.capacityLoss;
-  p.crossed = true;
-  for (long long s = 0; s < steps && p.crossed; ++s) {
+  for (long long s = 0; s < steps && p.fault == StateFault::None; ++s) {
     const double at = z0 + static_cast<double>(s) * h;
     block.ode_rhs(at, state.data(), slope.data(), x);
-    p.crossed = block.runge_kutta_step(state.data(), slope.data(), n, at, h, next.data(), x) == StateFault::None;
-    if (p.crossed) state.swap(next);
+    p.fault = block.runge_kutta_step(state.data(), slope.data(), n, at, h, next.data(), x);
+    if (p.fault == StateFault::None) state.swap(next);
   }
   w.capacityLoss = loss;
+  p.crossed = p.fault == StateFault::None;
   if (!p.crossed) return p;
   const int t = block.speciesCount;
   p.T = state[t];
@@ -109,6 +116,9 @@ PointCheck check_point(KZEORXR& block, double* x, int pt, int subSteps, const do
   for (int i : block.activeSpecies) squared += (state[i] - end[i]) * (state[i] - end[i]);
   p.gapFlows = std::sqrt(squared);
   for (int i : block.sourceSpecies) p.total += end[i];
+  p.P = state[t + 1];
+  p.gapP = std::fabs(state[t + 1] - end[t + 1]);
+  p.pressure = end[t + 1];
   return p;
 }
 

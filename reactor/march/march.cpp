@@ -43,11 +43,13 @@ void KZEORXR::user_init(long long& status) {
   }
   double* x = vexvarlst_vec_value(variables);
   marchTemperatures.clear();
+  marchPressures.clear();
   marchHydrogen.clear();
   status = march_inputs_usable(x) && runge_kutta_within_budget() ? march(x) : 1;
   if (status != 0) return;
   for (int pt = 0; pt < indexMap.points(); ++pt) {
     marchTemperatures.push_back(x[indexMap.var_Temp[pt]]);
+    marchPressures.push_back(x[indexMap.var_Pres[pt]]);
     marchHydrogen.push_back(x[indexMap.var_P.row(pt)[0]]);
   }
   marchedFrom = verdict::fixed_inputs_digest(*this, x);

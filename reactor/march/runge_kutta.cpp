@@ -245,7 +245,8 @@ RungeKuttaReplay KZEORXR::runge_kutta_replay(const double* x, int pt, int subSte
     r.finest = factor * r.subSteps;
     r.finestFactor = factor;
     r.finestCount = count;
-    if (!cross(count)) {
+    r.finestStopped = !cross(count);
+    if (r.finestStopped) {
       coarser.clear();
       continue;
     }

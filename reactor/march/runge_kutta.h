@@ -42,10 +42,12 @@ struct RungeKuttaReplay {
   // The finest steps run over the rest of the interval from there: as
   // RK4Cell_No, as a multiple of the march's, and their count (0 when
   // none ran).  The coarsest that crossed it (0: none did), as RK4Cell_No
-  // and as a count; else where the finest ones stopped and the state
-  // there.
+  // and as a count; whether the finest ones stopped short of its end, and
+  // where the last count that did so stopped (the finest ones, where they
+  // did) and the state there.
   long long finest = 0, finestFactor = 0, finestCount = 0;
   long long crossed = 0, crossedCount = 0;
+  bool finestStopped = false;
   double stopAt = 0.0;
   std::vector<double> stop;
   // The RK4Cell_No whose steps cross it and end where twice as many do,

@@ -387,7 +387,7 @@ std::string below_tolerance_clause(const KZEORXR& b, const double* state) {
 }
 
 bool integrator_answer_counts(const RungeKuttaReplay& r, bool pressureGoes) {
-  return !(pressureGoes && r.crossed == 0);
+  return !(pressureGoes && r.crossing == 0);
 }
 
 }  // namespace stopcauses

@@ -145,9 +145,10 @@ struct StepWords {
 StepWords step_words(StateFault fault);
 
 // Whether the integrator's trial march can change what runge_kutta_clause
-// says: not where finer steps cross nothing and stop where the pressure
-// heads to 0 (pressureGoes), the bed's pressure drop taking up its inlet
-// pressure, which the integrator's march meets as well.
+// says: not where the finest steps of the replay, no count having crossed
+// the interval and ended where twice as many steps do, stop where the
+// pressure heads to 0 (pressureGoes), the bed's pressure drop taking up
+// its inlet pressure, which the integrator's march meets as well.
 bool integrator_answer_counts(const RungeKuttaReplay& replay, bool pressureGoes);
 
 }  // namespace stopcauses

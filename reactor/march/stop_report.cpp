@@ -45,12 +45,15 @@ const char* integrator_state_words(int istate) {
 std::string stray_words(const marchjudge::StepCourse& c) {
   const std::string below =
       formatted(", below the %g of it that a step following the bed keeps", marchjudge::kFollowShare);
-  if (c.judged == 1)
+  if (c.judged == 1 || c.judged == 3) {
+    const bool T = c.judged == 1;
+    const char* unit = T ? "K" : "Pa";
     return formatted(
-               "T changes by %.3g K where the slope at its start forecasts %.3g K (the step times that slope), %.3g "
-               "of it",
-               c.changeT, c.forecastT, c.share) +
+               "%s changes by %.3g %s where the slope at its start forecasts %.3g %s (the step times that slope), "
+               "%.3g of it",
+               T ? "T" : "P", T ? c.changeT : c.changeP, unit, T ? c.forecastT : c.forecastP, unit, c.share) +
            below;
+  }
   return formatted(
              "the flows change by %.3g of what the slopes at their start forecast (the step times those slopes, %.3g "
              "kmol/s in all; the change projected on them)",
@@ -61,9 +64,14 @@ std::string stray_words(const marchjudge::StepCourse& c) {
 // A point that twice as many steps do not confirm, in words: where they
 // end, and what parts beyond the check's thresholds.
 std::string unconfirmed_words(const marchjudge::PointCheck& c) {
-  if (!c.crossed) return "twice as many steps from the point before leave the states the march goes on from";
+  if (!c.crossed) {
+    const std::string words = "twice as many steps from the point before leave the states the march goes on from";
+    if (c.fault == StateFault::Pressure) return words + ": their pressure falls to 0 or below";
+    return words;
+  }
   const bool T = !(c.gapT <= marchjudge::kPointGapKelvin);
   const bool flows = !(c.gapFlows <= marchjudge::kPointGapShare * c.total);
+  const bool P = !(c.gapP <= marchjudge::kPointGapPressureShare * c.pressure);
   std::string words =
       formatted("twice as many steps from the point before end at T %.6g K, %.3g K from it", c.T, c.gapT);
   if (flows)
@@ -71,13 +79,15 @@ std::string unconfirmed_words(const marchjudge::PointCheck& c) {
         ", and their flows %.3g kmol/s from its (the root of the sum of the squares of the differences), "
         "%.3g of the total flow",
         c.gapFlows, c.gapFlows / c.total);
-  const std::string kelvin = formatted("%g K", marchjudge::kPointGapKelvin);
-  const std::string share = formatted("%g of the total flow", marchjudge::kPointGapShare);
-  return words + ", beyond the " +
-         (T && flows ? kelvin + " and the " + share
-          : T        ? kelvin
-                     : share) +
-         " within which they confirm a point";
+  if (P) words += formatted(", and at P %.6g Pa, %.3g Pa from it, %.3g of it", c.P, c.gapP, c.gapP / c.pressure);
+  std::vector<std::string> beyond;
+  if (T) beyond.push_back(formatted("%g K", marchjudge::kPointGapKelvin));
+  if (flows) beyond.push_back(formatted("%g of the total flow", marchjudge::kPointGapShare));
+  if (P) beyond.push_back(formatted("%g of the pressure", marchjudge::kPointGapPressureShare));
+  std::string thresholds;
+  for (std::size_t k = 0; k < beyond.size(); ++k)
+    thresholds += (k == 0 ? "" : k + 1 == beyond.size() ? " and the " : ", the ") + beyond[k];
+  return words + ", beyond the " + thresholds + " within which they confirm a point";
 }
 
 // What ran away along the stages of a step whose state is not finite
@@ -275,7 +285,9 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
 // integrator's stop line names it (a heat capacity lost within the step is
 // that cause itself), for the state where finer steps from there stopped,
 // or the march's own where they got no further; or the finer steps that
-// cross the interval (runge_kutta_replay); and the advice that trial
+// cross the interval (runge_kutta_replay), with where the finest stopped
+// where none of them ends where twice as many steps do and the finest
+// stopped with the pressure heading to 0; and the advice that trial
 // marches of the whole bed bear out (marchtrial::plan, whose line comes
 // first where they may take long; marchtrial::advise;
 // stopcauses::runge_kutta_clause).
@@ -353,6 +365,18 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
     else if (replay.finest > 0)
       line += formatted("; finer steps, up to RK4Cell_No %lld, get no further", replay.finest);
     line += interval_stop_cause(x, pt, y.data(), at, false, &pressureGoes);
+  } else if (fault != StateFault::CapacityLost && replay.crossing == 0 && replay.finestStopped) {
+    // Coarser counts crossed the interval, yet none ended where twice as
+    // many steps do, and the finest stopped short of its end: where they
+    // stopped with the pressure heading to 0, the bed's pressure drop takes
+    // up its inlet pressure within the interval, which the counts that
+    // crossed stepped over (and the integrator's march meets as well).
+    std::vector<double> y = replay.stop;
+    const std::string cause = interval_stop_cause(x, pt, y.data(), replay.stopAt, false, &pressureGoes);
+    if (pressureGoes)
+      line += formatted("; finer steps, RK4Cell_No %lld, stop at Z %.9g, where T %.6g K, P %.6g Pa, flow %.6g kmol/s",
+                        replay.finest, replay.stopAt, y[t], y[p], total_flow(y.data())) +
+              cause;
   }
   // Marches of the whole bed, in finer steps from the count that crossed
   // the interval on, and with the integrator where its answer can change

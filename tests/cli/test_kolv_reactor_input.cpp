@@ -52,6 +52,15 @@ std::vector<std::pair<std::string, std::string>> slower(std::vector<std::pair<st
   return values;
 }
 
+// Hydrogen with 15 % of an alkylbenzene on the mild bed at every family's
+// lgA and an inlet pressure (Pa) that its pressure drop all but takes up.
+std::vector<std::pair<std::string, std::string>> spent_pressure(int lgA, const char* inlet) {
+  return feed_of({{"RXR.INLET_H2", "0.85"},
+                  {"RXR.INLET_A6_1_C10", "0.15"},
+                  {"PAR.lgA_*", std::to_string(lgA)},
+                  {"RXR.INLET_Pres", inlet}});
+}
+
 // The mild feed turned into hydrogen alone.
 std::vector<std::pair<std::string, std::string>> hydrogen_alone() { return feed_of({{"RXR.INLET_H2", "1"}}); }
 
@@ -896,6 +905,49 @@ const InputRow kRows[] = {
      Settings::CaseFolder,
      false,
      {"too few", "swings"}},
+    // Hydrogen with 15 % of an alkylbenzene at 3050 Pa: the bed's pressure
+    // drop takes it up at Z 0.9973, where the integrator stops.  One or two
+    // Runge-Kutta steps in the last interval stay above 0 and hand over 75.5
+    // or 0.75 Pa at the outlet, each step's change of the pressure beyond
+    // its forecast; twice as many steps from the point before fall to 0 Pa,
+    // and the point is refused.  At 3054 Pa, where the pressure runs out at
+    // Z 0.9998, two steps cross the interval, ending 0.31 of the pressure
+    // from one, and no count ends where twice as many do: the finest stop
+    // where the pressure heads to 0, and the integrator is not tried.  At
+    // 3100 Pa one step hands over 528.6 Pa (the integrator's march 530.9
+    // Pa), two 529.9 Pa, 0.0024 of it apart: the march completes.
+    {"one Runge-Kutta step over the end of the bed's pressure",
+     spent_pressure(-2, "3050"),
+     lumping("ODESolverMode 0\nRK4Cell_No 1\n"),
+     2,
+     "point [2,2]: the Runge-Kutta steps from Z 0.833333333 to 1, RK4Cell_No 1, hand over a point that twice as many "
+     "steps do not confirm: there T 644 K, P 75.4602 Pa, flow 0.001 kmol/s, twice as many steps from the point "
+     "before leave the states the march goes on from: their pressure falls to 0 or below; the march stops at Z "
+     "0.833333333 short of 1, where T 644 K, P 1236.05 Pa, flow 0.001 kmol/s; finer steps, RK4Cell_No 2048, stop at "
+     "Z 0.997233073, where T 644 K, P 20.3393 Pa, flow 0.001 kmol/s: the pressure heads to 0 (",
+     Settings::CaseFolder,
+     false,
+     {"raise RK4Cell_No", "march with the integrator"}},
+    {"two Runge-Kutta steps over the end of the bed's pressure", spent_pressure(-2, "3050"),
+     lumping("ODESolverMode 0\nRK4Cell_No 2\n"), 2,
+     "RK4Cell_No 2, hand over a point that twice as many steps do not confirm: there T 644 K, P 0.745254 Pa, flow "
+     "0.001 kmol/s, twice as many steps from the point before leave the states the march goes on from: their "
+     "pressure falls to 0 or below",
+     Settings::CaseFolder, false},
+    {"one Runge-Kutta step over the end of the bed's pressure, which two steps cross",
+     spent_pressure(-2, "3054"),
+     lumping("ODESolverMode 0\nRK4Cell_No 1\n"),
+     2,
+     "and at P 94.2564 Pa, 41.9 Pa from it, 0.308 of it, beyond the 0.02 of the pressure within which they confirm a "
+     "point; the march stops at Z 0.833333333 short of 1, where T 644 K, P 1245.87 Pa, flow 0.001 kmol/s; finer "
+     "steps, RK4Cell_No 2048, stop at Z 0.99983724, where T 644 K, P 23.0464 Pa, flow 0.001 kmol/s: the pressure heads "
+     "to 0 (",
+     Settings::CaseFolder,
+     false,
+     {"march with the integrator", "checking the advice"}},
+    {"one Runge-Kutta step short of the end of the bed's pressure", spent_pressure(-6, "3100"),
+     lumping("ODESolverMode 0\nRK4Cell_No 1\n"), 0, "point [2,2] Z 1: flow 0.001 kmol/s, T 644 K, P 528.619 Pa",
+     Settings::CaseFolder, false},
     // Particles of 2e-7 m take up the inlet pressure within the first
     // interval, as the integrator finds (Z 0.165), while the kinetics make
     // the first step many times longer than the method's stability limit:

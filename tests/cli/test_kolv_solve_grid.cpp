@@ -29,6 +29,19 @@
 
 namespace {
 
+// An example case (its path under the source folder), each line handed to
+// edit with its first word, the name it sets, to change it in place.
+template <class Edit>
+std::string edited_case(const std::string& path, Edit edit) {
+  std::ifstream in(std::string(KZ_SOURCE_DIR) + "/" + path);
+  std::string text, line;
+  while (std::getline(in, line)) {
+    edit(line.substr(0, line.find(' ')), line);
+    text += line + "\n";
+  }
+  return text;
+}
+
 // The mild example with every family's lgA set to one value and, when
 // heavy, a feed of 30 % hydrocarbons in the mild proportions.
 std::string mild_case(double lgA, bool heavy) {
@@ -37,17 +50,12 @@ std::string mild_case(double lgA, bool heavy) {
                                                    {"RXR.INLET_NP_C10", "0.09"},
                                                    {"RXR.INLET_A6_1_C10", "0.06"},
                                                    {"RXR.INLET_ET1_C5", "0.06"}};
-  std::ifstream in(std::string(KZ_SOURCE_DIR) + "/examples/mild/mild.case");
-  std::string text, line;
-  while (std::getline(in, line)) {
-    const std::string name = line.substr(0, line.find(' '));
+  return edited_case("examples/mild/mild.case", [&](const std::string& name, std::string& line) {
     std::ostringstream value;
     value << lgA;
     if (name.rfind("PAR.lgA_", 0) == 0) line = name + " " + value.str();
     if (heavy && feed.count(name)) line = name + " " + feed.at(name);
-    text += line + "\n";
-  }
-  return text;
+  });
 }
 
 const char* const kWarning = "kolv: RXR: warning: ";
@@ -309,19 +317,14 @@ TEST_F(KolvSolveGrid, ARungeKuttaMarchThatPartsFromTheSolutionNamesWhatPartsThem
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::ifstream in(std::string(KZ_SOURCE_DIR) + "/examples/rich/rich.case");
-    std::string text, line;
-    while (std::getline(in, line)) {
-      const std::string name = line.substr(0, line.find(' '));
-      if (name.rfind("PAR.lgA_", 0) == 0) {
-        std::ostringstream value;
-        value << std::stod(line.substr(line.find(' ') + 1)) - 2.0;
-        line = name + " " + value.str();
-      }
-      if (name == "RXR.INLET_Temp") line = name + " " + std::to_string(c.inlet);
-      text += line + "\n";
-    }
-    write_file("bed.case", text);
+    write_file("bed.case", edited_case("examples/rich/rich.case", [&](const std::string& name, std::string& line) {
+                 if (name.rfind("PAR.lgA_", 0) == 0) {
+                   std::ostringstream value;
+                   value << std::stod(line.substr(line.find(' ') + 1)) - 2.0;
+                   line = name + " " + value.str();
+                 }
+                 if (name == "RXR.INLET_Temp") line = name + " " + std::to_string(c.inlet);
+               }));
     write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\n") + c.settings);
     const Outcome solved = run_kolv("solve bed.case");
     EXPECT_EQ(solved.status, c.status) << solved.err;
@@ -331,6 +334,51 @@ TEST_F(KolvSolveGrid, ARungeKuttaMarchThatPartsFromTheSolutionNamesWhatPartsThem
       for (const std::string& w : found) EXPECT_EQ(w.find("parts from the march"), std::string::npos) << w;
     } else {
       EXPECT_NE(solved.err.find(c.said), std::string::npos) << solved.err;
+    }
+  }
+}
+
+// The mild bed fed hydrogen with 15 % of an alkylbenzene, every family at
+// lgA -6 (the bed all but idle), at the inlet pressure given: its pressure
+// drop takes up most of that pressure, and the collocation's quadratics
+// follow its steepening fall the worse the less of it is left.  At 3060 Pa
+// the march leaves 189.5 Pa at the outlet and the solution 778.5 Pa; at
+// 3315 Pa they part by 0.05003 of the march's pressure there, at 3320 Pa
+// by 0.0481: no warning.
+TEST_F(KolvSolveGrid, ASolutionWhosePressurePartsFromTheMarchsIsWarnedOf) {
+  struct Case {
+    int inlet;         // Pa
+    const char* said;  // the warning; "" for none
+  };
+  const Case cases[] = {
+      {3060,
+       "kolv: RXR: warning: the solution's pressure parts from the march's at point [2,2] (Z 1): 778.46 Pa against "
+       "189.542 Pa, 3.11 of it (2 of 9 points more than 0.05 of the march's pressure apart); the grid of 3 zones of 3 "
+       "points is likely too coarse for this bed: raise Spline_Order (now 2; points a zone less one) or Spline_No (now "
+       "3; zones) in KZRXRCfg.dat"},
+      {3315,
+       "kolv: RXR: warning: the solution's pressure parts from the march's at point [2,2] (Z 1): 1352.35 Pa against "
+       "1287.91 Pa, 0.05 of it (1 of 9 points more than 0.05 of the march's pressure apart); the grid of 3 zones"},
+      {3320, ""},
+  };
+  const std::map<std::string, std::string> values = {
+      {"PAR.lgA_*", "-6"},        {"RXR.INLET_H2", "0.85"},  {"RXR.INLET_A6_1_C10", "0.15"},
+      {"RXR.INLET_A6_1_C7", "0"}, {"RXR.INLET_NP_C10", "0"}, {"RXR.INLET_ET1_C5", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inlet);
+    write_file("bed.case", edited_case("examples/mild/mild.case", [&](const std::string& name, std::string& line) {
+                 if (values.count(name)) line = name + " " + values.at(name);
+                 if (name == "RXR.INLET_Pres") line = name + " " + std::to_string(c.inlet);
+               }));
+    write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\n"));
+    const Outcome solved = run_kolv("solve bed.case");
+    ASSERT_EQ(solved.status, 0) << solved.err;
+    const std::vector<std::string> found = warnings(solved.err);
+    if (*c.said == '\0') {
+      EXPECT_TRUE(found.empty()) << solved.err;
+    } else {
+      ASSERT_EQ(found.size(), 1u) << solved.err;
+      EXPECT_EQ(found.front().rfind(c.said, 0), 0u) << found.front();
     }
   }
 }

@@ -654,37 +654,43 @@ double relaxation_for_share(double s) {
 
 // A Runge-Kutta step is judged by the share of its start slope's forecast
 // (the step times that slope) that its change keeps, beside each threshold.
-// T, or the flow of H2, relaxes linearly towards a level while every other
+// T, the flow of H2 or P relaxes linearly towards a level while every other
 // slope is 0: every step keeps the same share, and the forecast falls by the
 // step's growth R from one step to the next.  Every step keeps at least
 // 0.05 of a forecast of 1 K or more (from 1.5 K the forecast falls below
 // 1 K within the first interval, whose point twice as many steps confirm);
-// a forecast below 1 K, or of the flows below 1e-3 of the total flow, is
-// not judged.
+// a forecast below 1 K, of the flows below 1e-3 of the total flow, or of P
+// below 0.01 of the pressure at the step's start, is not judged.
 TEST_F(MarchControlTest, AStepIsJudgedByTheShareOfItsForecastItKeeps) {
+  enum Quantity { kT, kFlows, kP };
   struct Case {
     const char* label;
-    bool flows;        // H2 relaxes, else T
-    double share;      // of each step's forecast that it keeps
-    double forecast;   // of the first step: K, or a share of the total flow
-    const char* said;  // in the stop line; "" where the march completes
+    Quantity quantity;  // that relaxes
+    double share;       // of each step's forecast that it keeps
+    double forecast;    // of the first step: K, or a share of the total flow or of P
+    const char* said;   // in the stop line; "" where the march completes
   };
   const Case cases[] = {
-      {"every step keeps just above 0.05 of it", false, 0.055, 1.5, ""},
-      {"every step keeps just below 0.05 of it", false, 0.045, 1.5,
+      {"every step keeps just above 0.05 of it", kT, 0.055, 1.5, ""},
+      {"every step keeps just below 0.05 of it", kT, 0.045, 1.5,
        "point [0,1]: a Runge-Kutta step from Z 1e-10 to 0.0333333334 does not follow the bed: there T 599.932 K, P "
        "1e+07 Pa, flow 0.8 kmol/s, T changes by -0.0675 K where the slope at its start forecasts -1.5 K (the step "
        "times that slope), 0.045 of it, below the 0.05 of it that a step following the bed keeps; the march stops at "
        "Z 1e-10 short of 0.166666667, where T 600 K"},
-      {"a forecast just below 1 K", false, 0.045, 0.99, ""},
-      {"a forecast just above 1 K", false, 0.045, 1.01,
+      {"a forecast just below 1 K", kT, 0.045, 0.99, ""},
+      {"a forecast just above 1 K", kT, 0.045, 1.01,
        "T changes by -0.0455 K where the slope at its start forecasts -1.01 K (the step times that slope), 0.045 of "
        "it, below the 0.05"},
-      {"flows forecast to change by just below 1e-3 of the total flow", true, 0.045, 0.99e-3, ""},
-      {"flows forecast to change by just above 1e-3 of the total flow", true, 0.045, 1.01e-3,
+      {"flows forecast to change by just below 1e-3 of the total flow", kFlows, 0.045, 0.99e-3, ""},
+      {"flows forecast to change by just above 1e-3 of the total flow", kFlows, 0.045, 1.01e-3,
        "does not follow the bed: there T 600 K, P 1e+07 Pa, flow 0.799964 kmol/s, the flows change by 0.045 of what "
        "the slopes at their start forecast (the step times those slopes, 0.000808 kmol/s in all; the change projected "
        "on them), below the 0.05 of it that a step following the bed keeps"},
+      {"a pressure forecast to fall by just below 0.01 of it", kP, 0.045, 0.99e-2, ""},
+      {"a pressure forecast to fall by just above 0.01 of it", kP, 0.045, 1.01e-2,
+       "does not follow the bed: there T 600 K, P 9.99546e+06 Pa, flow 0.8 kmol/s, P changes by -4.54e+03 Pa where "
+       "the slope at its start forecasts -1.01e+05 Pa (the step times that slope), 0.045 of it, below the 0.05 of it "
+       "that a step following the bed keeps"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -697,8 +703,9 @@ TEST_F(MarchControlTest, AStepIsJudgedByTheShareOfItsForecastItKeeps) {
     const std::vector<double> inlet = inlet_at_600K(b, x);
     const double h = (x[m.var_Z[1]] - x[m.var_Z[0]]) / 5.0;
     const double z = relaxation_for_share(c.share);
-    const int quantity = c.flows ? b.species_index_of("H2") : b.speciesCount;
-    const double level = inlet[quantity] - (c.flows ? c.forecast * x[m.var_MOLES[0]] : c.forecast) / -z;
+    const int quantity = c.quantity == kFlows ? b.species_index_of("H2") : b.speciesCount + (c.quantity == kP);
+    const double scale = c.quantity == kFlows ? x[m.var_MOLES[0]] : c.quantity == kP ? inlet[quantity] : 1.0;
+    const double level = inlet[quantity] - c.forecast * scale / -z;
     b.rhs = [&](double, const double* y, double* ydot) {
       std::fill(ydot, ydot + b.speciesCount + 2, 0.0);
       ydot[quantity] = z / h * (y[quantity] - level);
@@ -709,9 +716,10 @@ TEST_F(MarchControlTest, AStepIsJudgedByTheShareOfItsForecastItKeeps) {
 
 // A point whose interval holds a step that departs from its forecast by
 // more than 0.1 of it stands only where the interval, marched again in
-// twice as many steps from the point before, ends within 0.5 K and 5e-4 of
-// the total flow of it; rows beside each threshold.
-//   - T, or the flow of H2, relaxes linearly towards a level, each step
+// twice as many steps from the point before, ends within 0.5 K, 5e-4 of
+// the total flow and 0.02 of the pressure of it; rows beside each
+// threshold.
+//   - T, the flow of H2 or P relaxes linearly towards a level, each step
 //     keeping 0.1 of its forecast: at the first point the ends of 5 and of
 //     10 steps part by the distance to the level times R(z)^5 - R(z/2)^10,
 //     R a step's growth and z the step over the relaxation length.
@@ -724,7 +732,7 @@ TEST_F(MarchControlTest, AStepIsJudgedByTheShareOfItsForecastItKeeps) {
 TEST_F(MarchControlTest, APointIsCheckedAgainstTwiceAsManySteps) {
   struct Case {
     const char* label;
-    int quantity;      // 0: T relaxes, 1: H2 relaxes, 2: T's rate grows at 0.3 of the first step
+    int quantity;      // 0: T relaxes, 1: H2 relaxes, 2: T's rate grows at 0.3 of the first step, 3: P relaxes
     double gap;        // of the ends at the first point (K, or a share of the total flow); the share for 2
     long long budget;  // 0: the march's own
     const char* said;  // in the stop line; "" where the march completes
@@ -744,6 +752,11 @@ TEST_F(MarchControlTest, APointIsCheckedAgainstTwiceAsManySteps) {
        "there T 1017.21 K, P 1e+07 Pa, flow 0.8 kmol/s, twice as many steps from the point before end at T 1014.77 K, "
        "2.44 K from it, beyond the 0.5 K"},
       {"a step that keeps 1.11 of its forecast, and no budget to spare", 2, 1.11, 120, ""},
+      {"the pressure's ends just within 0.02 of it", 3, 0.99, 0, ""},
+      {"the pressure's ends just beyond it", 3, 1.01, 0,
+       "hand over a point that twice as many steps do not confirm: there T 600 K, P 9.34487e+06 Pa, flow 0.8 kmol/s, "
+       "twice as many steps from the point before end at T 600 K, 0 K from it, and at P 9.15611e+06 Pa, 1.89e+05 Pa "
+       "from it, 0.0202 of it, beyond the 0.02 of the pressure within which they confirm a point"},
   };
   auto growth = [](double z) { return 1.0 + z + z * z / 2.0 + z * z * z / 6.0 + z * z * z * z / 24.0; };
   for (const Case& c : cases) {
@@ -754,7 +767,7 @@ TEST_F(MarchControlTest, APointIsCheckedAgainstTwiceAsManySteps) {
     std::vector<double>& x = s->x();
     const std::vector<double> inlet = inlet_at_600K(b, x);
     const double z0 = x[m.var_Z[0]], h = (x[m.var_Z[1]] - z0) / 5.0, total = x[m.var_MOLES[0]];
-    const int quantity = c.quantity == 1 ? b.species_index_of("H2") : b.speciesCount;
+    const int quantity = c.quantity == 1 ? b.species_index_of("H2") : b.speciesCount + (c.quantity == 3);
     if (c.quantity == 2) {
       // A forecast of 74 K a step, growing by e = 6 (share - 1) / 5.
       const double rate = 74.0 / h, e = 6.0 * (c.gap - 1.0) / 5.0;
@@ -766,11 +779,12 @@ TEST_F(MarchControlTest, APointIsCheckedAgainstTwiceAsManySteps) {
       const double z = relaxation_for_share(0.1);
       const double apart = std::pow(growth(z), 5) - std::pow(growth(z / 2.0), 10);
       // The distance to the level whose ends part by the gap asked: for the
-      // flows, a share of the total flow at the point, which loses the
-      // change of H2 over the interval.
-      const double allowed = 5e-4 * c.gap;
+      // flows a share of the total flow at the point, for P of the
+      // pressure there, each of which loses the change over the interval.
+      const double allowed = (c.quantity == 1 ? 5e-4 : 0.02) * c.gap;
+      const double scale = c.quantity == 1 ? total : inlet[quantity];
       const double distance =
-          c.quantity == 0 ? c.gap / apart : allowed * total / (apart + allowed * (1.0 - std::pow(growth(z), 5)));
+          c.quantity == 0 ? c.gap / apart : allowed * scale / (apart + allowed * (1.0 - std::pow(growth(z), 5)));
       const double level = inlet[quantity] - distance;
       b.rhs = [&, z, h, level](double, const double* y, double* ydot) {
         std::fill(ydot, ydot + b.speciesCount + 2, 0.0);

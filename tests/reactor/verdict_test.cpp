@@ -156,6 +156,73 @@ INSTANTIATE_TEST_SUITE_P(
                       "steps, not the grid, part them; march with the integrator (ODESolverMode 1)"}),
     [](const auto& info) { return info.param.lgA < -2 ? "stepsAlone" : "stepsAndGrid"; });
 
+// The pressures' warning after a march of Runge-Kutta steps names what
+// parts the solution from the march as the temperatures' does.  The mild
+// bed fed hydrogen with 15 % of an alkylbenzene, all but idle at lgA -6,
+// whose pressure drop takes up most of its inlet pressure, in one step an
+// interval, with the march's record of its outlet pressure halved (no march
+// of Runge-Kutta steps that completes parts from the integrator's so on
+// the beds measured).  At 3100 Pa the solution parts from the integrator's
+// march at the outlet as well (864.1 against 530.9 Pa): the steps and the
+// grid; at 4000 Pa it lies within 0.0022 of it at every point: the steps
+// alone.
+struct PressureGapRow {
+  int inlet;  // Pa
+  const char* said;
+};
+class PressureGapWarning : public Verdict, public ::testing::WithParamInterface<PressureGapRow> {};
+void PrintTo(const PressureGapRow& row, std::ostream* out) { *out << row.inlet << " Pa"; }
+
+TEST_P(PressureGapWarning, NamesTheStepsAndTheGridEachWhereItIsTheCause) {
+  const PressureGapRow& row = GetParam();
+  write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\nODESolverMode 0\nRK4Cell_No 1\n"));
+  std::istringstream lines(bed_case(-6.0));
+  std::string text;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string name = line.substr(0, line.find(' '));
+    if (name == "RXR.INLET_H2") line = name + " 0.85";
+    if (name == "RXR.INLET_A6_1_C10") line = name + " 0.15";
+    if (name == "RXR.INLET_A6_1_C7" || name == "RXR.INLET_NP_C10" || name == "RXR.INLET_ET1_C5") line = name + " 0";
+    if (name == "RXR.INLET_Pres") line = name + " " + std::to_string(row.inlet);
+    text += line + "\n";
+  }
+  build(text);
+  ASSERT_TRUE(sheet.initial_values());
+  auto* block = dynamic_cast<KZEORXR*>(sheet.slot(sheet.find_block("RXR")).impl);
+  ASSERT_NE(block, nullptr);
+  block->marchPressures.back() *= 0.5;
+  ASSERT_TRUE(solve().converged());
+  std::vector<std::string> warnings;
+  for (const std::string& line : heard)
+    if (line.rfind("warning: ", 0) == 0) warnings.push_back(line);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings.front(), row.said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PressureGapWarning,
+    ::testing::Values(
+        PressureGapRow{3100,
+                       "warning: the solution's pressure parts from the march's at point [2,2] (Z 1): 864.136 "
+                       "Pa against 264.309 Pa, 2.27 of it (2 of 9 points more than 0.05 of the march's "
+                       "pressure apart); the march took Runge-Kutta steps (RK4Cell_No 1), and the "
+                       "integrator's march of the same inputs lies within 0.05 of its pressure from the "
+                       "solution, or more than 0.05 of its pressure from the march, at point [2,2] (0.628 of "
+                       "its pressure from the solution, 0.502 of its pressure from the march): the steps part "
+                       "them there; march with the integrator (ODESolverMode 1); at points [2,1] (0.153 of "
+                       "its pressure from the solution) and [2,2] (0.628 of its pressure from the solution) "
+                       "it lies more than 0.05 of its pressure from the solution as well: the grid of 3 zones "
+                       "of 3 points is likely too coarse for this bed: raise Spline_Order (now 2; points a "
+                       "zone less one) or Spline_No (now 3; zones) in KZRXRCfg.dat"},
+        PressureGapRow{4000,
+                       "warning: the solution's pressure parts from the march's at point [2,2] (Z 1): 2586.97 "
+                       "Pa against 1290.66 Pa, 1 of it (1 of 9 points more than 0.05 of the march's pressure "
+                       "apart); the march took Runge-Kutta steps (RK4Cell_No 1), and the integrator's march "
+                       "of the same inputs lies within 0.05 of its pressure from the solution at every point "
+                       "(0.00219 of its pressure at most): the steps, not the grid, part them; march with the "
+                       "integrator (ODESolverMode 1)"}),
+    [](const auto& info) { return info.param.inlet < 3500 ? "stepsAndGrid" : "stepsAlone"; });
+
 // Factors too large for the memory allowed, and a solve that ran out of
 // memory: the host refuses the system, and each reactor of the flowsheet
 // names its grid, the settings that size it and its own unknowns, not the
@@ -313,13 +380,18 @@ INSTANTIATE_TEST_SUITE_P(Rows, JudgedStops, ::testing::ValuesIn(kJudgedStops), j
 // inputs lies within it of the solution, or parts from the march by more;
 // the grid where the integrator's march lies beyond it as well; both where
 // both hold.  Rows beside each comparison; temperatures of four points, the
-// first of which no row parts.
+// first of which no row parts.  The pressures' gaps are shares of the
+// march's pressure, and of the integrator's march's: at 0.0494 of the
+// solution's own pressure and 0.052 of the march's, a point parts (the
+// pressure rows' second point).
 TEST(GapCauses, EachPointNamesWhatPartsTheSolutionFromTheMarch) {
   struct Case {
     const char* label;
     std::vector<double> solution, march, integrator;
     std::vector<int> apart, steps, grid;
+    verdict::Gap gap = {};
   };
+  const verdict::Gap pressure{verdict::kMarchGapPressureShare, true};
   const Case cases[] = {
       {"the integrator's march 4.99 K from the solution",
        {700, 710, 720, 730},
@@ -371,10 +443,27 @@ TEST(GapCauses, EachPointNamesWhatPartsTheSolutionFromTheMarch) {
        {1},
        {},
        {1}},
+      {"pressures: the integrator's march 0.0494 of its pressure from the solution",
+       {1000, 105.2, 90, 80},
+       {1000, 100, 90, 80},
+       {1000, 100.25, 95, 80},
+       {1},
+       {1},
+       {},
+       pressure},
+      {"pressures: the integrator's march 0.052 of its pressure from the solution (0.0494 of the solution's), 0.049 "
+       "from the march (0.0515 of the march's)",
+       {1000, 105.2, 90, 80},
+       {1000, 95.1, 90, 80},
+       {1000, 100, 95, 80},
+       {1},
+       {},
+       {1},
+       pressure},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const verdict::GapCauses g = verdict::gap_causes(c.solution, c.march, c.integrator);
+    const verdict::GapCauses g = verdict::gap_causes(c.solution, c.march, c.integrator, c.gap);
     EXPECT_EQ(g.apart, c.apart);
     EXPECT_EQ(g.steps, c.steps);
     EXPECT_EQ(g.grid, c.grid);
