@@ -19,8 +19,8 @@ const char* const kQuantityNames[kQuantities] = {"mass", "carbon", "hydrogen", "
 // decades, at 1e-8 to 1e-3 kmol/s, on the default network and on networks
 // of ten carbons, lumped and in fragments) and on the examples:
 //   - the marches keep every quantity to within 1.3e-11 of the inlet's
-//     wherever their terms lie within what double precision
-//     resolves; beyond it they drift, and those that still end at their
+//     wherever their terms lie within what double precision resolves;
+//     beyond it they drift, and those that still end at their
 //     equilibrium (within 0.005 K) by up to 7e-6, while every one whose
 //     temperature parted from it by 0.03 K or more had drifted by 1.1e-5
 //     or more;
@@ -32,11 +32,12 @@ const char* const kQuantityNames[kQuantities] = {"mass", "carbon", "hydrogen", "
 //     temperatures the march prints) its marches lie within 0.05 K of
 //     marches of tolerances a thousand times tighter, which part from the
 //     heat by 3e-9 K at most, and beyond it they do not;
-//   - the heat a flow below 0 may hold is a bound (each species at the most
-//     heat its reactions release per mol taken): hydrogen taken below 0 at
-//     1e-10 kmol/s holds up to 0.067 K and put the temperature 0.05 K off
-//     its equilibrium, at 1e-8 kmol/s 0.012 K; the marches that end at
-//     their equilibrium hold 2e-3 K at most.
+//   - the heat the flows below 0 may hold bounds what they moved the
+//     temperature by (each species at the most heat its reactions release
+//     per mol of it taken): hydrogen taken below 0 at 1e-10 kmol/s holds up
+//     to 0.067 K and had put the temperature 0.05 K above its equilibrium;
+//     with the bound at 1e-2 K every march of the sweep that completes
+//     ends within 0.006 K of its equilibrium.
 const double kQuantityShare = 1e-6;
 const double kHeatKelvin = 1e-3;
 const double kDebtKelvin = 1e-2;

@@ -28,7 +28,7 @@ namespace conservation {
 // The quantities judged: the mass (kg/kmol, the MW column) and the atoms
 // of carbon, hydrogen, sulfur and nitrogen of each species.
 constexpr int kQuantities = 5;
-extern const char* const kQuantityNames[kQuantities];  // "the mass", "carbon", ...
+extern const char* const kQuantityNames[kQuantities];  // "mass", "carbon", ...
 
 // A quantity whose inlet flow is below this share of the inlet's atoms
 // (the mass: of its own scale) is a trace, and not judged: the fragment
@@ -100,12 +100,13 @@ double capacity(const KZEORXR& block, const double* state);
 
 // How a state parts from what the bed conserves: the quantity whose flow
 // parts most from the inlet's (as the zone starts moved it) beyond
-// kQuantityShare of it (-1: none), with its share (state / inlet - 1); else, in the adiabatic bed, the heat its flows below 0
-// may hold (debt, K: over the species, each such flow times its heatTaken,
-// over Cap) beyond kHeatKelvin, with the species that holds most of it;
-// else the state's change of T since the ledger's point against the
-// bracket of the heat released (heat: beyond kHeatKelvin outside it).
-// None before the ledger is started.
+// kQuantityShare of it (-1: none), with its share (state / inlet - 1);
+// else, in the adiabatic bed, the heat its flows below 0 may hold (debt,
+// K: over the species, each such flow times its heatTaken, over Cap)
+// beyond kDebtKelvin, with the species that holds most of it; else the
+// state's change of T since the ledger's point against the bracket of the
+// heat released (heat: beyond kHeatKelvin outside it).  None before the
+// ledger is started, or where it does not judge.
 struct Parting {
   int quantity = -1;
   double share = 0.0;
@@ -118,7 +119,8 @@ struct Parting {
 };
 Parting judge(const KZEORXR& block, const double* state);
 
-// The words of a parting, "its carbon flow is ..."; "" for none.
+// The words of a parting ("its flow of carbon parts from the inlet's by
+// ..."); "" for none.
 std::string words(const KZEORXR& block, const Parting& p);
 
 }  // namespace conservation
