@@ -145,16 +145,17 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
     w.integratorRuns = true;
     const double target = shortStart > 0.0 ? reached + shortStart : tout;
     lsoda(n, y, &reached, target, 1, rtol, atol, 1, istate, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, data);
-    if (shortStart > 0.0 && *istate == 2) {
-      shortStart = 0.0;
-      continue;
-    }
     w.integratorRuns = false;
     interval::add_integrator_work(before, fresh && *istate == -3, marchCounters);
     // A fresh start without the memory for its work arrays (tried once
     // more below, as any failed start).
     w.stop.outOfMemory = *istate == -3 && kz::lsodaState.workUnavailable;
     w.stop.equations = n;
+    // A short start that got under way goes on to the end of the interval.
+    if (shortStart > 0.0 && *istate == 2 && !w.capacityLoss.lost) {
+      shortStart = 0.0;
+      continue;
+    }
     if (*istate == 2 || w.capacityLoss.lost) break;
     w.stop.step = kz::lsodaState.h;
     w.stop.roundingUnit = interval::rounding_unit(reached);
