@@ -108,17 +108,16 @@ GapCauses gap_causes(const std::vector<double>& solution, const std::vector<doub
                      const std::vector<double>& integrator, const Gap& gap) {
   GapCauses c;
   for (std::size_t pt = 0; pt < solution.size() && pt < march.size(); ++pt) {
-    const auto beyond = [&gap](double a, double b) { return gap.beyond(a, b); };
-    if (!beyond(solution[pt], march[pt])) continue;
+    if (!gap.beyond(solution[pt], march[pt])) continue;
     const int p = static_cast<int>(pt);
     c.apart.push_back(p);
     if (pt >= integrator.size()) {
       c.grid.push_back(p);
       continue;
     }
-    const bool grid = beyond(solution[pt], integrator[pt]);
+    const bool grid = gap.beyond(solution[pt], integrator[pt]);
     if (grid) c.grid.push_back(p);
-    if (!grid || beyond(march[pt], integrator[pt])) c.steps.push_back(p);
+    if (!grid || gap.beyond(march[pt], integrator[pt])) c.steps.push_back(p);
   }
   return c;
 }

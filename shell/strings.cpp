@@ -66,6 +66,13 @@ std::string shown_piece(const std::string& piece) {
   return out;
 }
 
+std::string listed(const std::vector<std::string>& words) {
+  std::string text;
+  for (std::size_t k = 0; k < words.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == words.size() ? " and " : ", ") + words[k];
+  return text;
+}
+
 std::string formatted(const char* format, ...) {
   va_list args, again;
   va_start(args, format);

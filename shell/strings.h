@@ -21,6 +21,10 @@ std::string& trim_right(std::string& text);
 // "...".
 std::string shown_piece(const std::string& piece);
 
+// Words as a sentence lists them: "a", "a and b", "a, b and c" ("" for
+// none).
+std::string listed(const std::vector<std::string>& words);
+
 // printf's formatting into a string of any length.
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -107,11 +107,6 @@ std::string handed_over(const std::vector<CoreCarbonMap>& maps, const double* x,
     }
     if (given.empty()) continue;
     named += given.size();
-    auto listed = [](const std::vector<std::string>& words) {
-      std::string list = words.front();
-      for (std::size_t k = 1; k < words.size(); ++k) list += (k + 1 < words.size() ? ", " : " and ") + words[k];
-      return list;
-    };
     text += (text.empty() ? "" : "; ") + listed(given) + " to " + listed(takers);
   }
   if (unnamed > 0) text += "; and " + std::to_string(unnamed) + " more";

@@ -211,15 +211,11 @@ void KZEORXR::step_accepted(double t, const double* y, void* data) {
   for (int i : activeSpecies) C += y[i] * perFlow * heat_capacity_of(i, T);
   const double corrected = C * x[indexMap.var_CPCorr_b] + x[indexMap.var_CPCorr_a];
   if (!(corrected <= 0.0)) return;
-  w.capacityLoss = {true, t, T, C, corrected};
+  w.capacityLoss = MarchWork::CapacityLoss::found(t, T, C, corrected);
   // A state whose flows, or what it conserves, the march would refuse is
   // no state of the bed: its capacity is a symptom (capacity_loss_words).
-  LowestFlow& low = w.capacityLoss.low;
-  low = lowest_flow(y);
-  if (low.species >= 0 && low.flow < -low.allowed)
-    w.capacityLoss.flows = StateFault::FlowBelowZero;
-  else if (low.species >= 0 && (!(low.total > 0.0) || low.fraction < -march_state::kFractionFloor))
-    w.capacityLoss.flows = StateFault::Composition;
+  w.capacityLoss.low = lowest_flow(y);
+  w.capacityLoss.flows = w.capacityLoss.low.fault();
   w.capacityLoss.parting = conservation::judge(*this, y);
 }
 

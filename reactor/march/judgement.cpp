@@ -11,11 +11,7 @@
 StateFault KZEORXR::state_fault(const double* state) const {
   const StateFault before = marchjudge::slope_fault(*this, state);
   if (before != StateFault::None) return before;
-  const LowestFlow low = lowest_flow(state);
-  if (low.species < 0) return StateFault::None;
-  if (low.flow < -low.allowed) return StateFault::FlowBelowZero;
-  if (!(low.total > 0.0) || low.fraction < -march_state::kFractionFloor) return StateFault::Composition;
-  return StateFault::None;
+  return lowest_flow(state).fault();
 }
 
 LowestFlow KZEORXR::lowest_flow(const double* state) const {

@@ -124,9 +124,10 @@ int KZEORXR::march(double* x) {
       status = 1;
       break;
     }
-    // What the bed conserves, from the inlet or the last zone start, whose
-    // state is the model's (the fragment mode recombines short side chains
-    // there): a marched point is held against it.
+    // What the bed conserves, summed from the inlet: a marched point is
+    // held against it; a zone start's state is the model's (the fragment
+    // mode recombines short side chains there) and moves the inlet's flows
+    // by its own change.
     if (g.zone_start()) {
       conservation::zone_start(*this, pt, w.state.data());
     } else if (!g.inlet()) {

@@ -87,6 +87,16 @@ enum class StateFault {
 struct LowestFlow {
   int species = -1;
   double flow = 0.0, allowed = 0.0, fraction = 0.0, total = 0.0;
+  // What the flows make of the state: None, FlowBelowZero where the lowest
+  // lies below 0 by more than its tolerances allow, Composition where the
+  // total flow is not above 0 or its mole fraction below
+  // -march_state::kFractionFloor.
+  StateFault fault() const {
+    if (species < 0) return StateFault::None;
+    if (flow < -allowed) return StateFault::FlowBelowZero;
+    if (!(total > 0.0) || fraction < -march_state::kFractionFloor) return StateFault::Composition;
+    return StateFault::None;
+  }
 };
 
 // Where a Runge-Kutta step left the states the march goes on from: the
@@ -198,6 +208,17 @@ struct MarchWork {
     StateFault flows = StateFault::None;
     LowestFlow low;
     conservation::Parting parting;
+    // The first loss, at position Z, temperature T, with C and the
+    // corrected capacity; its flows and what it conserves not judged yet.
+    static CapacityLoss found(double Z, double T, double C, double corrected) {
+      CapacityLoss loss;
+      loss.lost = true;
+      loss.Z = Z;
+      loss.T = T;
+      loss.C = C;
+      loss.corrected = corrected;
+      return loss;
+    }
   } capacityLoss;
 
   // The march: state at the start of an integration call, its slope,

@@ -103,7 +103,6 @@ double ergun_gradient(double lam, double turb, double mu, double velocity, doubl
 // stopped bed for a non-stiff one, fails where hydrogen comes back.
 // Wherever hydrogen's share is march_state::kUsedUpShare or more nothing
 // changes.
-
 void hydrogen_factors_used_up(const KZEORXR& b, double* s, double hydrogenPressure, double floor) {
   const IndexMap& l = b.localIndexMap;
   const int* vp = l.var_param.row(0);
@@ -306,7 +305,8 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
     const double released = axial ? -(H * A * L) : -(diameter * (H * A));
     const double corrected = C * s[l.var_CPCorr_b] + s[l.var_CPCorr_a];
     if (corrected <= 0.0) {
-      if (!w.capacityLoss.lost && !w.integratorRuns) w.capacityLoss = {true, t, T, C, corrected};
+      if (!w.capacityLoss.lost && !w.integratorRuns)
+        w.capacityLoss = MarchWork::CapacityLoss::found(t, T, C, corrected);
     } else {
       const double capacity = corrected * F;
       dT = capacity != 0.0 ? released / capacity : 0.0;

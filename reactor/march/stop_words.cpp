@@ -34,21 +34,15 @@ std::string not_finite(double T, double P, double flow) {
     const char* name;
     double value;
   };
-  std::vector<const char*> nan, inf;
+  std::vector<std::string> nan, inf;
   for (const Item& item : {Item{"T", T}, Item{"P", P}, Item{"the total flow", flow}}) {
     if (std::isnan(item.value)) nan.push_back(item.name);
     if (std::isinf(item.value)) inf.push_back(item.name);
   }
-  auto join = [](const std::vector<const char*>& names) {
-    std::string text;
-    for (std::size_t k = 0; k < names.size(); ++k)
-      text += std::string(k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
-    return text;
-  };
   std::string words;
-  if (!nan.empty()) words = join(nan) + (nan.size() == 1 ? " is not a number" : " are not numbers");
+  if (!nan.empty()) words = listed(nan) + (nan.size() == 1 ? " is not a number" : " are not numbers");
   if (!inf.empty())
-    words += (words.empty() ? "" : ", ") + join(inf) + (inf.size() == 1 ? " is infinite" : " are infinite");
+    words += (words.empty() ? "" : ", ") + listed(inf) + (inf.size() == 1 ? " is infinite" : " are infinite");
   return words;
 }
 

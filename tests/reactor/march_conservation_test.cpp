@@ -72,7 +72,9 @@ TEST_F(MarchConservation, EachThresholdRefusesJustBeyondItAndKeepsJustWithin) {
     EXPECT_EQ(p.quantity >= 0, r.parts == Parts::Quantity) << p.share;
     EXPECT_EQ(p.debtor >= 0, r.parts == Parts::Debt) << p.debt;
     EXPECT_EQ(p.heat, r.parts == Parts::Heat) << p.apart;
-    if (r.parts == Parts::Debt) EXPECT_EQ(p.debtor, 0);
+    if (r.parts == Parts::Debt) {
+      EXPECT_EQ(p.debtor, 0);
+    }
   }
 }
 

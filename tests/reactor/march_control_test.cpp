@@ -474,7 +474,8 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
       {"a corrected heat capacity lost at a middle stage",
        [](ScriptedReactor& b, double t, const double* y, double* ydot) {
          const double T = y[b.speciesCount];
-         if (t >= 0.25 && !b.marchWork.capacityLoss.lost) b.marchWork.capacityLoss = {true, t, T, 0.01, -0.001};
+         if (t >= 0.25 && !b.marchWork.capacityLoss.lost)
+           b.marchWork.capacityLoss = MarchWork::CapacityLoss::found(t, T, 0.01, -0.001);
          ydot[b.speciesCount] = t >= 0.25 ? 0.0 : 600.0;
        },
        0,
@@ -498,7 +499,8 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
       {"a temperature below 0 at a stage whose right-hand side would lose the capacity",
        [](ScriptedReactor& b, double t, const double* y, double* ydot) {
          const double T = y[b.speciesCount];
-         if (!(T > 0.0) && !b.marchWork.capacityLoss.lost) b.marchWork.capacityLoss = {true, t, T, -0.01, -0.01};
+         if (!(T > 0.0) && !b.marchWork.capacityLoss.lost)
+           b.marchWork.capacityLoss = MarchWork::CapacityLoss::found(t, T, -0.01, -0.01);
          ydot[b.speciesCount] = -1e5;
        },
        0,
@@ -537,7 +539,8 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
       {"a corrected heat capacity lost at a step's start",
        [](ScriptedReactor& b, double t, const double* y, double* ydot) {
          const double T = y[b.speciesCount];
-         if (T > 10.7 && !b.marchWork.capacityLoss.lost) b.marchWork.capacityLoss = {true, t, T, 0.01, -0.001};
+         if (T > 10.7 && !b.marchWork.capacityLoss.lost)
+           b.marchWork.capacityLoss = MarchWork::CapacityLoss::found(t, T, 0.01, -0.001);
          ydot[b.speciesCount] = 75.0 * T;
        },
        0,
@@ -804,9 +807,9 @@ TEST_F(MarchControlTest, APointIsCheckedAgainstTwiceAsManySteps) {
 TEST_F(MarchControlTest, AStatesFlowsAreJudgedAgainstTheTolerancesAndTheFloor) {
   struct Case {
     const char* label;
-    double total;    // kmol/s, of the species MOLES counts
-    double lowest;   // the flow of NP_C10
-    double P, T;     // Pa, K
+    double total;   // kmol/s, of the species MOLES counts
+    double lowest;  // the flow of NP_C10
+    double P, T;    // Pa, K
     StateFault fault;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();

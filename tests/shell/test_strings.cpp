@@ -82,3 +82,16 @@ TEST(Trim, RemovesTheSixWhiteSpaceBytesAtTheEndsOnly) {
   std::string nbsp = "\xa0x\xa0";
   EXPECT_EQ(trim_right(trim_left(nbsp)), "\xa0x\xa0");
 }
+
+TEST(Listed, JoinsWithCommasAndTheLastWithAnd) {
+  const struct {
+    Pieces words;
+    const char* text;
+  } cases[] = {
+      {{}, ""},
+      {{"T"}, "T"},
+      {{"T", "P"}, "T and P"},
+      {{"T", "P", "the total flow"}, "T, P and the total flow"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(listed(c.words), c.text);
+}
