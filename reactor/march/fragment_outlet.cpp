@@ -96,7 +96,7 @@ void KZEORXR::init_fragment_outlet(double* x, int pt, const IndexMap& m) const {
   // 11, 12: the outlet stream.
   const double outMoles = x[m.var_OutLET_TotalIndSPC_Moles] + tsm;
   x[m.var_OutLET_Moles] = outMoles;
-  const double perOutlet = guarded::inverse(outMoles);
+  const double perOutlet = guarded::per_total(outMoles);
   for (int k = 0; k < molecularCount; ++k) {
     double value = 0.0;
     if (!speciesExcluded[k]) {
