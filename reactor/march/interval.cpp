@@ -1,8 +1,9 @@
 // The interval integration of the march, the only caller of the ODE
 // integrator: one interval of the normalised position, from the state
 // handed in (a fresh start) or from where the integrator's trajectory
-// stands (a continuation), with one relative tolerance of 1e-9 and one
-// absolute tolerance of 1e-8 for every component, the integrator's default
+// stands (a continuation), with one relative tolerance of 1e-9 for every
+// component and an absolute tolerance per component (the bed's own for its
+// flows, 1e-8 for T and P: march_tolerance), the integrator's default
 // options and its finite-difference Jacobian.  The integrator is told which
 // components can move (the active species, T and P), so that each of its
 // Jacobians costs one right-hand side per moving component.
@@ -108,9 +109,13 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
   double* atol = w.atol.data();
   rtol[0] = 0.0;
   atol[0] = 0.0;
+  // The block's own plug-flow state holds its flows at the bed's absolute
+  // tolerance, T and P at kAbsolute; a state of another size, every
+  // component at kAbsolute.
+  const int flows = n == speciesCount + 2 ? speciesCount : 0;
   for (int k = 1; k <= n; ++k) {
     rtol[k] = march_tolerance::kRelative;
-    atol[k] = march_tolerance::kAbsolute;
+    atol[k] = k <= flows ? w.flowAbsolute : march_tolerance::kAbsolute;
     y[k] = yIn[k - 1];
   }
   const bool ownFlags = static_cast<int>(w.moving.size()) - 1 == n;
@@ -144,7 +149,7 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
     limit_next_call(left);
     w.integratorRuns = true;
     const double target = shortStart > 0.0 ? reached + shortStart : tout;
-    lsoda(n, y, &reached, target, 1, rtol, atol, 1, istate, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, data);
+    lsoda(n, y, &reached, target, 2, rtol, atol, 1, istate, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, data);
     w.integratorRuns = false;
     interval::add_integrator_work(before, fresh && *istate == -3, marchCounters);
     // A fresh start without the memory for its work arrays (tried once

@@ -22,7 +22,7 @@ LowestFlow KZEORXR::lowest_flow(const double* state) const {
     low.flow = state[i];
   }
   if (low.species < 0) return low;
-  low.allowed = march_tolerance::kRelative * std::fabs(low.flow) + march_tolerance::kAbsolute;
+  low.allowed = marchWork.allowed(true, low.flow);
   low.total = total_flow(state);
   low.fraction = low.flow * guarded::per_total(low.total);
   return low;

@@ -101,6 +101,8 @@ int KZEORXR::march(double* x) {
       break;
     }
     point_state(x, pt, w.state.data());
+    // The flows' absolute tolerance is the bed's, from its inlet's flow.
+    if (g.inlet()) w.flowAbsolute = march_tolerance::flow_absolute(total_flow(w.state.data()));
     const StateFault fault = state_fault(w.state.data());
     if (fault == StateFault::NotFinite) {
       if (!w.trialMarch) report("%s", stopwords::not_finite_line(*this, x, pt).c_str());
@@ -149,7 +151,7 @@ int KZEORXR::march(double* x) {
     }
     point_groups(x, pt, m);
     ++marchCounters.points;
-    if (!rungeKutta && x[m.var_MOLES[pt]] < march_tolerance::kAbsolute) {
+    if (!rungeKutta && x[m.var_MOLES[pt]] < w.flowAbsolute) {
       ++belowTolerance;
       if (leastAt < 0 || x[m.var_MOLES[pt]] < x[m.var_MOLES[leastAt]]) leastAt = pt;
     }
@@ -171,8 +173,7 @@ int KZEORXR::march(double* x) {
         "the total flow lies below the integrator's absolute tolerance of %g kmol/s at %d of the %d points (the "
         "least %.3g kmol/s, at [%d,%d]): the integrator holds each flow to within that tolerance, and no mole "
         "fraction it handed over lies below %g",
-        march_tolerance::kAbsolute, belowTolerance, m.points(), x[m.var_MOLES[leastAt]], g.zone, g.j,
-        -march_state::kFractionFloor);
+        w.flowAbsolute, belowTolerance, m.points(), x[m.var_MOLES[leastAt]], g.zone, g.j, -march_state::kFractionFloor);
   }
   return status;
 }

@@ -5,16 +5,39 @@
 // network does not change after construction); every march refills them.
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "reactor/groups/rate_law.h"
 #include "reactor/march/conservation.h"
 
-// The integrator's tolerances in the march, the same for every component
-// (flows in kmol/s, T in K, P in Pa).
+// The integrator's tolerances in the march: kRelative of every component,
+// and an absolute tolerance of kAbsolute for T (K) and P (Pa).  A flow's
+// absolute tolerance is the bed's own (flow_absolute): the share of the
+// inlet's total flow that kAbsolute is of kReferenceFlow, the examples'
+// inlet flow, and never more than kAbsolute kmol/s.  A bed's chemistry does
+// not know the unit its flow is written in: the bed at a flow F with its
+// rates k is, but for its pressure drop, the bed at s F with its rates s k,
+// and a tolerance fixed in kmol/s would hold the one and not the other (at
+// 1e-8 kmol/s it would be the whole of the flow, holding no composition).
+// Beds fed kReferenceFlow or more march with kAbsolute on every component.
 namespace march_tolerance {
 constexpr double kRelative = 1e-9;
 constexpr double kAbsolute = 1e-8;
+constexpr double kReferenceFlow = 1e-3;
+// The least flows' absolute tolerance: below it the integrator's error
+// weights, and the differences of flows of that size, fall out of double
+// precision's normal range (a unit roundoff of such a flow is no normal
+// double), and its weighted norms are no numbers.
+constexpr double kLeastFlowAbsolute = std::numeric_limits<double>::min() / std::numeric_limits<double>::epsilon();
+// The flows' absolute tolerance (kmol/s) of a bed whose inlet's total flow
+// is `inlet` kmol/s; kAbsolute where that flow is not above 0 or not
+// finite (the march refuses such a bed).
+inline double flow_absolute(double inlet) {
+  if (!(inlet > 0.0) || !(inlet < kReferenceFlow)) return kAbsolute;
+  const double scaled = kAbsolute * (inlet / kReferenceFlow);
+  return scaled > kLeastFlowAbsolute ? scaled : kLeastFlowAbsolute;
+}
 }  // namespace march_tolerance
 
 // The march's budget of work, in right-hand sides, and the work between two
@@ -30,9 +53,10 @@ constexpr long long kProgressEvery = 250'000;
 }  // namespace march_budget
 
 // What the march takes for a composition its tolerances control.  The
-// integrator holds every flow to within kRelative of itself and kAbsolute:
-// a flow below 0 by more than that is an error beyond them.  Within them a
-// flow may still lie below 0, and at a total flow near or below kAbsolute
+// integrator holds every flow to within kRelative of itself and the flows'
+// absolute tolerance: a flow below 0 by more than that is an error beyond
+// them.  Within them a flow may still lie below 0, and at a total flow
+// near or below that tolerance (a bed that took up nearly all of its feed)
 // such a flow is a mole fraction far below 0: no tolerance on the flows
 // controls a composition there.  A mole fraction below -kFractionFloor is
 // none the march hands over.  As measured on the default network and one of
@@ -43,18 +67,19 @@ constexpr long long kProgressEvery = 250'000;
 namespace march_state {
 constexpr double kFractionFloor = 1e-3;
 // A species whose share of the total flow lies below this (or below the
-// share of a flow of the absolute tolerance, where that is less) is next to
-// nothing in the stream: the share of the absolute tolerance in a flow of
-// 1e-3 kmol/s, the examples' inlet flow.  Where hydrogen's share lies below
-// it the bed has used its hydrogen up (ode_rhs: the hydrogen factors), and
-// a flow below it is none a reaction's terms are held against.
+// share of a flow of the flows' absolute tolerance, where that is less) is
+// next to nothing in the stream: the share of that tolerance in the inlet's
+// flow.  Where hydrogen's share lies below it the bed has used its hydrogen
+// up (ode_rhs: the hydrogen factors), and a flow below it is none a
+// reaction's terms are held against.
 constexpr double kUsedUpShare = 1e-5;
 // The share below which a species is next to nothing in a stream of total
-// flow `total` (kmol/s): kUsedUpShare, or the share of the absolute
-// tolerance where that is less.
-inline double used_up_share(double total) {
+// flow `total` (kmol/s), where the flows' absolute tolerance is `absolute`
+// (kmol/s): kUsedUpShare, or the share of that tolerance where that is
+// less.
+inline double used_up_share(double total, double absolute) {
   const double size = total < 0.0 ? -total : total;
-  return size * kUsedUpShare > march_tolerance::kAbsolute ? march_tolerance::kAbsolute / size : kUsedUpShare;
+  return size * kUsedUpShare > absolute ? absolute / size : kUsedUpShare;
 }
 }  // namespace march_state
 
@@ -82,7 +107,7 @@ enum class StateFault {
 
 // The flow a state's judgement of its flows names: the active species
 // whose flow lies furthest below 0 (-1 when none does), that flow, what the
-// march's tolerances allow it (kRelative of it and kAbsolute), its mole
+// march's tolerances allow it (MarchWork::allowed), its mole
 // fraction, and the total flow over the species MOLES counts.
 struct LowestFlow {
   int species = -1;
@@ -234,6 +259,17 @@ struct MarchWork {
   std::vector<int> moving;
   // Set by every interval integration.
   IntervalStop stop;
+  // The flows' absolute tolerance of the march under way (kmol/s), set at
+  // its inlet point from the inlet's total flow
+  // (march_tolerance::flow_absolute); kAbsolute before any march, and kept
+  // after one for its stop lines.
+  double flowAbsolute = march_tolerance::kAbsolute;
+  // What the march's tolerances allow a component of the plug-flow state
+  // whose value is `value`: a flow (`flow`) or T or P.
+  double allowed(bool flow, double value) const {
+    return march_tolerance::kRelative * (value < 0.0 ? -value : value) +
+           (flow ? flowAbsolute : march_tolerance::kAbsolute);
+  }
   // The march's budget of right-hand sides, and the work the integrator's
   // trial march behind a Runge-Kutta stop line may take within it (0:
   // marchtrial::kMostIntegratorWork) unless a caller sets another.

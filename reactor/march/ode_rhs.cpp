@@ -81,14 +81,13 @@ double ergun_gradient(double lam, double turb, double mu, double velocity, doubl
 // And a family of a positive order below 1 consumes hydrogen at a finite
 // rate until its flow is exactly 0, where the factor's slope is infinite:
 // the integrator's steps take hydrogen below 0 by as much as its
-// tolerance allows, which at a total flow of 1e-8 kmol/s is a share of
-// 4e-5 of the stream, whose heat (0.06 K) stays in the bed once every
-// family is stopped there.
+// tolerance allows (the flows' absolute tolerance, 1e-5 of the inlet's
+// flow), whose heat stays in the bed once every family is stopped there.
 //
 // The march takes the bed where hydrogen is used up instead.  Hydrogen's
 // partial pressure is 0 below 0.  Where its share of the total flow lies
-// below march_state::kUsedUpShare (or below the share of a flow of the absolute
-// tolerance, where that is less), each family whose factor the error would
+// below march_state::kUsedUpShare (or below the share of a flow of the flows'
+// absolute tolerance, where that is less), each family whose factor the error would
 // set runs with it at no less than the partial pressure of that share
 // (`floor`): a family of a negative order, and a family all of whose
 // reactions take hydrogen (hydrogenTaking).  The latter take no hydrogen
@@ -261,7 +260,7 @@ void KZEORXR::ode_rhs(double t, double* y, double* ydot, void* data) {
   init_viscosity(s, pt, l, w.blendingChecked == r.blending.remade);
   w.blendingChecked = r.blending.remade;
   init_adsorption(s, pt, l, w.adsorptionChecked == r.adsorption.remade, adsorptionInPlace);
-  const double floorShare = march_state::used_up_share(F);
+  const double floorShare = march_state::used_up_share(F, w.flowAbsolute);
   if (hydrogen < floorShare)
     plug_flow::hydrogen_factors_used_up(*this, s, chemistry::partial_pressure(P, hydrogen),
                                         chemistry::partial_pressure(P, floorShare));

@@ -140,7 +140,7 @@ StageRunaway KZEORXR::runge_kutta_runaway(const double* x, double from, double h
       break;
     }
     for (int k : moving) {
-      const double tolerance = march_tolerance::kRelative * std::fabs(state[k]) + march_tolerance::kAbsolute;
+      const double tolerance = marchWork.allowed(k < t, state[k]);
       const double distance = tolerance / std::fabs(f[k]);
       if (r.fastest >= 0 && !(distance < r.distance)) continue;
       r.fastStage = s + 1;
@@ -225,7 +225,7 @@ RungeKuttaReplay KZEORXR::runge_kutta_replay(const double* x, int pt, int subSte
   auto parting = [&](const std::vector<double>& a, const std::vector<double>& b) {
     std::pair<int, double> most{-1, 0.0};
     auto judge = [&](int i) {
-      const double allowed = march_tolerance::kRelative * std::fabs(b[i]) + march_tolerance::kAbsolute;
+      const double allowed = w.allowed(i < t, b[i]);
       const double share = std::fabs(a[i] - b[i]) / allowed;
       if (!(share <= most.second)) most = {i, share};
     };

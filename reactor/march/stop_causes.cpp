@@ -311,7 +311,7 @@ FastestTerms fastest_terms(KZEORXR& b, const double* x, const double* state, dou
   // The least flow the terms are held against: one the tolerances resolve,
   // and more than next to nothing of the stream.
   const double total = b.total_flow(y.data());
-  const double resolved = std::min(march_tolerance::kAbsolute, march_state::kUsedUpShare * std::fabs(total));
+  const double resolved = std::min(b.marchWork.flowAbsolute, march_state::kUsedUpShare * std::fabs(total));
   FastestTerms most;
   for (int k = 0; k < b.activeReactionCount; ++k) {
     const ReactionRecord& r = *b.activeReactions[static_cast<std::size_t>(k)];
@@ -356,7 +356,7 @@ std::string resolution_clause(KZEORXR& b, const double* x, const double* state, 
     clause = formatted(
         "; hydrogen is used up there, its flow %.3g kmol/s, below %.3g of the total flow: no family takes hydrogen "
         "any more",
-        state[0], march_state::used_up_share(total));
+        state[0], march_state::used_up_share(total, b.marchWork.flowAbsolute));
   if (f.family < 0) return clause;
   const double order = x[b.indexMap.var_NDGV[catpos::ndgv_h_order(f.family)]];
   clause += formatted(
@@ -374,16 +374,16 @@ std::string resolution_clause(KZEORXR& b, const double* x, const double* state, 
 
 bool hydrogen_used_up(const KZEORXR& b, const double* state) {
   const double total = b.total_flow(state);
-  return state[0] < march_state::used_up_share(total) * total;
+  return state[0] < march_state::used_up_share(total, b.marchWork.flowAbsolute) * total;
 }
 
 std::string below_tolerance_clause(const KZEORXR& b, const double* state) {
   const double total = b.total_flow(state);
-  if (!(total < march_tolerance::kAbsolute)) return std::string();
+  if (!(total < b.marchWork.flowAbsolute)) return std::string();
   return formatted(
       "; the total flow there, %.3g kmol/s, lies below the integrator's absolute tolerance of %g kmol/s, which then "
       "holds no composition",
-      total, march_tolerance::kAbsolute);
+      total, b.marchWork.flowAbsolute);
 }
 
 bool integrator_answer_counts(const RungeKuttaReplay& r, bool pressureGoes) {

@@ -245,7 +245,7 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
     int fastest = -1;
     double shortest = 0.0;
     auto consider = [&](int k) {
-      const double tolerance = march_tolerance::kRelative * std::fabs(y[k]) + march_tolerance::kAbsolute;
+      const double tolerance = w.allowed(k < t, y[k]);
       const double distance = std::isfinite(slope[k]) ? tolerance / std::fabs(slope[k]) : 0.0;
       if (fastest < 0 || distance < shortest) {
         fastest = k;
@@ -270,9 +270,9 @@ std::string KZEORXR::interval_stop_cause(const double* x, int pt, double* y, dou
           "kinetics: %s",
           resolved, stopcauses::largest_rate_words(*this, x).c_str());
     line += capacity;
-    if (integrator && flow < march_tolerance::kAbsolute)
+    if (integrator && flow < w.flowAbsolute)
       line += formatted("; the total flow lies below the integrator's absolute tolerance of %g kmol/s (%s is %g)",
-                        march_tolerance::kAbsolute, variable_name("INLET_Moles").c_str(), x[m.var_INLET_Moles]);
+                        w.flowAbsolute, variable_name("INLET_Moles").c_str(), x[m.var_INLET_Moles]);
   }
   return line;
 }

@@ -73,39 +73,15 @@ const InputRow kRows[] = {
     // The fragment selection keeps H2 even when every molecule reaches a
     // fragment limit and no side chain is short.
     {"H2 carried whatever the fragment limits", {}, fragments("ARMMinSCLength -1\nARMMinDBE 0\n"), 0, "march done"},
-    // A march that completes below the integrator's absolute tolerance of
-    // 1e-8 kmol/s says so; one above it does not.
+    // A bed of any flow holds its flows at its own absolute tolerance, a
+    // share of its inlet's flow: a tiny flow marches as the same bed at
+    // 1e-3 kmol/s with rates as much faster would, and says nothing of the
+    // tolerance.
     {"a tiny flow marches",
      {{"RXR.INLET_Moles", "5e-11"}},
      lumping(),
      0,
-     "kolv: RXR: the total flow lies below the integrator's absolute tolerance of 1e-08 kmol/s at 9 of the 9 points "
-     "(the least 4.61e-11 kmol/s, at [0,1]): the integrator holds each flow to within that tolerance, and no mole "
-     "fraction it handed over lies below -0.001",
-     Settings::CaseFolder,
-     false},
-    {"a flow above the tolerance marches without that note",
-     {{"RXR.INLET_Moles", "2e-8"}},
-     lumping(),
-     0,
      "march done",
-     Settings::CaseFolder,
-     false,
-     {"absolute tolerance"}},
-    // Beside the tolerance: the bed's flow falls to 0.922 of the inlet's.
-    {"a least flow just below the tolerance",
-     {{"RXR.INLET_Moles", "1.08e-8"}},
-     lumping(),
-     0,
-     "the total flow lies below the integrator's absolute tolerance of 1e-08 kmol/s at 8 of the 9 points (the least "
-     "9.96e-09 kmol/s, at [0,1])",
-     Settings::CaseFolder,
-     false},
-    {"a least flow just above the tolerance",
-     {{"RXR.INLET_Moles", "1.09e-8"}},
-     lumping(),
-     0,
-     "point [0,1] Z 0.166667: flow 1.00515e-08 kmol/s",
      Settings::CaseFolder,
      false,
      {"absolute tolerance"}},
@@ -619,13 +595,16 @@ const InputRow kRows[] = {
      "the bed's pressure drop takes up its inlet pressure",
      Settings::CaseFolder,
      false},
-    // At 1e-30 kmol/s the temperature crosses its tolerance within about a
-    // unit in the last place of Z, and the steps fall below one: it stalls.
+    // At 1e-30 kmol/s the mild example's rates are those of its bed at
+    // 1e-3 kmol/s raised by 27 decades: their terms lie far beyond what
+    // double precision resolves against the flows, and the march stops,
+    // saying so.
     {"an inlet flow of 1e-30 kmol/s",
      {{"RXR.INLET_Moles", "1e-30"}},
      lumping(),
      2,
-     " units in the last place of Z, after ",
+     "times the 4.5e+15 within which double precision resolves their difference: the march cannot tell the bed's "
+     "equilibrium from the rounding of its net rates",
      Settings::CaseFolder,
      false},
     {"a Runge-Kutta march beyond the budget",
@@ -641,11 +620,15 @@ const InputRow kRows[] = {
      "point [0,1]: the integrator stopped at Z 1e-10 short of ",
      Settings::CaseFolder,
      false},
+    // The flows' absolute tolerance goes no lower than where the
+    // integrator's error weights leave double precision's normal range:
+    // flows of 1e-307 kmol/s lie below it.
     {"an inlet flow of 1e-307 kmol/s",
      {{"RXR.INLET_Moles", "1e-307"}},
      fragments(),
      2,
-     "(state -3, the step size fell to 0)",
+     "; the total flow lies below the integrator's absolute tolerance of 1.00208e-292 kmol/s (RXR.INLET_MOLES is "
+     "1e-307)",
      Settings::CaseFolder,
      false},
 

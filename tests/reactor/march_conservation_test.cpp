@@ -1,16 +1,13 @@
 // What the march holds the points it hands over against: the mass and the
 // elements every reaction conserves, the heat that flows below 0 may hold,
 // and, in the adiabatic bed, the heat the composition's change released.
-// Rows beside each threshold, on a marched state of the mild case, and the
-// mild example's feed at small flows, whose temperature parts from that heat
-// the further below the integrator's absolute tolerance its flow lies.
+// Rows beside each threshold, on a marched state of the mild case.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "example_bed.h"
 #include "march_support.h"
 #include "reactor/march/conservation.h"
 
@@ -75,33 +72,6 @@ TEST_F(MarchConservation, EachThresholdRefusesJustBeyondItAndKeepsJustWithin) {
     if (r.parts == Parts::Debt) {
       EXPECT_EQ(p.debtor, 0);
     }
-  }
-}
-
-// The mild example's bed, every lgA 0, on the network of ten carbons: at
-// 1e-7 kmol/s its points keep the heat released to 2e-4 K; at 2e-8 kmol/s,
-// twice the integrator's absolute tolerance, one parts from it by 2e-3 K,
-// where the march stops, saying so (a march of tolerances a thousand times
-// tighter puts that bed's temperatures 0.009 K from these).
-TEST_F(MarchConservation, AtSmallFlowsTheTemperaturePartsFromTheHeatReleased) {
-  struct Row {
-    const char* label;
-    double flow;
-    bool completes;
-    const char* said;
-  };
-  const Row rows[] = {
-      {"at ten times the tolerance", 1e-7, true, "march done"},
-      {"at twice the tolerance", 2e-8, false,
-       "K apart, beyond the 0.001 K within which the march's arithmetic keeps the "
-       "energy balance; the march hands over no such point"},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.label);
-    rxtest::ExampleBed bed(workDir, "mild/mild.case", "MaxCarbon 10\n", 4.0, r.flow);
-    ASSERT_TRUE(bed.block);
-    EXPECT_EQ(bed.marched, r.completes);
-    EXPECT_TRUE(bed.said(r.said)) << (bed.progress.empty() ? std::string() : bed.progress.back());
   }
 }
 

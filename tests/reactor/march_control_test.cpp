@@ -863,6 +863,64 @@ TEST_F(MarchControlTest, AVanishingTotalGivesFractionsOfZero) {
   }
 }
 
+// The flows' absolute tolerance is the bed's own, 1e-5 of its inlet's
+// flow: 8e-12 kmol/s for the feed's 8e-7 kmol/s (INLET_Moles 1e-6).  Where
+// every flow relaxes at 20 per unit of Z to 5e-6 of its inlet value, the
+// total falls below the tolerance from Z 0.62 on, at the last four of the
+// 9 points: a march that completes says so, and a stop there (its budget
+// spent where the temperature oscillates fast, from Z 0.7 on) gives it as a
+// fact.  Relaxing to 2e-5 of the inlet's it stays above, and nothing is
+// said.
+TEST_F(MarchControlTest, ATotalFlowBelowTheBedsOwnToleranceIsSaid) {
+  struct Row {
+    const char* label;
+    double share;  // of its inlet value, each flow's relaxes to
+    bool cut;      // the budget spent where T oscillates
+    const char* said;
+  };
+  const Row rows[] = {
+      {"below at the last four points", 5e-6, false,
+       "right-hand sides\nthe total flow lies below the integrator's absolute tolerance of 8e-12 kmol/s at 4 of the 9 "
+       "points (the least "},
+      {"a stop below it", 5e-6, true,
+       "; the total flow lies below the integrator's absolute tolerance of 8e-12 kmol/s (B1.INLET_MOLES is 1e-06)"},
+      {"above it everywhere", 2e-5, false, "march done: 9 points"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    auto s = sheet(false);
+    ScriptedReactor& b = *s->block;
+    std::vector<double>& x = s->x();
+    std::vector<double> target;  // each flow's end, from the inlet's state
+    bool oscillates = false;
+    b.rhs = [&b, &target, &oscillates, share = r.share](double t, const double* y, double* ydot) {
+      if (target.empty()) target.assign(y, y + b.speciesCount);
+      for (int i = 0; i < b.speciesCount + 2; ++i)
+        ydot[i] = i < b.speciesCount ? -20.0 * (y[i] - share * target[static_cast<std::size_t>(i)]) : 0.0;
+      if (oscillates && t > 0.7) ydot[b.speciesCount] = 1e4 * std::cos(1e5 * t);
+    };
+    feed(b, x);
+    x[b.indexMap.var_INLET_Moles] = 1e-6;
+    const std::vector<double> inlet = x;
+    if (r.cut) {
+      // The work before the interval from [2,0], where T oscillates.
+      ASSERT_EQ(b.march(x.data()), 0);
+      x = inlet;
+      oscillates = true;
+      b.marchWork.budget = b.workAtCall[4] + 2000;
+      b.workAtCall.clear();
+      s->progress.clear();
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(b.march(x.data()), r.cut ? 1 : 0);
+    testing::internal::GetCapturedStderr();
+    std::string all;
+    for (const std::string& line : s->progress) all += line + "\n";
+    EXPECT_NE(all.find(r.said), std::string::npos) << all;
+    EXPECT_EQ(all.find("absolute tolerance") != std::string::npos, r.share < 1e-5) << all;
+  }
+}
+
 // "ODESolverMode" other than 0 takes the integrator, one call per
 // interval while a call suffices; a negative value (which the reader
 // already stores as 1) too.
@@ -925,27 +983,20 @@ TEST_F(MarchControlTest, ARungeKuttaMarchBeyondItsBudgetIsRefused) {
   }
 }
 
-// How marches of strong kinetics at small flows end, with the work they
-// may take, on small lumping networks: the mild example's feed, and a light
-// feed on the network of five carbons.  A march that crosses a reaction
-// front crawls there and speeds up after it: the light feed at lgA 2 covers
-// a few thousandths of its second interval in each of its first calls, at
-// a pace that would take some 1e8 right-hand sides for the interval, and
-// then completes in 42,484.  At lgA 8 and 1e-9 kmol/s the first call ends
-// at Z 1.38e-10 with a step of 3.1e-14, under 2e-13 of its interval but
-// 1.2e12 units in the last place of Z there: it is continued, and the
-// march completes in 4,706.  A march completes whatever its pace, as long
-// as its budget lasts: a budget of exactly its own work lets it complete
-// with the same values.  Once the budget is spent it stops at once, within
-// the budget and one iteration matrix (and the stop line's own slopes),
-// with the budget line.  While it runs, the march says how far it got
-// every 250,000 right-hand sides, with the temperature there, the
-// Runge-Kutta steps as the integrator.  The budget alone is under test:
-// the mild feed's marches at 2e-10 and 5e-10 kmol/s, far below the
-// integrator's absolute tolerance, hand over temperatures up to 2 K from
-// the heat their compositions released, which the march refuses (a row of
-// MarchConservation), so they are not held against what the bed conserves
-// here.
+// How marches of strong kinetics end, with the work they may take, on
+// small lumping networks: the mild example's feed, and a light feed on the
+// network of five carbons, at small flows, where each marches as its twin
+// at 1e-3 kmol/s with rates as many decades faster does.  The light feed at
+// lgA 8 and 1e-9 kmol/s takes so many steps in its first interval that its
+// first call is continued, and the march completes in some 2,900
+// right-hand sides.  A march completes whatever its pace, as long as its
+// budget lasts: a budget of exactly its own work lets it complete with the
+// same values.  Once the budget is spent it stops at once, within the
+// budget and one iteration matrix (and the stop line's own slopes), with
+// the budget line.  While it runs, the march says how far it got every
+// 250,000 right-hand sides, with the temperature there, the Runge-Kutta
+// steps as the integrator.  The budget alone is under test: the marches
+// are not held against what the bed conserves here.
 TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
   enum class Budget { Default, ItsOwnWork, HalfItsWork, Set };
   struct Case {
@@ -965,15 +1016,13 @@ TEST_F(MarchControlTest, MarchesEndWithinTheirBudget) {
   const char* tenCarbons = "MinLumpCarbon 19\n";
   const std::string rungeKutta = std::string(fiveCarbons) + "ODESolverMode 0\nRK4Cell_No 11000\n";
   const Case cases[] = {
-      {"a light feed that crawls and then completes", fiveCarbons, light, 2, 1e-10, Budget::Default, 0, true, 14,
-       43000},
-      {"a light feed whose steps are small against its interval only", fiveCarbons, light, 8, 1e-9, Budget::Default, 0,
-       true, 7, 5000},
-      {"strong kinetics at 5e-10 kmol/s", tenCarbons, mild, 0, 5e-10, Budget::Default, 0, true, 32, 700000},
-      {"a budget of exactly the march's work", tenCarbons, mild, -2, 2e-10, Budget::ItsOwnWork, 0, true, 16, 230000},
-      {"a budget of half the march's work", tenCarbons, mild, -2, 2e-10, Budget::HalfItsWork, 0, false, 16, 0},
+      {"a light feed at 1e-10 kmol/s", fiveCarbons, light, 2, 1e-10, Budget::Default, 0, true, 7, 3500},
+      {"a light feed whose first call is continued", fiveCarbons, light, 8, 1e-9, Budget::Default, 0, true, 7, 3500},
+      {"strong kinetics at 5e-10 kmol/s", tenCarbons, mild, 0, 5e-10, Budget::Default, 0, true, 8, 60000},
+      {"a budget of exactly the march's work", tenCarbons, mild, -2, 2e-10, Budget::ItsOwnWork, 0, true, 7, 15000},
+      {"a budget of half the march's work", tenCarbons, mild, -2, 2e-10, Budget::HalfItsWork, 0, false, 7, 0},
       {"strong kinetics at 5e-11 kmol/s", tenCarbons, mild, 0, 5e-11, Budget::Set, 30000, false, 10, 0},
-      {"the light feed with a budget of 5,001", fiveCarbons, light, 2, 1e-10, Budget::Set, 5001, false, 10, 0},
+      {"the light feed with a budget of 2,001", fiveCarbons, light, 2, 1e-10, Budget::Set, 2001, false, 10, 0},
       {"Runge-Kutta steps, 66,000 of them", rungeKutta.c_str(), mild, -2, 1e-3, Budget::Default, 0, true, 0, 264100},
   };
   for (const Case& c : cases) {

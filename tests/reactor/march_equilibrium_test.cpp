@@ -40,26 +40,17 @@ class MarchEquilibrium : public FreshDirTest {};
 // reaction away from its equilibrium and the march stalled; at eleven the
 // isomerisation's factor, taken at that flow, made its terms too large for
 // double precision to resolve, and the temperature drifted 1.2 K below the
-// equilibrium.  At flows of 1e-10 to 1e-7 kmol/s the integrator's steps took
-// hydrogen below 0 by up to 4e-5 of the stream, whose heat stayed in the bed
-// (0.06 K at 1e-8 kmol/s, five decades up), or the integrator's corrector
-// failed there; the bed eight decades up at 1e-7 kmol/s gained a fifth of
-// its mass in one step.  At 1e-10 kmol/s a single step still takes hydrogen
-// below 0 by 7e-5 of the stream, which no reaction gives back there, and
-// the march stops, naming the heat its temperature holds (0.05 K above the
-// equilibrium, where the march went on before).  On the small network of fragments the zone start
-// recombines short side chains on a bed at its equilibrium, whose terms are
-// 1e13 times its flows, and the integrator's fresh start there failed.  At
-// thirteen decades up the terms are beyond what double precision resolves
-// even with the factors taken where hydrogen is used up, and the march
-// stops where the mass parts from the inlet's, saying so.  At an inlet
-// flow of 1e-10 kmol/s, far below the integrator's absolute tolerance, its
-// corrector iterates are thrown to flows far below 0, where the mixture's
-// heat capacity C itself falls below 0 (-0.005 at Z 0.23), while no state
-// the integrator accepts loses it.  With a corrected heat capacity that the
-// bed itself loses as it warms (0.031 - C, the species' heat capacities
-// taken at the point's temperature: C is 0.0307 at the inlet), the march
-// stops where a state of the bed loses it, at 655.9 K, and says so.
+// equilibrium.  (Beds at smaller flows march as these do with their rates
+// as many decades faster: MarchTwins.)  On the small network of fragments
+// the zone start recombines short side chains on a bed at its equilibrium,
+// whose terms are 1e13 times its flows, and the integrator's fresh start
+// there failed.  At thirteen decades up the terms are beyond what double
+// precision resolves even with the factors taken where hydrogen is used
+// up, and the march stops where the mass parts from the inlet's, saying
+// so.  With a corrected heat capacity that the bed itself loses as it
+// warms (0.031 - C, the species' heat capacities taken at the point's
+// temperature: C is 0.0307 at the inlet), the march stops where a state of
+// the bed loses it, at 655.9 K, and says so.
 TEST_F(MarchEquilibrium, BedsThatUseTheirHydrogenUpCompleteAtTheirEquilibrium) {
   // The equilibrium of each small network: that of the bed three decades up.
   double equilibrium[2] = {};
@@ -74,33 +65,27 @@ TEST_F(MarchEquilibrium, BedsThatUseTheirHydrogenUpCompleteAtTheirEquilibrium) {
 
   struct Row {
     const char* label;
-    double decades, flow;
+    double decades;
     const char* extra;
     const char* settings;
     bool fragments, completes;
     const char* said;
   };
   const Row rows[] = {
-      {"hydrogen's flow a hair below 0", 7.0, 0.0, "", "", false, true, "march done"},
-      {"isomerisation's factor at the error of a flow a hair below 0", 11.0, 0.0, "", "", false, true, "march done"},
-      {"the capacity lost at corrector iterates only", 0.0, 1e-10, "", "", false, true, "march done"},
-      {"hydrogen taken below 0 at 1e-10 kmol/s", 4.0, 1e-10, "", "", false, false,
-       "point [0,1] Z 0.166667: the march parts from what the bed conserves: its flow of H2 is -9.37e-15 kmol/s, "
-       "below 0: reactions took more of it than the bed had, and its temperature holds their heat, up to 0.0666 K"},
-      {"hydrogen taken below 0 at 1e-8 kmol/s", 5.0, 1e-8, "", "", false, true, "march done"},
-      {"a fast bed at a low flow", 8.0, 1e-7, "", "", false, true, "march done"},
-      {"a zone start of the fragments on a bed at its equilibrium", 10.0, 0.0, "", "", true, true, "march done"},
-      {"terms beyond what double precision resolves", 13.0, 0.0, "", "", false, false,
+      {"hydrogen's flow a hair below 0", 7.0, "", "", false, true, "march done"},
+      {"isomerisation's factor at the error of a flow a hair below 0", 11.0, "", "", false, true, "march done"},
+      {"a zone start of the fragments on a bed at its equilibrium", 10.0, "", "", true, true, "march done"},
+      {"terms beyond what double precision resolves", 13.0, "", "", false, false,
        "times the 4.5e+15 within which double precision resolves their difference: the march cannot tell the bed's "
        "equilibrium from the rounding of its net rates"},
-      {"the capacity lost at the bed's own state", 0.0, 0.0, "RXR.CPCorr_b -1\nRXR.CPCorr_a 0.031\n",
+      {"the capacity lost at the bed's own state", 0.0, "RXR.CPCorr_b -1\nRXR.CPCorr_a 0.031\n",
        "TempDepartureFunctionMode 1\n", false, false,
        "point [0,1]: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A falls to -8.00826e-12 at Z "
        "0.00240212444, T 655.901 K"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.label);
-    RichBed bed(workDir, r.decades, r.flow, r.extra, r.settings, r.fragments);
+    RichBed bed(workDir, r.decades, 0.0, r.extra, r.settings, r.fragments);
     ASSERT_TRUE(bed.block);
     EXPECT_EQ(bed.marched, r.completes);
     EXPECT_TRUE(bed.said(r.said)) << (bed.progress.empty() ? std::string() : bed.progress.back());

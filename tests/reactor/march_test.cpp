@@ -244,11 +244,11 @@ TEST_P(MarchTest, IdleBedStaysAtRest) {
 // run of continuations and a fresh start of 500 steps each: at 1 Pa the
 // pressure drop takes up the inlet pressure within 1e-6 of the bed, and
 // the first call's steps shrink to the rounding limit of the position.  At
-// 1e-12 kmol/s the flows lie far below the absolute tolerance and the
-// march crawls on until its budget is spent (here one of 50,000
-// right-hand sides).  The last line says where and why; the flow below the
-// tolerance only as a fact beside what changes fastest, beds of such flows
-// marching through at other rates.
+// 1e-12 kmol/s the bed is, but for its pressure drop, the bed at 1e-3
+// kmol/s with rates 1e9 times as fast: stiff, it crawls on until its budget
+// is spent (here one of 5,000 right-hand sides).  The last line says where
+// and why; the flows are held at the bed's own absolute tolerance, which
+// its total flow does not fall below.
 TEST_P(MarchTest, ABedWithoutProgressFailsSoon) {
   struct Case {
     const char* label;
@@ -261,7 +261,7 @@ TEST_P(MarchTest, ABedWithoutProgressFailsSoon) {
   const Case cases[] = {
       {"1 Pa", 1.0, 1e-3, 0, 1, "(state -1, too many steps: stalled, its step size down to ",
        ": the pressure heads to 0"},
-      {"1e-12 kmol/s", 1e7, 1e-12, 50000, 30, "(state -1, the march's budget of 50000 right-hand sides is spent, ",
+      {"1e-12 kmol/s", 1e7, 1e-12, 5000, 30, "(state -1, the march's budget of 5000 right-hand sides is spent, ",
        " per unit of Z, its tolerance within dZ "},
   };
   for (const Case& c : cases) {
@@ -290,10 +290,7 @@ TEST_P(MarchTest, ABedWithoutProgressFailsSoon) {
     EXPECT_EQ(last.rfind("point [0,1]: the integrator stopped at Z ", 0), 0u) << last;
     EXPECT_NE(last.find(c.why), std::string::npos) << last;
     EXPECT_NE(last.find(c.there), std::string::npos) << last;
-    EXPECT_EQ(last.find("; the total flow lies below the integrator's absolute tolerance of 1e-08 kmol/s (") !=
-                  std::string::npos,
-              c.flow < 1e-8)
-        << last;
+    EXPECT_EQ(last.find("absolute tolerance"), std::string::npos) << last;
   }
 }
 

@@ -245,11 +245,12 @@ TEST_F(MarchTrialTest, ATrialWithoutTheIntegratorsMemorySaysSo) {
 
 // An announced trial says how far it got as the march does, every 250,000
 // right-hand sides of the trials' work together: the integrator's march
-// of a light feed at 1e-20 kmol/s on the network of five carbons (the
-// block's own right-hand side), which crawls in its first interval, after
-// trials that took 200,000 says so at 50,000 of its own, and not where the
-// trials were not announced; the integrator's march that a solve's warning
-// is held against says what it checks and where it is.
+// of the mild example's feed at lgA 8 on the network of ten carbons (the
+// block's own right-hand side), which takes some 54,000 right-hand sides
+// to cross the bed, after trials that took 240,000 says so at 10,000 of
+// its own, and not where the trials were not announced; the integrator's
+// march that a solve's warning is held against says what it checks and
+// where it is.
 TEST_F(MarchTrialTest, AnAnnouncedTrialSaysHowFarItGot) {
   const struct {
     const char* label;
@@ -257,29 +258,29 @@ TEST_F(MarchTrialTest, AnAnnouncedTrialSaysHowFarItGot) {
     std::vector<std::string> lines;
   } rows[] = {
       {"announced",
-       {1, 200'000, 260'000},
-       {"point [0,1]: checking the advice: the integrator's march under way at Z 1e-10 of the interval from 1e-10 to "
-        "0.166667, T ",
+       {1, 240'000, 260'000},
+       {"point [0,1]: checking the advice: the integrator's march under way at Z ",
         " K; 250000 right-hand sides spent of the checking marches' bound of 260000"}},
-      {"not announced", {-1, 200'000, 260'000}, {}},
+      {"not announced", {-1, 240'000, 260'000}, {}},
       {"a solve's check",
-       {-1, 200'000, 260'000, "checking the solve's warning"},
-       {"checking the solve's warning: the integrator's march under way at point [0,1], Z 1e-10 of the interval from "
-        "1e-10 to 0.166667, T ",
+       {-1, 240'000, 260'000, "checking the solve's warning"},
+       {"checking the solve's warning: the integrator's march under way at point [",
         " K; 250000 right-hand sides spent of its bound of 260000"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
-    auto s = sheet(false, "MaxCarbon 5\nMinLumpCarbon 19\nLumpCarbonInterval 4\nODESolverMode 0\n");
+    auto s = sheet(false, "MaxCarbon 10\nMinLumpCarbon 19\nODESolverMode 0\n");
     ScriptedReactor& b = *s->block;
     std::vector<double>& x = s->x();
-    marchtest::set_mild(b, x, 2.0);
+    marchtest::set_mild(b, x, 8.0);
     for (int i = 0; i < b.molecularCount; ++i) x[b.indexMap.var_INLET[i]] = 0.0;
-    for (const auto& [name, fraction] :
-         {std::pair<const char*, double>{"H2", 0.9}, {"NP_C5", 0.04}, {"ET1_C4", 0.03}, {"LE_C4", 0.03}})
+    for (const auto& [name, fraction] : {std::pair<const char*, double>{"H2", 0.9},
+                                         {"A6_1_C7", 0.03},
+                                         {"NP_C10", 0.03},
+                                         {"A6_1_C10", 0.02},
+                                         {"ET1_C5", 0.02}})
       x[b.indexMap.var_INLET[b.species_index_of(name)]] = fraction;
-    x[b.indexMap.var_INLET_Moles] = 1e-20;
-    const marchtrial::Outcome o = marchtrial::run(b, x.data(), 0, 60'000, row.shown);
+    const marchtrial::Outcome o = marchtrial::run(b, x.data(), 0, 12'000, row.shown);
     EXPECT_FALSE(o.completed);
     ASSERT_EQ(s->progress.size(), row.lines.empty() ? 0u : 1u);
     if (!row.lines.empty()) {
