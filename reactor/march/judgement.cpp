@@ -118,4 +118,9 @@ PointCheck check_point(KZEORXR& block, double* x, int pt, int subSteps, const do
   return p;
 }
 
+double agreement(const KZEORXR& block, int component, double value) {
+  if (component == block.speciesCount + 1) return kPointGapPressureShare * std::fabs(value);
+  return block.marchWork.allowed(component < block.speciesCount, value);
+}
+
 }  // namespace marchjudge

@@ -120,4 +120,14 @@ struct PointCheck {
 };
 PointCheck check_point(KZEORXR& block, double* x, int pt, int subSteps, const double* end);
 
+// How far the ends of two marches of the same bed (a count of steps and
+// twice as many, or two marches of the whole bed) may part in a component
+// and still agree, where one of them is `value`: a flow (component below
+// speciesCount) or T within the march's tolerances (MarchWork::allowed),
+// the pressure within kPointGapPressureShare of it, the share the point
+// check judges it by.  The pressure's gradient grows as 1 / P: steps that
+// near the end of the bed's pressure part from twice as many by a share of
+// what is left of it, which no tolerance of the integrator's measures.
+double agreement(const KZEORXR& block, int component, double value);
+
 }  // namespace marchjudge

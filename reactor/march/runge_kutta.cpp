@@ -218,14 +218,14 @@ RungeKuttaReplay KZEORXR::runge_kutta_replay(const double* x, int pt, int subSte
     }
     return true;
   };
-  // Where the ends of two crossings part most against the march's
-  // tolerances: the quantity (a species, T or P) and that multiple (at
-  // most 1: they agree).
+  // Where the ends of two crossings part most against what they may part
+  // by and agree (marchjudge::agreement): the quantity (a species, T or P)
+  // and that multiple (at most 1: they agree).
   const int t = speciesCount, p = t + 1;
   auto parting = [&](const std::vector<double>& a, const std::vector<double>& b) {
     std::pair<int, double> most{-1, 0.0};
     auto judge = [&](int i) {
-      const double allowed = w.allowed(i < t, b[i]);
+      const double allowed = marchjudge::agreement(*this, i, b[i]);
       const double share = std::fabs(a[i] - b[i]) / allowed;
       if (!(share <= most.second)) most = {i, share};
     };

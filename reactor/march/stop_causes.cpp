@@ -16,6 +16,7 @@
 #include "reactor/config_search.h"
 #include "reactor/groups/rate_law.h"
 #include "reactor/kzeorxr.h"
+#include "reactor/march/judgement.h"
 #include "shell/strings.h"
 
 namespace stopcauses {
@@ -223,11 +224,12 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
     withIntegrator = ": march with the integrator (ODESolverMode 1), whose march crosses the bed";
   if (!noMemory.empty()) withIntegrator = ": " + noMemory;
   if (r.crossing > 0) {
-    std::string line = steps + formatted(
-                                   "%s, while %lld steps over the rest of the interval, %lld times as many, %s and end "
-                                   "where twice as many do, within the march's tolerances: the steps are too few for "
-                                   "this bed",
-                                   words.did, r.crossingCount, r.crossingFactor, words.instead);
+    std::string line =
+        steps + formatted(
+                    "%s, while %lld steps over the rest of the interval, %lld times as many, %s and end "
+                    "where twice as many do, within the march's tolerances and %g of the pressure: the "
+                    "steps are too few for this bed",
+                    words.did, r.crossingCount, r.crossingFactor, words.instead, marchjudge::kPointGapPressureShare);
     if (a.steps > 0)
       return line +
              formatted(
@@ -250,9 +252,11 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
       const std::string what = r.parted == t       ? "the temperature"
                                : r.parted == t + 1 ? "the pressure"
                                                    : "the flow of " + block.speciesNames[r.parted];
-      ends = formatted(", yet with RK4Cell_No %lld %s ends at %.9g and with twice as many at %.9g, beyond the march's "
-                       "tolerances",
-                       r.partedSteps, what.c_str(), r.partedAt, r.partedTwice);
+      const std::string beyond = r.parted == t + 1
+                                     ? formatted("beyond the %g of it", marchjudge::kPointGapPressureShare)
+                                     : std::string("beyond the march's tolerances");
+      ends = formatted(", yet with RK4Cell_No %lld %s ends at %.9g and with twice as many at %.9g, %s", r.partedSteps,
+                       what.c_str(), r.partedAt, r.partedTwice, beyond.c_str());
     }
     return steps + formatted(
                        "%s, while %lld steps over the rest of the interval (RK4Cell_No %lld) %s%s, and up to "

@@ -346,7 +346,12 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
                  "of %.9g, where T %.6g K, P %.6g Pa, flow %.6g kmol/s",
                  next[t], next[p], nextFlow, what.c_str(), from, z1, start[t], start[p], total_flow(start.data()));
   // The state the march stops at, judged as a point is for what the bed
-  // conserves.
+  // conserves, against the ledger as it stood there: the march summed
+  // every step it took from the point before up to that state, but where
+  // twice as many steps do not confirm the interval's point, it summed the
+  // steps to that point, and stops at the point before, which it handed
+  // over.
+  if (fault == StateFault::Unconfirmed) conservation::handed_over(*this, pt - 1, start.data());
   const conservation::Parting parting = conservation::judge(*this, start.data());
   if (parting.parts()) line += "; that state is no state of the bed: " + conservation::words(*this, parting);
   const bool belowZero = fault == StateFault::FlowBelowZero || fault == StateFault::Composition;

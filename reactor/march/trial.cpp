@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "reactor/kzeorxr.h"
+#include "reactor/march/judgement.h"
 #include "shell/strings.h"
 
 namespace marchtrial {
@@ -107,7 +108,7 @@ Parting parting(const KZEORXR& block, const Outcome& a, const Outcome& b) {
     const double* u = a.points.data() + static_cast<std::size_t>(pt) * n;
     const double* v = b.points.data() + static_cast<std::size_t>(pt) * n;
     auto judge = [&](int k) {
-      const double allowed = block.marchWork.allowed(k < block.speciesCount, v[k]);
+      const double allowed = marchjudge::agreement(block, k, v[k]);
       // A value that is not a number parts without bound.
       double share = std::fabs(u[k] - v[k]) / allowed;
       if (std::isnan(share)) share = std::numeric_limits<double>::infinity();

@@ -43,9 +43,9 @@ Outcome run(KZEORXR& block, const double* x, int subSteps, long long work, const
 // bound); "" for a trial that was not announced.
 std::string progress_line(const KZEORXR& block, double t, const double* y);
 
-// How far the points of two trials part, against the march's tolerances:
-// the largest |a - b| / MarchWork::allowed(b) over every point's active
-// flows, T and P (at most 1: they agree), with the quantity (a
+// How far the points of two trials part, against what they may part by
+// and agree: the largest |a - b| / marchjudge::agreement(b) over every
+// point's active flows, T and P (at most 1: they agree), with the quantity (a
 // species, speciesCount for T, speciesCount + 1 for P) and the point
 // where it is largest.  Trials that reached different points part
 // without bound.

@@ -733,7 +733,8 @@ const InputRow kRows[] = {
      "of 0.166666667, where T 644 K, P 1e+07 Pa, flow 0.001 kmol/s; the march takes Runge-Kutta steps (ODESolverMode "
      "0), RK4Cell_No 1 per interval, each of dZ 0.167, and from Z 1e-10 one step leaves the states the march goes on "
      "from, while 128 steps over the rest of the interval, 128 times as many, stay within them and end where twice "
-     "as many do, within the march's tolerances: the steps are too few for this bed; a march of RK4Cell_No 128 crosses "
+     "as many do, within the march's tolerances and 0.02 of the pressure: the steps are too few for this bed; a march "
+     "of RK4Cell_No 128 crosses "
      "the bed and ends where one of twice as many steps does at every point, within those tolerances: raise "
      "RK4Cell_No to 128 or march with the integrator (ODESolverMode 1), whose march crosses the bed as well",
      Settings::CaseFolder,
@@ -759,7 +760,8 @@ const InputRow kRows[] = {
      lumping("ODESolverMode 0\n"),
      2,
      "one step leaves the states the march goes on from, while 80 steps over the rest of the interval, 16 times as "
-     "many, stay within them and end where twice as many do, within the march's tolerances: the steps are too few for "
+     "many, stay within them and end where twice as many do, within the march's tolerances and 0.02 of the pressure: "
+     "the steps are too few for "
      "this bed; a march of RK4Cell_No 320 crosses the bed and ends where one of twice as many steps does at every "
      "point, within those tolerances: raise RK4Cell_No to 320 or march with the integrator (ODESolverMode 1), whose "
      "march crosses the bed as well",
@@ -860,7 +862,7 @@ const InputRow kRows[] = {
      lumping("ODESolverMode 0\nRK4Cell_No 1\n"), 2,
      "from Z 1e-10 the steps of the interval hand over a point that twice as many steps do not confirm, while 32 "
      "steps over the rest of the interval, 32 times as many, cross it and end where twice as many do, within the "
-     "march's tolerances",
+     "march's tolerances and 0.02 of the pressure",
      Settings::CaseFolder, false},
     // Runge-Kutta steps over a bed whose pressure drop takes up its inlet
     // pressure: the step that takes a slope below 0 Pa ends the march (from
@@ -931,6 +933,29 @@ const InputRow kRows[] = {
     {"one Runge-Kutta step short of the end of the bed's pressure", spent_pressure(-6, "3100"),
      lumping("ODESolverMode 0\nRK4Cell_No 1\n"), 0, "point [2,2] Z 1: flow 0.001 kmol/s, T 644 K, P 528.619 Pa",
      Settings::CaseFolder, false},
+    // Just above where the pressure runs out, counts of steps and twice as
+    // many part by a small share of the pressure they leave, which the
+    // trials hold them to as the point check does: 8 steps an interval at
+    // 3056.238 Pa (114.55 Pa at the outlet, the integrator's march 113.87
+    // Pa), 2 at 3061.4 Pa (213.63 Pa against 210.90 Pa).
+    {"one Runge-Kutta step near the end of the bed's pressure, 8 advised", spent_pressure(-2, "3056.238"),
+     lumping("ODESolverMode 0\nRK4Cell_No 1\n"), 2, "raise RK4Cell_No to 8 or march with the integrator",
+     Settings::CaseFolder, false},
+    {"one Runge-Kutta step near the end of the bed's pressure, 2 advised", spent_pressure(-2, "3061.4"),
+     lumping("ODESolverMode 0\nRK4Cell_No 1\n"), 2, "raise RK4Cell_No to 2 or march with the integrator",
+     Settings::CaseFolder, false},
+    // At 2e7 Pa the alkylbenzene warms the bed by 78 K in the interval to
+    // [0,2], which twice as many steps do not confirm: the march stops at
+    // the point before, a state it handed over and no clause refuses.
+    {"a point twice as many steps do not confirm, after one handed over",
+     spent_pressure(-2, "2e7"),
+     lumping("ODESolverMode 0\nRK4Cell_No 5\n"),
+     2,
+     "; the march stops at Z 0.166666667 short of 0.333333333, where T 703.293 K, P 2e+07 Pa, flow 0.000942539 "
+     "kmol/s; the march takes Runge-Kutta steps (ODESolverMode 0), RK4Cell_No 5 per interval",
+     Settings::CaseFolder,
+     false,
+     {"no state of the bed"}},
     // Particles of 2e-7 m take up the inlet pressure within the first
     // interval, as the integrator finds (Z 0.165), while the kinetics make
     // the first step many times longer than the method's stability limit:

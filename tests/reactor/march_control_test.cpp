@@ -514,7 +514,8 @@ TEST_F(MarchControlTest, RungeKuttaStopLinesNameTheStateTheyJudged) {
        {"does not follow the bed: there T 1 K, P 1000 Pa, flow 0.81792 kmol/s, the flows change by -0.008 of what the "
         "slopes at their start forecast",
         "one step does not follow the bed, while 20 steps over the rest of the interval, 4 times as many, follow it "
-        "and end where twice as many do, within the march's tolerances: the steps are too few for this bed; a march "
+        "and end where twice as many do, within the march's tolerances and 0.02 of the pressure: the steps are too few "
+        "for this bed; a march "
         "of RK4Cell_No 20 crosses the bed and ends where one of twice as many steps does at every point, within "
         "those tolerances: raise RK4Cell_No to 20"},
        {"integrator"}},
