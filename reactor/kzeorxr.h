@@ -500,3 +500,12 @@ class KZEORXR : public KZModel, public lsodapack, public KZEORXRInterface, publi
   void user_jac(int equation, long long& status) override;
   void user_jac(long long& status) override;
 };
+
+// Species i's heat capacity in kcal/(mol K) as the march takes it: at
+// RefTemp (TempDepartureFunctionMode 0) or at the point's temperature T.
+// Inline: the right-hand side and the march's judgement of every step it
+// accepts read it for each active species.
+inline double KZEORXR::heat_capacity_of(int species, double T) const {
+  return tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(species)]
+                                        : species_thermo(species, T).heatCapacity / kKjPerKcal;
+}

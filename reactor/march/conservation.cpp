@@ -108,6 +108,20 @@ double enthalpy_change(const KZEORXR& b, const double* from, const double* to, d
   return dQ;
 }
 
+// The state the ledger sums the next step from: its active species, T and
+// P, the only entries of `last` any sum reads (the other species' entries
+// stay 0).  Of a state's 2,933 components the default network's march
+// moves some 600 (1,200 in the fragment mode), and this runs at every step
+// the march sums.
+void keep_last(const KZEORXR& b, Ledger& L, const double* state) {
+  const auto t = static_cast<std::size_t>(b.speciesCount);
+  if (L.last.size() != t + 2) L.last.assign(t + 2, 0.0);
+  double* last = L.last.data();
+  for (int i : b.activeSpecies) last[i] = state[i];
+  last[t] = state[t];
+  last[t + 1] = state[t + 1];
+}
+
 }  // namespace
 
 void quantity_flows(const KZEORXR& b, const double* state, double out[kQuantities]) {
@@ -163,7 +177,7 @@ void zone_start(KZEORXR& b, int pt, const double* state) {
 
 void handed_over(KZEORXR& b, int pt, const double* state) {
   Ledger& L = b.marchWork.ledger;
-  L.last.assign(state, state + b.speciesCount + 2);
+  keep_last(b, L, state);
   L.lastCap = capacity(b, state);
   L.low = L.high = 0.0;
   L.fromPoint = pt;
@@ -197,7 +211,7 @@ void step(KZEORXR& b, const double* to, double lowCap, double highCap) {
     L.low += low;
     L.high += high;
   }
-  L.last.assign(to, to + t + 2);
+  keep_last(b, L, to);
   L.lastCap = toCap;
 }
 

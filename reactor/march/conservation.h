@@ -70,7 +70,7 @@ struct Ledger {
   bool started = false;
   double cpCorrA = 0.0, cpCorrB = 1.0;  // CPCorr_a and CPCorr_b of the march
   double low = 0.0, high = 0.0;
-  std::vector<double> last;
+  std::vector<double> last;  // of its components only the active species, T and P are kept
   double lastCap = 0.0;  // capacity() of last
   int fromPoint = 0;
   double fromT = 0.0;

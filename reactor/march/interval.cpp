@@ -31,6 +31,8 @@
 // Nothing else ends a march that moves on: where it crosses a reaction
 // front it crawls, and after it speeds up by orders of magnitude, so that
 // no pace seen so far tells what the rest will take.
+// The integrator says nothing of its own while the march runs it: the
+// block's lines say how every interval ended.
 // Each step the integrator accepts, and the state an interval hands over,
 // is a state of the bed, whose corrected heat capacity is judged there
 // (step_accepted); the integrator's other states are its own.
@@ -124,6 +126,13 @@ double KZEORXR::integrate_interval(int n, double t, double tout, const double* y
   bool restarted = false;
   double shortStart = 0.0;
   w.stop = IntervalStop{};
+  // The integrator writes none of its own lines here: the block words how
+  // each interval ended (report_interval_stop), a start without the memory
+  // for its work arrays included, which is tried once more below as any
+  // failed start is and would otherwise be told twice before the block's
+  // line; the march's continuations of a call that used up its steps are
+  // no failure at all.
+  const lsodapack::Quiet quiet;
   for (;;) {
     if (*istate == 1) {
       // A fresh start at the end of the interval has nothing left to do.

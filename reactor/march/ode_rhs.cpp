@@ -119,13 +119,6 @@ void hydrogen_factors_used_up(const KZEORXR& b, double* s, double hydrogenPressu
 
 }  // namespace plug_flow
 
-// Species i's heat capacity in kcal/(mol K) as the march takes it: at
-// RefTemp (TempDepartureFunctionMode 0) or at the point's temperature T.
-double KZEORXR::heat_capacity_of(int species, double T) const {
-  return tempDepartureFunctionMode == 0 ? reactionThermo.speciesCp[static_cast<std::size_t>(species)]
-                                        : species_thermo(species, T).heatCapacity / kKjPerKcal;
-}
-
 void KZEORXR::size_march_work() {
   MarchWork& w = marchWork;
   if (w.sized()) return;

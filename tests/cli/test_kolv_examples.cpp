@@ -20,20 +20,28 @@ struct Listing {
   const char* example;  // examples/<folder>/<example>.case
   const char* folder;
   const char* command;
-  std::string row() const { return std::string(example) + "_" + command; }
+  // Where not "": a "KZRXRCfg.dat" of this line beside a copy of the case,
+  // and the row's name ends in `variant`.
+  const char* settings = "";
+  const char* variant = "";
+  std::string row() const { return std::string(example) + "_" + command + variant; }
 };
 
-void PrintTo(const Listing& l, std::ostream* out) { *out << l.example << " " << l.command; }
+void PrintTo(const Listing& l, std::ostream* out) { *out << l.row(); }
 
 // The listings' pins (listing_pins.h) are files of example_listings/, one
 // per row, named after it.  A deliberate change of the model or of an
 // example changes them: review the new listings, then pin them again with
 //   KZ_PIN_LISTINGS=1 ctest --test-dir build -R ExampleListing
 // which writes each row's file anew (and passes); `git diff` then shows
-// which blocks of which listings moved.
+// which blocks of which listings moved.  The listing prints every value to
+// 17 digits, so that each row holds its march bit for bit.
 const Listing kListings[] = {
     {"mild", "mild", "init"},    {"mild", "mild", "solve"},    {"rich", "rich", "init"}, {"rich", "rich", "solve"},
     {"runaway", "rich", "init"}, {"runaway", "rich", "solve"}, {"idle", "idle", "init"}, {"idle", "idle", "solve"},
+    // The Runge-Kutta march (its steps and the ledger of what the bed
+    // conserves at every one).
+    {"rich", "rich", "init", "ODESolverMode 0", "_runge_kutta"},
 };
 
 std::string pins_path(const Listing& l) {
@@ -55,13 +63,21 @@ class ExampleListing : public FreshDirTest, public ::testing::WithParamInterface
 TEST_P(ExampleListing, IsUnchanged) {
   const Listing& l = GetParam();
   const std::string caseFile = std::string("examples/") + l.folder + "/" + l.example + ".case";
-  const Outcome r = run_kolv(std::string(l.command) + " " + KZ_SOURCE_DIR + "/" + caseFile);
+  std::string runs = std::string(KZ_SOURCE_DIR) + "/" + caseFile;
+  if (*l.settings) {
+    runs = std::string(l.example) + ".case";
+    std::filesystem::copy_file(std::string(KZ_SOURCE_DIR) + "/" + caseFile, runs);
+    write_file("KZRXRCfg.dat", std::string(l.settings) + "\n");
+  }
+  const Outcome r = run_kolv(std::string(l.command) + " " + runs);
   ASSERT_EQ(r.status, 0) << r.err;
 
   const char* pin = std::getenv("KZ_PIN_LISTINGS");
   if (pin && *pin) {
-    const std::string header = "# The listing of `kolv " + std::string(l.command) + " " + caseFile +
-                               "`, pinned for tests/cli/test_kolv_examples.cpp\n"
+    const std::string beside =
+        *l.settings ? std::string(" with \"") + l.settings + "\" in a KZRXRCfg.dat beside a copy" : "";
+    const std::string header = "# The listing of `kolv " + std::string(l.command) + " " + caseFile + "`" + beside +
+                               ", pinned for tests/cli/test_kolv_examples.cpp\n"
                                "# (see listing_pins.h).  Pin again: KZ_PIN_LISTINGS=1 ctest --test-dir build -R "
                                "ExampleListing\n";
     write_text(pins_path(l), cli::pins_text(cli::pin_listing(r.out), header));

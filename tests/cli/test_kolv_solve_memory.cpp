@@ -124,26 +124,31 @@ TEST_P(KolvSolveMemory, ARefusalThatNamesTheGrid) {
 INSTANTIATE_TEST_SUITE_P(Paths, KolvSolveMemory, ::testing::ValuesIn(kRows));
 
 // A march whose integrator cannot have its work arrays writes nothing to
-// stdout, where a listing is read: the integrator's own line goes with the
-// block's to stderr.  The limit, in KiB, lies inside the window measured
-// on the build of this file (60,000 to 120,000: below, the declarations
-// run out; above, the march finds its arrays).
-class KolvInitMemory : public FreshDirTest {};
+// stdout, where a listing is read, and says so once on stderr, in the
+// block's words: the integrator, which the march starts once more after a
+// failed start, says nothing of its own.  The limits, in KiB, lie inside
+// the window measured on the build of this file (some 57,000 to 137,000:
+// below, the declarations run out; above, the march finds its arrays).
+class KolvInitMemory : public FreshDirTest, public ::testing::WithParamInterface<int> {};
 
-TEST_F(KolvInitMemory, AMarchWithoutItsArraysLeavesStdoutEmpty) {
+TEST_P(KolvInitMemory, AMarchWithoutItsArraysSaysSoOnceInTheBlocksWords) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #else
-  const Outcome r = run_command("cd " + std::string(KZ_SOURCE_DIR) + "/examples/mild && ulimit -v 90000; exec " +
-                                KZ_BINARY_DIR + "/bin/kolv init mild.case");
+  const Outcome r = run_command("cd " + std::string(KZ_SOURCE_DIR) + "/examples/mild && ulimit -v " +
+                                std::to_string(GetParam()) + "; exec " + KZ_BINARY_DIR + "/bin/kolv init mild.case");
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("lsoda -- insufficient memory for your problem\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("kolv: RXR: point [0,1]: the march ran out of memory at Z 1e-10: the integrator could not "
-                       "have its work arrays for 2933 equations"),
-            std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.err.find("insufficient memory"), std::string::npos) << r.err;
+  const std::string said =
+      "kolv: RXR: point [0,1]: the march ran out of memory at Z 1e-10: the integrator could not have its work arrays "
+      "for 2933 equations";
+  const std::size_t first = r.err.find(said);
+  EXPECT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(said, first + 1), std::string::npos) << r.err;
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P(Limits, KolvInitMemory, ::testing::Values(90000, 120000));
 
 }  // namespace

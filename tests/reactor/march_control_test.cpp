@@ -134,7 +134,7 @@ TEST_F(MarchControlTest, AnIntervalThatCannotBeIntegratedEndsTheMarch) {
   testing::internal::GetCapturedStdout();
   const std::string diagnostics = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
-  EXPECT_FALSE(diagnostics.empty());  // the integrator's own
+  EXPECT_EQ(diagnostics, "");  // the integrator says nothing of its own: the block's line says it
   EXPECT_TRUE(s->said("the integrator stopped at Z 0.5")) << s->progress.back();
   EXPECT_TRUE(s->said("(state -1, too many steps: stalled, its step size down to ")) << s->progress.back();
   EXPECT_FALSE(s->said("march done"));

@@ -104,30 +104,30 @@ bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The march's own integrator writes its lines as ever; the integrator of a
-// trial march writes none, on either stream: not where its slopes turn
-// into no number, nor where it cannot have its work arrays.
-TEST_F(MarchTrialTest, TheIntegratorOfATrialSaysNothing) {
+// The integrator writes none of its own lines, on either stream, in the
+// march as in a trial march: not where its slopes turn into no number, nor
+// where it cannot have its work arrays (the march's start is tried once
+// more); the block's line says how the march ended.
+TEST_F(MarchTrialTest, TheIntegratorSaysNothingOfItsOwn) {
   const struct {
     const char* label;
     Bed bed;
-    bool integratorLines;
   } rows[] = {
-      {"the march's own integrator, slopes that turn into no number", {no_number_from_045, 1}, true},
-      {"a trial's integrator, slopes that turn into no number", {no_number_from_045, 0}, false},
-      {"a trial's integrator without memory", {relaxing(1e6), 0, 0, 0, true}, false},
+      {"the march's own integrator, slopes that turn into no number", {no_number_from_045, 1}},
+      {"the march's own integrator without memory", {relaxing(1e6), 1, 0, 0, true}},
+      {"a trial's integrator, slopes that turn into no number", {no_number_from_045, 0}},
+      {"a trial's integrator without memory", {relaxing(1e6), 0, 0, 0, true}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     const Marched m = march(row.bed);
     EXPECT_EQ(m.status, 1);
     EXPECT_FALSE(m.block().workAtCall.empty() && !row.bed.integratorWithoutMemory);  // the integrator ran
-    if (row.integratorLines) {
-      EXPECT_NE(m.err, "");
-    } else {
-      EXPECT_EQ(m.err, "");
-      EXPECT_EQ(m.out, "");
-    }
+    EXPECT_EQ(m.err, "");
+    EXPECT_EQ(m.out, "");
+    ASSERT_FALSE(m.lines().empty());
+    EXPECT_EQ(m.lines().back().find("ran out of memory") != std::string::npos, row.bed.integratorWithoutMemory)
+        << m.lines().back();
   }
 }
 
