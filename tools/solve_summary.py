@@ -33,6 +33,26 @@ with the feed handed to it (the lumped inlet fraction times INLET_Moles),
 its out its flow at the bed's last point, before the outlet's fractions
 spread the core over its members; a line under the table says so.
 
+The reactor block summarised is RXR, or the one --block names: its
+variables are the listing's lines whose names start with its name and a
+dot, letter case aside, and a reactor block is one that has an outlet
+flow (OUTLET_MOLES).  A listing without such a block of that name is
+refused, naming the reactor blocks it holds.
+
+kolv init and solve write no listing when they fail.  Given the log of
+such a run, the summary refuses the empty listing saying that the run
+failed, and repeats the lines of the log that say how it stopped, each as
+it stands (kolv's lines only, not the integrator's own): Newton's verdict
+of a solve that did not converge and every line after it; else a block's
+hook that failed ("kolv: RXR: user_init answered status 1"), with the line
+the block said last before it (the one that ended its march, or refused
+to start it) and every line after it; else the solve's own refusal for
+want of memory and every line after it; else, after the case line, the
+lines of the solve's refusal (not the estimate of the factors nor the
+times); else, with no case line, the lines after the last grid line, or
+all of them.  A log of a solve that converged, or of a run that left its
+case line last, tells of no failure: the empty listing is refused as such.
+
 A listing cut short (a solve killed while it wrote, a full disk) is
 refused, and so is any other listing or log that cannot be read, each with
 one line on stderr and exit status 2.  A listing is whole when every line
@@ -87,6 +107,11 @@ from collections import Counter
 
 class Refused(Exception):
     """A listing or log the summary cannot stand on, with the reason."""
+
+
+class EmptyListing(Refused):
+    """A listing without a line, as a run of kolv init or solve that failed
+    leaves it."""
 
 
 # A solve holds the inlet point at the declared inlet, and the outlet
@@ -160,6 +185,7 @@ def read_listing(path, block):
     listing = Listing(path)
     values = listing.values
     last = ""
+    reactors = []  # the blocks of the listing that have an outlet flow, in listing order
     with open(path, encoding="ascii", errors="replace", newline="") as text:
         for number, line in enumerate(text, 1):
             fields = line.rstrip("\n").split("\t")
@@ -177,14 +203,22 @@ def read_listing(path, block):
                 listing.fixed += 1
                 listing.digest = case_digest(listing.digest, value)
             last = fields[1]
+            owner, _, local = fields[1].partition(".")
+            if local.upper() == "OUTLET_MOLES":
+                reactors.append(owner)
             if fields[1].upper().startswith(prefix):
                 name = fields[1][len(prefix):].upper()
                 values[name] = value
                 listing.lines[name] = (number, fields[1], fields[2])
     if "OUTLET_MOLES" not in values:
         if not last:
-            raise Refused(f"{path}: the listing is empty")
-        raise Refused(f"no variables of block {block} in {path} (its last line is {last}'s)")
+            raise EmptyListing(f"{path}: the listing is empty")
+        if reactors:
+            held = f"its reactor block is {reactors[0]}" if len(reactors) == 1 else \
+                f"its reactor blocks are {names(reactors)}"
+            raise Refused(f"{path}: no reactor block {block} in the listing: {held}; --block NAME names the one "
+                          "to summarise")
+        raise Refused(f"{path}: no reactor block {block}, nor any other, in the listing (its last line is {last}'s)")
 
     # The bed's outlet point: the point at Z 1 (the positions start at 1e-10
     # past 0) and, after its Z, the rest of its variables through its
@@ -463,6 +497,39 @@ def newton_summary(path):
     return iterations, verdict, unknowns
 
 
+def stop_lines(path):
+    """The lines of a log that say how its run failed (see the module's
+    text), each as it stands; none where the log tells of no failure."""
+    with open(path, encoding="ascii", errors="replace") as log:
+        lines = [line.rstrip("\n") for line in log]
+    said = [k for k, line in enumerate(lines) if line.startswith("kolv: ")]
+    if any(lines[k].startswith("kolv: converged") for k in said):
+        return []
+
+    def from_on(first):
+        return [lines[k] for k in said if k >= first]
+
+    for k in said:
+        if lines[k].startswith("kolv: not converged: "):
+            return from_on(k)
+    hook = re.compile(r"kolv: (\S+): \w+ answered status -?\d+$")
+    for k in said:
+        m = hook.match(lines[k])
+        if m:
+            # The block's last line before it: the one that ended its march,
+            # or refused to start it.
+            own = [j for j in said if j < k and lines[j].startswith(f"kolv: {m.group(1)}: ")]
+            return [lines[j] for j in own[-1:]] + from_on(k)
+    for k in said:
+        if lines[k].startswith("kolv: solve: out of memory while "):
+            return from_on(k)
+    cases = [k for k in said if lines[k].startswith("kolv: case: ")]
+    if cases:
+        return [line for line in from_on(cases[-1] + 1) if not line.startswith(("kolv: factors: ", "kolv: times: "))]
+    grids = [k for k in said if re.match(r"kolv: \S+: grid: ", lines[k])]
+    return from_on(grids[-1] + 1 if grids else 0)
+
+
 def conversion(flow_in, flow_out):
     """1 - out/in in per cent to two decimals; a species that does not
     react reads 0.00%, whichever side of 0 its rounding falls."""
@@ -471,7 +538,17 @@ def conversion(flow_in, flow_out):
 
 
 def summary(args):
-    listing = read_listing(args.listing, args.block)
+    try:
+        listing = read_listing(args.listing, args.block)
+    except EmptyListing:
+        if not args.log:
+            raise
+        check_one_run(args.log, args.block)
+        stops = stop_lines(args.log)
+        if not stops:
+            raise
+        raise Refused("\n".join([f"{args.listing}: the listing is empty: the run failed, as {args.log} says:"] +
+                                 stops)) from None
     v, number = listing.values, listing.number
     check_solved(listing)
     if args.log:

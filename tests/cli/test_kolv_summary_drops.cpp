@@ -45,9 +45,13 @@ TEST_F(ReactorInput, SummaryCallsDroppedSpeciesNotCarried) {
   }
 }
 
-// A core whose carried species are all unfed drops its feed: the summary
-// says so rather than calling it converted.
-TEST_F(ReactorInput, SummaryCallsUnhandedFeedDropped) {
+// On the thinned network: a core whose carried species are all unfed drops
+// its feed (ET1_C5): the summary says so rather than calling it converted.
+// NP_C10, which the bed all but leaves alone, stands beside NP_C9, which the
+// lumping does not carry: it is compared as the bed carries it, 0.00 %
+// converted, and a line under the table says so (the outlet's fractions,
+// which spread its flow over NP_C9 as well, would make it 28.46 %).
+TEST_F(ReactorInput, SummaryCallsUnhandedFeedDroppedAndComparesALumpAsTheBedCarriesIt) {
   const InputRow thinned{"thinned lumping", {}, rxtest::small_config(false), 0, ""};
   const Outcome summary = solved_summary(thinned);
   if (HasFailure()) return;
@@ -60,6 +64,13 @@ TEST_F(ReactorInput, SummaryCallsUnhandedFeedDropped) {
     dropped += saysDropped ? 1 : 0;
   }
   EXPECT_EQ(dropped, 1) << summary.out;
+  EXPECT_NE(summary.out.find("\nNP_C10                     3.0000e-05   3.0000e-05       0.00%\n"), std::string::npos)
+      << summary.out;
+  EXPECT_NE(summary.out.find("\nNP_C10: a lumped species of core NP: in and out are its flows as the bed carries it, "
+                             "at the first and the last point, before the outlet's fractions spread the core over "
+                             "its members\n"),
+            std::string::npos)
+      << summary.out;
 }
 
 // The README's bed fed three paraffins the lumping does not carry beside

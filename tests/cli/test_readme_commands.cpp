@@ -1,11 +1,11 @@
 // The README's commands with what it says they print, run as a reader types
-// them: the solve summary of the worked feed, the type string's integers
-// passed over, the species listing that picks a paraffin and the species a
-// block carries; and the table of the settings file's keys that `kolv
-// --help` points to.  Each line
-// the README shows must come out, in its order; the README may leave lines
-// out ("...", or a line cut short with "..." at its end), and the output
-// may hold lines it does not show.
+// them: the solve summary of the worked feed and the lines of its listing
+// it picks out, the type string's integers passed over, the species
+// listing that picks a paraffin and the species a block carries; and the
+// table of the settings file's keys that `kolv --help` points to.  Each
+// line the README shows must come out, in its order; the README may leave
+// lines out ("...", or a line cut short with "..." at its end), and the
+// output may hold lines it does not show.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -112,7 +112,9 @@ std::vector<std::string> split_cells(const std::string& line) {
 
 class ReadmeCommands : public FreshDirTest {};
 
-TEST_F(ReadmeCommands, TheFeedsSolveSummaryPrintsWhatTheReadmeShows) {
+// The feed's solve, its summary, and the lines of its listing that the
+// README picks out: the outlet and the bed's last point.
+TEST_F(ReadmeCommands, TheFeedsSummaryAndListingPrintWhatTheReadmeShows) {
   const Lines feed = block_starting("# feed.case");
   ASSERT_FALSE(feed.empty()) << "no '# feed.case' block in README.md";
   std::string text;
@@ -128,6 +130,18 @@ TEST_F(ReadmeCommands, TheFeedsSolveSummaryPrintsWhatTheReadmeShows) {
   ASSERT_EQ(summary.status, 0) << summary.err;
   ASSERT_GE(shown.size(), 8u) << "no output shown after the commands";
   expect_shown(shown, summary.out);
+
+  Lines picked;
+  const Lines picks = block_starting("awk -F'\\t' '$2 ~ /^RXR\\.OUTLET_", &picked);
+  ASSERT_FALSE(picks.empty()) << "no block in README.md that picks the outlet's lines";
+  std::string lines;
+  for (const std::string& command : picks) {
+    const Outcome r = run_command(as_run(command));
+    ASSERT_EQ(r.status, 0) << command << "\n" << r.err;
+    lines += r.out;
+  }
+  ASSERT_EQ(picked.size(), split_lines(lines).size()) << lines;
+  expect_shown(picked, lines);
 }
 
 // The listing of the species a feed's block carries: one mole fraction a

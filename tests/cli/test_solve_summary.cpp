@@ -5,6 +5,7 @@
 // every other listing or log it cannot stand on, each with one line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -193,7 +194,15 @@ TEST_F(SolveSummary, AnythingItCannotStandOnIsOneLine) {
       {"no inlet flow", small_listing("0.9", "0.1", "0"), "listing.tsv",
        "solve_summary: listing.tsv: the inlet flow is 0 kmol/s: no solve marched this bed, and nothing converts\n"},
       {"another block", whole, "listing.tsv --block R2",
-       "solve_summary: no variables of block R2 in listing.tsv (its last line is RXR.VISCOSITY_[0,1]'s)\n"},
+       "solve_summary: listing.tsv: no reactor block R2 in the listing: its reactor block is RXR; --block NAME names "
+       "the one to summarise\n"},
+      {"another block, beside two reactor blocks",
+       whole + "32\tR3.OutLET_Moles\t0.001\t-1e+20\t1e+20\tKMOL/SEC\tCALC\n", "listing.tsv --block R2",
+       "solve_summary: listing.tsv: no reactor block R2 in the listing: its reactor blocks are RXR and R3; --block "
+       "NAME names the one to summarise\n"},
+      {"no reactor block", "1\tPAR.PARTICLE_DENSITY\t1000\t-1e+20\t1e+20\tKG/CUM\tCONST\n", "listing.tsv",
+       "solve_summary: listing.tsv: no reactor block RXR, nor any other, in the listing (its last line is "
+       "PAR.PARTICLE_DENSITY's)\n"},
       {"an inlet point 2e-9 off the inlet's temperature", edited(whole, "TEMP_[0,0]\t644", "TEMP_[0,0]\t644.0000013"),
        "listing.tsv",
        "solve_summary: listing.tsv: not a solve's listing: the bed's inlet point's RXR.TEMP_[0,0] 644.0000013 is not "
@@ -376,6 +385,52 @@ TEST_F(ReactorInput, SummaryRefusesAListingCutShort) {
       if (!pair.said) continue;
       EXPECT_NE(summarised.err.find(pair.said), std::string::npos) << summarised.err;
       EXPECT_EQ(lines(summarised.err), 1) << summarised.err;
+    }
+  }
+}
+
+// A run that failed writes no listing.  Given its log, the summary says
+// that the run failed and repeats, each as it stands, the lines that say
+// how it stopped: the block's line that ended its march with the host's
+// line on its hook (not the integrator's own lines before them), Newton's
+// verdict, the case's fault; with exit status 2.  The log of a run that
+// did not fail leaves the empty listing refused as such.
+TEST_F(ReactorInput, SummaryOfAFailedRunRepeatsHowItStopped) {
+  struct Row {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> values;
+    const char* command;
+    int status;                     // of kolv
+    std::vector<const char*> said;  // held by the lines after the first, one each; none where it did not fail
+  };
+  const Row rows[] = {
+      {"a march that stalls", {{"RXR.INLET_Pres", "300"}}, "init", 2,
+       {"kolv: RXR: point [0,1]: the integrator stopped at Z ", "kolv: RXR: user_init answered status 1"}},
+      {"Newton's iterations run out", {}, "solve --max-iterations 0", 3,
+       {"kolv: not converged: no convergence in 0 iterations: "}},
+      {"a case naming no variable", {{"RXR.NOSUCH", "1"}}, "solve", 2, {": block RXR has no variable 'RXR.NOSUCH'"}},
+      {"a solve that converged", {}, "solve", 0, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const Outcome run = kolv(row.command, InputRow{row.label, row.values, rxinput::lumping(), 0, ""});
+    ASSERT_EQ(run.status, row.status) << run.err;
+    write_file("listing.tsv", "");
+    write_file("solve.log", run.err);
+    const Outcome summary = run_command(summary_command("listing.tsv --log solve.log"));
+    EXPECT_EQ(summary.status, 2);
+    EXPECT_EQ(summary.out, "");
+    if (row.said.empty()) {
+      EXPECT_EQ(summary.err, "solve_summary: listing.tsv: the listing is empty\n");
+      continue;
+    }
+    const std::vector<std::string> said = cli::split_lines(summary.err), logged = cli::split_lines(run.err);
+    ASSERT_EQ(said.size(), row.said.size() + 1) << summary.err;
+    EXPECT_EQ(said[0], "solve_summary: listing.tsv: the listing is empty: the run failed, as solve.log says:");
+    for (std::size_t k = 0; k < row.said.size(); ++k) {
+      EXPECT_EQ(said[k + 1].rfind("kolv: ", 0), 0u) << said[k + 1];
+      EXPECT_NE(said[k + 1].find(row.said[k]), std::string::npos) << said[k + 1];
+      EXPECT_NE(std::find(logged.begin(), logged.end(), said[k + 1]), logged.end()) << said[k + 1];
     }
   }
 }
