@@ -61,6 +61,7 @@ int KZEORXR::march(double* x) {
   MarchWork& w = marchWork;
   marchCounters = MarchCounters{};
   w.capacityLoss = {};
+  w.stopped.pt = -1;
   for (std::vector<double>* v : {&w.state, &w.slope, &w.result}) std::fill(v->begin(), v->end(), 0.0);
 
   // Any "ODESolverMode" but 0 is the integrator's (the reader stores it as 1).
@@ -135,7 +136,19 @@ int KZEORXR::march(double* x) {
     } else if (!g.inlet()) {
       const conservation::Parting parting = conservation::judge(*this, w.state.data());
       if (parting.parts()) {
-        if (!w.trialMarch) report("%s", stopwords::unconserved_line(*this, x, pt, w.state.data(), parting).c_str());
+        if (rungeKutta) {
+          // The march stops at the point before, as where twice as many
+          // steps do not confirm a point, and its line advises as every
+          // Runge-Kutta stop does.
+          const double z0 = x[m.var_Z[pt - 1]], z1 = x[m.var_Z[pt]];
+          point_state(x, pt - 1, w.state.data());
+          w.stopped = {pt, z0, w.state};
+          if (!w.trialMarch)
+            report_runge_kutta_stop(x, pt, subSteps, z0, (z1 - z0) / subSteps, {z1, false}, subSteps,
+                                    StateFault::Unconserved);
+        } else if (!w.trialMarch) {
+          report("%s", stopwords::unconserved_line(*this, x, pt, w.state.data(), parting).c_str());
+        }
         status = 1;
         break;
       }
@@ -234,6 +247,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
       const StateFault fault = runge_kutta_step(state, w.slope.data(), n, at, h, result, x, &where);
       if (fault != StateFault::None) {
         w.underWay = {};
+        w.stopped = {pt, at, w.state};
         if (!w.trialMarch) report_runge_kutta_stop(x, pt, subSteps, at, h, where, subSteps - s, fault);
         return false;
       }
@@ -248,6 +262,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
     w.underWay = {};
     if (!confirmed) {
       point_state(x, pt - 1, state);
+      w.stopped = {pt, z0, w.state};
       if (!w.trialMarch)
         report_runge_kutta_stop(x, pt, subSteps, z0, h, {z1, false}, subSteps, StateFault::Unconfirmed);
       return false;
@@ -257,6 +272,7 @@ bool KZEORXR::march_interval(double* x, int pt, bool rungeKutta, int subSteps, i
     const double reached = integrate_interval(n, z0, z1, state, result, x, istate, pt == last);
     w.underWay = {};
     if (reached != z1 && !w.capacityLoss.lost) {
+      w.stopped = {pt, reached, w.result};
       if (!w.trialMarch) report_interval_stop(x, pt, reached, *istate);
       return false;
     }

@@ -91,8 +91,10 @@ inline double used_up_share(double total, double absolute) {
 // the march's tolerances (FlowBelowZero); a mole fraction below
 // -march_state::kFractionFloor, or a total flow below 0 (Composition); and,
 // judged last, a state that a Runge-Kutta step reached without following
-// the bed (StrayStep), or a point that twice as many steps over its
-// interval do not confirm (Unconfirmed; see march/judgement.h).
+// the bed (StrayStep), a point that twice as many steps over its interval
+// do not confirm (Unconfirmed; see march/judgement.h), or a point the
+// Runge-Kutta steps hand over that parts from what the bed conserves
+// (Unconserved; see march/conservation.h).
 enum class StateFault {
   None,
   CapacityLost,
@@ -102,7 +104,8 @@ enum class StateFault {
   FlowBelowZero,
   Composition,
   StrayStep,
-  Unconfirmed
+  Unconfirmed,
+  Unconserved
 };
 
 // The flow a state's judgement of its flows names: the active species
@@ -289,6 +292,16 @@ struct MarchWork {
     long long before = 0, bound = 0;
     const char* check = nullptr;
   } trialShown;
+  // Where the last march stopped short of an interval's end: the point the
+  // interval leads to (-1 when it did not stop so), the position and the
+  // plug-flow state the march stops at (the last step the integrator
+  // accepted; the start of the Runge-Kutta step, or of the interval, that
+  // the march refused).  What a trial march's stop shows is read there.
+  struct Stopped {
+    int pt = -1;
+    double at = 0.0;
+    std::vector<double> state;
+  } stopped;
   // The interval of the march under way in the integrator: the point it
   // leads to (-1 when none) and its ends.
   struct UnderWay {

@@ -17,6 +17,7 @@
 #include "reactor/groups/rate_law.h"
 #include "reactor/kzeorxr.h"
 #include "reactor/march/judgement.h"
+#include "reactor/march/stop_words.h"
 #include "shell/strings.h"
 
 namespace stopcauses {
@@ -191,6 +192,9 @@ StepWords step_words(StateFault fault) {
     case StateFault::Unconfirmed:
       return {"the Runge-Kutta steps of an interval", "the steps of the interval",
               "hand over a point that twice as many steps do not confirm", "cross it"};
+    case StateFault::Unconserved:
+      return {"the Runge-Kutta steps of an interval", "the steps of the interval",
+              "hand over a point that parts from what the bed conserves", "cross it"};
     default:
       return {"a Runge-Kutta step", "one step", "leaves the states the march goes on from", "stay within them"};
   }
@@ -224,12 +228,22 @@ std::string runge_kutta_clause(const KZEORXR& block, const RungeKuttaReplay& r, 
     withIntegrator = ": march with the integrator (ODESolverMode 1), whose march crosses the bed";
   if (!noMemory.empty()) withIntegrator = ": " + noMemory;
   if (r.crossing > 0) {
-    std::string line =
+    const std::string crossed =
         steps + formatted(
-                    "%s, while %lld steps over the rest of the interval, %lld times as many, %s and end "
-                    "where twice as many do, within the march's tolerances and %g of the pressure: the "
-                    "steps are too few for this bed",
+                    "%s, while %lld steps over the rest of the interval, %lld times as many, %s and end where twice "
+                    "as many do, within the march's tolerances and %g of the pressure",
                     words.did, r.crossingCount, r.crossingFactor, words.instead, marchjudge::kPointGapPressureShare);
+    // Where the marches of the whole bed in finer steps stop as its
+    // pressure runs out (and the integrator's, where it was tried), the
+    // pressure is the cause, not the steps.
+    if (a.pressureOutAt >= 0.0)
+      return crossed + formatted(
+                           ", yet the marches of the whole bed in RK4Cell_No %lld up to %lld%s stop where its "
+                           "pressure runs out, the finest at Z %.6g, where P %.3g Pa heads to 0: the bed's pressure "
+                           "drop takes up its inlet pressure",
+                           r.crossing, a.triedUpTo, a.integratorWork > 0 ? ", and the integrator's," : "",
+                           a.pressureOutAt, a.pressureOutP);
+    std::string line = crossed + ": the steps are too few for this bed";
     if (a.steps > 0)
       return line +
              formatted(
@@ -388,6 +402,15 @@ std::string below_tolerance_clause(const KZEORXR& b, const double* state) {
       "; the total flow there, %.3g kmol/s, lies below the integrator's absolute tolerance of %g kmol/s, which then "
       "holds no composition",
       total, b.marchWork.flowAbsolute);
+}
+
+bool pressure_heads_to_zero(KZEORXR& b, const double* x, int pt, const std::vector<double>& state, double at) {
+  std::vector<double> y(state), slope(state.size(), 0.0);
+  b.ode_rhs(at, y.data(), slope.data(), const_cast<double*>(x));
+  const IndexMap& m = b.indexMap;
+  const auto p = static_cast<std::size_t>(b.speciesCount) + 1;
+  return stopwords::heads_to_zero(stopwords::Heading::Pressure, y[p], x[m.var_INLET_Pres], slope[p],
+                                  x[m.var_Z[pt]] - at);
 }
 
 bool integrator_answer_counts(const RungeKuttaReplay& r, bool pressureGoes) {

@@ -3,6 +3,7 @@
 // (KZEORXR::runge_kutta_replay).
 #pragma once
 #include <string>
+#include <vector>
 
 #include "reactor/march/runge_kutta.h"
 #include "reactor/march/trial.h"
@@ -143,6 +144,11 @@ struct StepWords {
   const char* instead;  // "stay within them"
 };
 StepWords step_words(StateFault fault);
+
+// Whether the pressure of a plug-flow state, reached at `at` short of
+// point pt (the global values in x), heads to 0: it lies below a hundredth
+// of the inlet's, or its slope there takes it to 0 before the point.
+bool pressure_heads_to_zero(KZEORXR& block, const double* x, int pt, const std::vector<double>& state, double at);
 
 // Whether the integrator's trial march can change what runge_kutta_clause
 // says: not where the finest steps of the replay, no count having crossed

@@ -328,18 +328,21 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
     case StateFault::Unconfirmed:
       what = unconfirmed_words(marchjudge::check_point(*this, const_cast<double*>(x), pt, subSteps, next));
       break;
+    case StateFault::Unconserved:
+      what = conservation::words(*this, conservation::judge(*this, next));
+      break;
     case StateFault::None:
       break;
   }
   const double z1 = x[m.var_Z[pt]];
   const std::string stage = where.stage ? formatted(" at its stage at Z %.9g", where.at) : std::string();
   const stopcauses::StepWords words = stopcauses::step_words(fault);
+  const bool wholeInterval = fault == StateFault::Unconfirmed || fault == StateFault::Unconserved;
   const std::string lead =
-      fault == StateFault::Unconfirmed
-          ? formatted("point [%d,%d]: the Runge-Kutta steps from Z %.9g to %.9g, RK4Cell_No %d, %s", g.zone, g.j, from,
-                      z1, subSteps, words.did)
-          : formatted("point [%d,%d]: a Runge-Kutta step from Z %.9g to %.9g %s%s", g.zone, g.j, from, from + h,
-                      words.did, stage.c_str());
+      wholeInterval ? formatted("point [%d,%d]: the Runge-Kutta steps from Z %.9g to %.9g, RK4Cell_No %d, %s", g.zone,
+                                g.j, from, z1, subSteps, words.did)
+                    : formatted("point [%d,%d]: a Runge-Kutta step from Z %.9g to %.9g %s%s", g.zone, g.j, from,
+                                from + h, words.did, stage.c_str());
   std::string line =
       lead + formatted(
                  ": there T %.6g K, P %.6g Pa, flow %.6g kmol/s, %s; the march stops at Z %.9g short "
@@ -348,10 +351,10 @@ void KZEORXR::report_runge_kutta_stop(const double* x, int pt, int subSteps, dou
   // The state the march stops at, judged as a point is for what the bed
   // conserves, against the ledger as it stood there: the march summed
   // every step it took from the point before up to that state, but where
-  // twice as many steps do not confirm the interval's point, it summed the
-  // steps to that point, and stops at the point before, which it handed
-  // over.
-  if (fault == StateFault::Unconfirmed) conservation::handed_over(*this, pt - 1, start.data());
+  // it refused the interval's point (twice as many steps do not confirm
+  // it, or it parts from what the bed conserves), it summed the steps to
+  // that point, and stops at the point before, which it handed over.
+  if (wholeInterval) conservation::handed_over(*this, pt - 1, start.data());
   const conservation::Parting parting = conservation::judge(*this, start.data());
   if (parting.parts()) line += "; that state is no state of the bed: " + conservation::words(*this, parting);
   const bool belowZero = fault == StateFault::FlowBelowZero || fault == StateFault::Composition;

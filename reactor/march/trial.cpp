@@ -9,6 +9,7 @@
 
 #include "reactor/kzeorxr.h"
 #include "reactor/march/judgement.h"
+#include "reactor/march/stop_causes.h"
 #include "shell/strings.h"
 
 namespace marchtrial {
@@ -71,6 +72,12 @@ Outcome run(KZEORXR& block, const double* x, int subSteps, long long work, const
   o.points.assign(static_cast<std::size_t>(block.marchCounters.points) * n, 0.0);
   for (int pt = 0; pt < block.marchCounters.points; ++pt)
     block.point_state(values.data(), pt, o.points.data() + static_cast<std::size_t>(pt) * n);
+  const MarchWork::Stopped& stopped = block.marchWork.stopped;
+  if (!o.completed && stopped.pt >= 0 && static_cast<int>(stopped.state.size()) == n) {
+    o.stopAt = stopped.at;
+    o.stopP = stopped.state[static_cast<std::size_t>(n - 1)];
+    o.pressureGoes = stopcauses::pressure_heads_to_zero(block, values.data(), stopped.pt, stopped.state, stopped.at);
+  }
   return o;
 }
 
@@ -165,13 +172,24 @@ Advice advise(KZEORXR& block, const double* x, const Plan& plan) {
     }
     coarser = std::move(finer);
   }
-  if (plan.integratorWork <= 0) return a;
-  a.integratorWork = plan.integratorWork;
-  const Outcome trial = run(block, x, 0, a.integratorWork, shown);
-  a.integratorMarches = trial.completed;
-  a.integratorOutOfMemory = trial.outOfMemory;
-  a.integratorUnfinished =
-      !trial.completed && trial.work >= a.integratorWork && a.integratorWork < block.marchWork.budget;
+  // No count's march confirmed, and the finest (the last tried) stopped
+  // where the pressure heads to 0.
+  const bool countsStopped = a.steps == 0 && !plan.counts.empty() && !coarser.completed && coarser.pressureGoes;
+  if (plan.integratorWork > 0) {
+    a.integratorWork = plan.integratorWork;
+    const Outcome trial = run(block, x, 0, a.integratorWork, shown);
+    a.integratorMarches = trial.completed;
+    a.integratorOutOfMemory = trial.outOfMemory;
+    a.integratorUnfinished =
+        !trial.completed && trial.work >= a.integratorWork && a.integratorWork < block.marchWork.budget;
+    if (countsStopped && trial.pressureGoes) {
+      a.pressureOutAt = coarser.stopAt;
+      a.pressureOutP = coarser.stopP;
+    }
+  } else if (countsStopped) {
+    a.pressureOutAt = coarser.stopAt;
+    a.pressureOutP = coarser.stopP;
+  }
   return a;
 }
 

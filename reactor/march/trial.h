@@ -21,11 +21,16 @@ namespace marchtrial {
 // by point, speciesCount + 2 entries each: the flows, T, P); and where the
 // integrator could not have its work arrays, for how many equations (0:
 // it had them, or took no start).
+// Where it stopped short of an interval's end: the position and pressure
+// there (stopAt -1: it did not), and whether the pressure heads to 0 there
+// (the bed's pressure drop takes up its inlet pressure).
 struct Outcome {
   bool completed = false;
   long long work = 0;
   std::vector<double> points;
   int outOfMemory = 0;
+  double stopAt = -1.0, stopP = 0.0;
+  bool pressureGoes = false;
 };
 
 // A march of the block from the inlet on a copy of x (the host's values,
@@ -100,11 +105,15 @@ Plan plan(const KZEORXR& block, int pt, long long firstSteps, long long mostStep
 // it is less than the march's budget (the march of the integrator that
 // followed the advice would go on), or whether it could not have its work
 // arrays, for how many equations (0: it had them).
+// Where none of the counts' marches completes and the finest stops where
+// the pressure heads to 0, as the integrator's march does where it was
+// tried: that position and pressure (pressureOutAt -1: not so).
 struct Advice {
   long long steps = 0, triedUpTo = 0;
   bool integratorMarches = false, integratorUnfinished = false;
   long long integratorWork = 0;
   int integratorOutOfMemory = 0;
+  double pressureOutAt = -1.0, pressureOutP = 0.0;
 };
 Advice advise(KZEORXR& block, const double* x, const Plan& plan);
 

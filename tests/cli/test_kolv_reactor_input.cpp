@@ -944,6 +944,20 @@ const InputRow kRows[] = {
     {"one Runge-Kutta step near the end of the bed's pressure, 2 advised", spent_pressure(-2, "3061.4"),
      lumping("ODESolverMode 0\nRK4Cell_No 1\n"), 2, "raise RK4Cell_No to 2 or march with the integrator",
      Settings::CaseFolder, false},
+    // At 1e5 Pa and 0.1 kmol/s the mild bed's pressure runs out at Z 0.174,
+    // past its first point: two steps cross that interval, but the marches
+    // of the whole bed in finer steps, and the integrator's, stop where the
+    // pressure heads to 0, which the line names rather than the steps.
+    {"Runge-Kutta steps on a bed whose pressure runs out in its first zone",
+     {{"RXR.INLET_Pres", "1e5"}, {"RXR.INLET_Moles", "0.1"}},
+     lumping("ODESolverMode 0\nRK4Cell_No 1\n"),
+     2,
+     ", yet the marches of the whole bed in RK4Cell_No 2 up to 4096, and the integrator's, stop where its pressure "
+     "runs out, the finest at Z 0.173787, where P 1.28e+03 Pa heads to 0: the bed's pressure drop takes up its inlet "
+     "pressure",
+     Settings::CaseFolder,
+     false,
+     {"too few"}},
     // At 2e7 Pa the alkylbenzene warms the bed by 78 K in the interval to
     // [0,2], which twice as many steps do not confirm: the march stops at
     // the point before, a state it handed over and no clause refuses.

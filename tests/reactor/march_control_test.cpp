@@ -656,6 +656,36 @@ double relaxation_for_share(double s) {
   return 0.5 * (low + high);
 }
 
+// A point the Runge-Kutta steps hand over that parts from what the bed
+// conserves is a stop of those steps like any other, and its line advises:
+// hydrogen's flow follows 0.004 cos(12 pi Z), a whole period in each
+// interval of the isothermal bed, which one step an interval integrates to
+// -0.004 / 18 (the bed's hydrogen atoms parting by 6.5e-5 of the inlet's)
+// and two steps to 0; the march of two steps an interval, and the
+// integrator's, cross the bed keeping them.
+TEST_F(MarchControlTest, ARungeKuttaPointThatPartsFromWhatTheBedConservesIsAdvised) {
+  auto s = sheet(false, "EnergyMode 0\nODESolverMode 0\nRK4Cell_No 1\n");
+  ScriptedReactor& b = *s->block;
+  std::vector<double>& x = s->x();
+  b.judged = true;
+  b.rhs = [&b](double t, const double*, double* ydot) {
+    for (int i = 0; i < b.speciesCount + 2; ++i) ydot[i] = 0.0;
+    ydot[b.h2Index] = 0.004 * std::cos(12.0 * M_PI * t);
+  };
+  feed(b, x);
+  EXPECT_EQ(b.march(x.data()), 1);
+  ASSERT_FALSE(s->progress.empty());
+  const std::string& last = s->progress.back();
+  for (const char* said :
+       {"point [0,1]: the Runge-Kutta steps from Z 1e-10 to 0.166666667, RK4Cell_No 1, hand over a point that parts "
+        "from what the bed conserves: there T 1 K, P 1 Pa, flow ",
+        ", beyond the 1e-06 within which the march's arithmetic keeps what every reaction of the network conserves; "
+        "the march stops at Z 1e-10 short of 0.166666667, where ",
+        "raise RK4Cell_No to 2 or march with the integrator (ODESolverMode 1), whose march crosses the bed as well"})
+    EXPECT_NE(last.find(said), std::string::npos) << said << "\n" << last;
+  EXPECT_EQ(last.find("no state of the bed"), std::string::npos) << last;
+}
+
 // A Runge-Kutta step is judged by the share of its start slope's forecast
 // (the step times that slope) that its change keeps, beside each threshold.
 // T, the flow of H2 or P relaxes linearly towards a level while every other

@@ -22,13 +22,16 @@ class ScriptedReactor : public KZEORXR {
   ScriptedReactor(const char* name) : KZEORXR(name, 19, 4, 1, 40, 800, 18) {}
   std::function<void(double, const double*, double*)> rhs;
   std::vector<long long> workAtCall;
+  // Whether the march holds the script's states against what the bed
+  // conserves, as for a bed whose reactions conserve what the script does.
+  bool judged = false;
   void ode_rhs(double t, double* y, double* ydot, void* data) override {
     while (static_cast<int>(workAtCall.size()) < marchCounters.integratorCalls)
       workAtCall.push_back(marchCounters.rhsCalls);
     if (!rhs) return KZEORXR::ode_rhs(t, y, ydot, data);
     // A script is no bed: what the block's reactions conserve is no
-    // measure of its states.
-    marchWork.ledger.judges = false;
+    // measure of its states, unless the test says it is.
+    marchWork.ledger.judges = judged;
     ++marchCounters.rhsCalls;
     rhs(t, y, ydot);
   }
