@@ -598,7 +598,7 @@ const InputRow kRows[] = {
     // At 1e-30 kmol/s the mild example's rates are those of its bed at
     // 1e-3 kmol/s raised by 27 decades: their terms lie far beyond what
     // double precision resolves against the flows, and the march stops,
-    // saying so.
+    // saying so (its hydrogen, nine tenths of the stream, is not used up).
     {"an inlet flow of 1e-30 kmol/s",
      {{"RXR.INLET_Moles", "1e-30"}},
      lumping(),
@@ -606,7 +606,8 @@ const InputRow kRows[] = {
      "times the 4.5e+15 within which double precision resolves their difference: the march cannot tell the bed's "
      "equilibrium from the rounding of its net rates",
      Settings::CaseFolder,
-     false},
+     false,
+     {"hydrogen is used up"}},
     {"a Runge-Kutta march beyond the budget",
      {},
      lumping("ODESolverMode 0\nRK4Cell_No 2147483647\n"),

@@ -20,7 +20,8 @@ class MarchConservation : public FreshDirTest {};
 // by the same share), its temperature moved (the heat released since the
 // inlet is none), or hydrogen's flow taken below 0 with the ledger held
 // against that state's own flows (its heat alone parts).  An isothermal bed
-// judges no heat.
+// judges no heat.  The heat is summed from the last point handed over, which
+// the line names.
 TEST_F(MarchConservation, EachThresholdRefusesJustBeyondItAndKeepsJustWithin) {
   write_file("KZRXRCfg.dat", rxtest::small_config(false));
   rxtest::ReactorSheet s;
@@ -38,6 +39,7 @@ TEST_F(MarchConservation, EachThresholdRefusesJustBeyondItAndKeepsJustWithin) {
     double scale, kelvin, debt;  // flows times scale; T plus kelvin; hydrogen's debt in K
     int energyMode;
     Parts parts;
+    int from = 0;  // the point handed over last, with the inlet's state
   };
   // The thresholds as measured: a share of 1e-6 of each quantity, 1e-3 K of
   // heat released, 1e-2 K of heat held by flows below 0.
@@ -49,6 +51,7 @@ TEST_F(MarchConservation, EachThresholdRefusesJustBeyondItAndKeepsJustWithin) {
       {"a temperature within the heat", 1.0, 0.9 * k, 0.0, 1, Parts::None},
       {"a temperature beyond it", 1.0, 1.1 * k, 0.0, 1, Parts::Heat},
       {"a temperature beyond it, lower", 1.0, -1.1 * k, 0.0, 1, Parts::Heat},
+      {"a temperature beyond it since point [0,1]", 1.0, 1.1 * k, 0.0, 1, Parts::Heat, 1},
       {"a debt within its heat", 1.0, 0.0, 0.9 * d, 1, Parts::None},
       {"a debt beyond it", 1.0, 0.0, 1.1 * d, 1, Parts::Debt},
       {"an isothermal bed", 1.0, 1.1 * k, 1.1 * d, 0, Parts::None},
@@ -60,6 +63,7 @@ TEST_F(MarchConservation, EachThresholdRefusesJustBeyondItAndKeepsJustWithin) {
     for (int i : b.activeSpecies) state[static_cast<std::size_t>(i)] *= r.scale;
     state[t] += r.kelvin;
     conservation::start(b, s.x().data(), inlet.data());
+    if (r.from > 0) conservation::handed_over(b, r.from, inlet.data());
     if (r.debt > 0.0) {
       state[0] = 0.0;  // the capacity without hydrogen, which the debt hardly moves
       state[0] = -r.debt * conservation::capacity(b, state.data()) / b.marchWork.ledger.heatTaken[0];
@@ -71,6 +75,10 @@ TEST_F(MarchConservation, EachThresholdRefusesJustBeyondItAndKeepsJustWithin) {
     EXPECT_EQ(p.heat, r.parts == Parts::Heat) << p.apart;
     if (r.parts == Parts::Debt) {
       EXPECT_EQ(p.debtor, 0);
+    }
+    if (r.parts == Parts::Heat) {
+      const std::string since = "since point [0," + std::to_string(r.from) + "]";
+      EXPECT_NE(conservation::words(b, p).find(since), std::string::npos) << conservation::words(b, p);
     }
   }
 }

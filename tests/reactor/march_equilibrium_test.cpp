@@ -76,8 +76,8 @@ TEST_F(MarchEquilibrium, BedsThatUseTheirHydrogenUpCompleteAtTheirEquilibrium) {
       {"isomerisation's factor at the error of a flow a hair below 0", 11.0, "", "", false, true, "march done"},
       {"a zone start of the fragments on a bed at its equilibrium", 10.0, "", "", true, true, "march done"},
       {"terms beyond what double precision resolves", 13.0, "", "", false, false,
-       "times the 4.5e+15 within which double precision resolves their difference: the march cannot tell the bed's "
-       "equilibrium from the rounding of its net rates"},
+       "the fastest family left, ISOM, of the hydrogen order -0.25 at its factor 6.08 there, has forward and backward "
+       "terms of "},
       {"the capacity lost at the bed's own state", 0.0, "RXR.CPCorr_b -1\nRXR.CPCorr_a 0.031\n",
        "TempDepartureFunctionMode 1\n", false, false,
        "point [0,1]: the corrected heat capacity C x RXR.CPCORR_B + RXR.CPCORR_A falls to -8.00826e-12 at Z "
@@ -99,6 +99,44 @@ TEST_F(MarchEquilibrium, BedsThatUseTheirHydrogenUpCompleteAtTheirEquilibrium) {
         EXPECT_NEAR(q[e] / inlet[e], 1.0, 1e-10) << pt << " " << conservation::kQuantityNames[e];
     }
     EXPECT_LT(std::fabs(bed.hydrogen(last)), 1e-8);
+  }
+}
+
+// A stop on a bed that has used its hydrogen up says so, whether or not
+// the terms of its fastest family lie beyond what double precision
+// resolves: three decades up, on the network of ten carbons, a march whose
+// budget runs out 20 right-hand sides short of its work, in its last zone
+// (the isomerisation's terms 3e7 times the flows they act on there);
+// fourteen decades up, on the network of fragments, the integrator's stop
+// where the zone start recombines the side chains.
+TEST_F(MarchEquilibrium, AStopWhereHydrogenIsUsedUpSaysSo) {
+  struct Row {
+    const char* label;
+    double decades;
+    bool fragments;
+    long long cut;  // the march's budget less than its own work (0: its own budget)
+    const char* said;
+    const char* unsaid;
+  };
+  const Row rows[] = {
+      {"terms double precision resolves", 3.0, false, 20, "; hydrogen is used up there, its flow ", "double precision"},
+      {"terms beyond what it resolves", 14.0, true, 0, "; hydrogen is used up there, its flow ", "no state of the bed"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    RichBed bed(workDir, r.decades, 0.0, "", "", r.fragments);
+    ASSERT_TRUE(bed.block);
+    if (r.cut > 0) {
+      bed.block->marchWork.budget = bed.block->marchCounters.rhsCalls - r.cut;
+      bed.marched = bed.sheet.initial_values();
+    }
+    EXPECT_FALSE(bed.marched);
+    const std::string& last = bed.progress.back();
+    EXPECT_EQ(last.rfind("point [", 0), 0u) << last;
+    EXPECT_NE(last.find(": the integrator stopped at Z "), std::string::npos) << last;
+    EXPECT_NE(last.find(r.said), std::string::npos) << last;
+    EXPECT_NE(last.find(", and the fastest family left, ISOM, of the hydrogen order -0.25"), std::string::npos) << last;
+    EXPECT_EQ(last.find(r.unsaid), std::string::npos) << last;
   }
 }
 

@@ -42,7 +42,8 @@ const char* const kFragments = "MaxCarbon 10\nARMMode 1\nARMMinARORingNum 1\nARM
 //     times its twin's hydrogen, and the fragment mode's outlet turned flows
 //     of 1e-10 kmol/s into fractions that summed to 0.976.
 //   - Runge-Kutta steps, completing and stopping where a step does not
-//     follow the bed.
+//     follow the bed, and completing where the enthalpies follow each
+//     state's temperature (the heat of a step bracketed at both its ends).
 //   - Flows of 1e-20 kmol/s, which spent the whole budget, with rates 17
 //     decades slower than the example's.
 //   - Both stop where the isomerisation's terms lie beyond what double
@@ -69,6 +70,9 @@ TEST_F(MarchTwins, ABedAtASmallFlowMarchesAsItsTwin) {
       {"Runge-Kutta steps at 1e-9 kmol/s", "mild/mild.case", rungeKutta, -4.0, 1e-9, true, "march done"},
       {"Runge-Kutta steps that do not follow the bed", "mild/mild.case", rungeKutta, -3.0, 1e-9, false,
        "does not follow the bed"},
+      {"Runge-Kutta steps with the enthalpies at each state's temperature", "rich/rich.case",
+       std::string(kTenCarbons) + "TempDepartureFunctionMode 1\nODESolverMode 0\nRK4Cell_No 2\n", -4.5, 1e-8, true,
+       "march done: 9 points"},
       {"1e-20 kmol/s", "mild/mild.case", kTenCarbons, -13.0, 1e-20, true, "march done"},
       {"terms beyond double precision", "rich/rich.case", kTenCarbons, 9.0, 1e-7, false,
        "within which double precision resolves their difference"},
