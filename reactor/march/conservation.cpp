@@ -15,31 +15,29 @@ namespace conservation {
 
 const char* const kQuantityNames[kQuantities] = {"mass", "carbon", "hydrogen", "sulfur", "nitrogen"};
 
-// Measured on the richer example's bed (every lgA raised by 0 to 14
-// decades, at 1e-8 to 1e-3 kmol/s, on the default network and on networks
-// of ten carbons, lumped and in fragments) and on the examples:
-//   - the marches keep every quantity to within 1.3e-11 of the inlet's
-//     wherever their terms lie within what double precision resolves;
-//     beyond it they drift, and those that still end at their
-//     equilibrium (within 0.005 K) by up to 7e-6, while every one whose
-//     temperature parted from it by 0.03 K or more had drifted by 1.1e-5
-//     or more;
-//   - their temperatures keep the heat released to 7e-7 K at 1e-3 kmol/s
-//     (4e-7 K with Runge-Kutta steps), and to 8e-6 K down to 1e-8 kmol/s.
-//     Below some 1e-7 kmol/s, where the integrator's absolute tolerance is
-//     a growing share of the flows, the mild example's feed parts from it
-//     by 2e-4 K to 3 K; where they part by 1e-3 K at most (the grain of the
-//     temperatures the march prints) its marches lie within 0.05 K of
-//     marches of tolerances a thousand times tighter, which part from the
-//     heat by 3e-9 K at most, and beyond it they do not;
-//   - the heat the flows below 0 may hold bounds what they moved the
-//     temperature by (each species at the most heat its reactions release
-//     per mol of it taken): hydrogen taken below 0 at 1e-10 kmol/s holds up
-//     to 0.067 K and had put the temperature 0.05 K above its equilibrium;
-//     with the bound at 1e-2 K every march of the sweep that completes
-//     ends within 0.006 K of its equilibrium.
-const double kQuantityShare = 1e-6;
-const double kHeatKelvin = 1e-3;
+// Measured with the judgement taken out of the march, on the richer
+// example's bed (every lgA raised by 2 to 14 decades) and the mild one's
+// (raised by 0 to 12), at 1e-3 kmol/s and at flows down to 1e-15 kmol/s
+// with their rates as many decades slower, on the default network and on
+// networks of ten carbons, lumped and in fragments, both energy modes and
+// both march modes (612 marches that complete):
+//   - wherever the reactions' terms lie within what double precision
+//     resolves, the marches keep every quantity to 5e-8 of the inlet's,
+//     the heat released to 6e-4 K, and what their flows below 0 may hold
+//     to 2e-5 K;
+//   - where the fastest terms lie beyond it (the richer example 12 decades
+//     up and more at 1e-3 kmol/s), every march that completes still ends
+//     within 4e-5 K of its equilibrium (and of a march of tolerances a
+//     thousand times tighter where that completes, keeping the quantities
+//     to 1e-7); its own quantities
+//     drift by up to 1.1e-4, its temperature from the heat released by up
+//     to 0.047 K, and its flows below 0 hold up to 1.2e-3 K.  With the
+//     shares below, the marches whose quantities kept within 1e-5 of the
+//     inlet's complete (drifting up to 9.8e-6, the heat up to 0.009 K
+//     apart), and the five beyond it (1.6e-5 to 1.1e-4) stop: a share of
+//     1e-6 and 1e-3 K stopped ten more marches that ended right.
+const double kQuantityShare = 1e-5;
+const double kHeatKelvin = 1e-2;
 const double kDebtKelvin = 1e-2;
 
 namespace {

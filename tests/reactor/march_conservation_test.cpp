@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "example_bed.h"
 #include "march_support.h"
 #include "reactor/march/conservation.h"
 
@@ -41,9 +42,9 @@ TEST_F(MarchConservation, EachThresholdRefusesJustBeyondItAndKeepsJustWithin) {
     Parts parts;
     int from = 0;  // the point handed over last, with the inlet's state
   };
-  // The thresholds as measured: a share of 1e-6 of each quantity, 1e-3 K of
+  // The thresholds as measured: a share of 1e-5 of each quantity, 1e-2 K of
   // heat released, 1e-2 K of heat held by flows below 0.
-  const double q = 1e-6, k = 1e-3, d = 1e-2;
+  const double q = 1e-5, k = 1e-2, d = 1e-2;
   const Row rows[] = {
       {"flows within the share", 1.0 + 0.9 * q, 0.0, 0.0, 1, Parts::None},
       {"flows beyond it", 1.0 + 1.1 * q, 0.0, 0.0, 1, Parts::Quantity},
@@ -79,6 +80,48 @@ TEST_F(MarchConservation, EachThresholdRefusesJustBeyondItAndKeepsJustWithin) {
     if (r.parts == Parts::Heat) {
       const std::string since = "since point [0," + std::to_string(r.from) + "]";
       EXPECT_NE(conservation::words(b, p).find(since), std::string::npos) << conservation::words(b, p);
+    }
+  }
+}
+
+// Real beds beside the thresholds, the richer example with its rates raised
+// so far that its fastest terms lie beyond what double precision resolves:
+// 13.25 decades up on the network of `MaxCarbon 10` it keeps its mass and
+// elements to 9.8e-6 of the inlet's, and on the network of ten carbons its
+// temperature to 0.009 K of the heat released, each at its equilibrium, and
+// completes; 14 decades up on the network of ten carbons its carbon parts
+// by 3.3e-5 at its first point, and the march stops.  (Marches of
+// tolerances a thousand times tighter keep the quantities to 1e-7, at the
+// same temperatures.)
+TEST_F(MarchConservation, RealBedsBesideTheThresholds) {
+  struct Row {
+    const char* label;
+    std::string settings;
+    double decades, equilibrium;
+    bool completes;
+    const char* said;
+  };
+  const std::string grid = "Spline_No 3\nSpline_Prof 0.48 0.32 0.2\n";
+  const Row rows[] = {
+      {"quantities within their share", "MaxCarbon 10\n" + grid, 13.25, 926.643, true, "march done"},
+      {"the heat within its kelvins", rxtest::small_config(false, grid), 13.25, 928.136, true, "march done"},
+      {"quantities beyond their share", rxtest::small_config(false, grid), 14.0, 928.136, false,
+       "point [0,1] Z 0.24: the march parts from what the bed conserves: its flow of carbon parts from the inlet's by "
+       "+3.29e-05 of it, beyond the 1e-05 within which"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    rxtest::ExampleBed bed(workDir, "rich/rich.case", r.settings, r.decades);
+    ASSERT_TRUE(bed.block);
+    EXPECT_EQ(bed.marched, r.completes);
+    EXPECT_TRUE(bed.said(r.said)) << bed.progress.back();
+    if (!bed.marched) continue;
+    const std::vector<double> inlet = bed.quantities(0);
+    for (int pt = 1; pt < bed.block->indexMap.points(); ++pt) {
+      EXPECT_NEAR(bed.T(pt), r.equilibrium, 1e-3) << pt;
+      const std::vector<double> q = bed.quantities(pt);
+      for (int e = 0; e < conservation::kQuantities; ++e)
+        if (inlet[e] > 0.0) EXPECT_NEAR(q[e] / inlet[e], 1.0, 1e-5) << pt << " " << conservation::kQuantityNames[e];
     }
   }
 }

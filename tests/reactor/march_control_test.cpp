@@ -679,7 +679,7 @@ TEST_F(MarchControlTest, ARungeKuttaPointThatPartsFromWhatTheBedConservesIsAdvis
   for (const char* said :
        {"point [0,1]: the Runge-Kutta steps from Z 1e-10 to 0.166666667, RK4Cell_No 1, hand over a point that parts "
         "from what the bed conserves: there T 1 K, P 1 Pa, flow ",
-        ", beyond the 1e-06 within which the march's arithmetic keeps what every reaction of the network conserves; "
+        ", beyond the 1e-05 within which the march's arithmetic keeps what every reaction of the network conserves; "
         "the march stops at Z 1e-10 short of 0.166666667, where ",
         "raise RK4Cell_No to 2 or march with the integrator (ODESolverMode 1), whose march crosses the bed as well"})
     EXPECT_NE(last.find(said), std::string::npos) << said << "\n" << last;
