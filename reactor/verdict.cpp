@@ -136,6 +136,44 @@ std::string grid_advice(const KZEORXR& b) {
       b.zoneCount, b.pointsPerZone, b.pointsPerZone - 1, b.zoneCount, kReactorConfigFile);
 }
 
+// The least share of its inlet pressure a march (the block's, by default)
+// leaves at a point, and the point (1 and -1 where it has none).
+std::pair<double, int> least_pressure_share(const KZEORXR& b, const std::vector<double>* march = nullptr) {
+  const std::vector<double>& P = march ? *march : b.marchPressures;
+  std::pair<double, int> least{1.0, -1};
+  if (P.empty() || !(P[0] > 0.0)) return least;
+  for (std::size_t pt = 0; pt < P.size(); ++pt)
+    if (least.second < 0 || P[pt] / P[0] < least.first) least = {P[pt] / P[0], static_cast<int>(pt)};
+  return least;
+}
+
+// The grid settings that bring the solution's pressure to the march's, by
+// the share of its inlet pressure the march leaves.  As measured on the
+// mild bed fed hydrogen with 15 % of an alkylbenzene at 3060 to 5000 Pa (the
+// march leaving 0.06 to 0.79 of its inlet pressure at the outlet), from the
+// default grid of 3 zones of 3 points: wherever the march leaves 0.13 of it
+// or more, more points a zone (Spline_Order 4 or 6) bring the solution
+// within 0.06 of the march's pressure and mostly within 0.05, while more
+// zones of 3 points (6, 12 and 24) leave it up to 0.57 apart; where it
+// leaves less than a tenth (0.06 at 3060 Pa), more points a zone alone stop
+// at the damping floor, more zones alone leave it 0.6 to 2 apart, and 12
+// zones of 7 points bring it within 0.05.
+// The share is the integrator's march's where the march took Runge-Kutta
+// steps (`integrator`, when it completed).
+constexpr double kPressureSpentShare = 0.1;
+std::string pressure_grid_advice(const KZEORXR& b, const std::vector<double>& integrator) {
+  const double left = least_pressure_share(b, integrator.empty() ? nullptr : &integrator).first;
+  if (left < kPressureSpentShare)
+    return formatted(
+        "the grid of %d zones of %d points is likely too coarse for this bed, whose march leaves %.2g of its inlet "
+        "pressure: raise Spline_Order (now %d; points a zone less one) and Spline_No (now %d; zones) together in %s",
+        b.zoneCount, b.pointsPerZone, left, b.pointsPerZone - 1, b.zoneCount, kReactorConfigFile);
+  return formatted(
+      "the grid of %d zones of %d points is likely too coarse for this bed's pressure: raise Spline_Order (now %d; "
+      "points a zone less one) in %s",
+      b.zoneCount, b.pointsPerZone, b.pointsPerZone - 1, kReactorConfigFile);
+}
+
 // The mass closure's line and, beyond kMassClosureLimit, its warning; none
 // when the first point carries no mass.
 std::vector<std::string> mass_lines(const KZEORXR& b, const double* x) {
@@ -229,6 +267,9 @@ struct Held {
   std::string (*apart)(double);
   std::string marchLimit, limit;
   const char* near;
+  // The grid's advice, given the integrator's march of the quantity where
+  // the march took Runge-Kutta steps (empty otherwise).
+  std::string (*advice)(const KZEORXR&, const std::vector<double>&);
 };
 
 Held held_temperature(const KZEORXR& b) {
@@ -241,7 +282,8 @@ Held held_temperature(const KZEORXR& b) {
           [](double d) { return formatted("%.2f K", d); },
           formatted("%g K", kMarchGapKelvin),
           formatted("%g K", kMarchGapKelvin),
-          "of"};
+          "of",
+          [](const KZEORXR& b, const std::vector<double>&) { return grid_advice(b); }};
 }
 
 Held held_pressure(const KZEORXR& b) {
@@ -254,7 +296,8 @@ Held held_pressure(const KZEORXR& b) {
           [](double d) { return formatted("%.3g of its pressure", d); },
           formatted("%g of the march's pressure", verdict::kMarchGapPressureShare),
           formatted("%g of its pressure", verdict::kMarchGapPressureShare),
-          "from"};
+          "from",
+          pressure_grid_advice};
 }
 
 // The warning of a solution whose temperature (or pressure) parts from the
@@ -295,7 +338,7 @@ std::string march_gap_warning(const KZEORXR& b, const double* x, const Held& q, 
   const IntegratorMarch& i = integrator();
   const std::vector<double>& other = i.*q.integrator;
   const verdict::GapCauses c = verdict::gap_causes(solved, march, other, q.gap);
-  if (c.steps.empty()) return parts + grid_advice(b);
+  if (c.steps.empty()) return parts + q.advice(b, other);
   const std::pair<double, int> most = most_apart(solved, other, q.gap);
   if (most.first <= q.gap.limit)
     return parts + formatted(
@@ -320,7 +363,7 @@ std::string march_gap_warning(const KZEORXR& b, const double* x, const Held& q, 
   const std::string grid =
       named_points(b, c.grid, [&](int pt) { return formatted(" (%s from the solution)", q.apart(at(pt)).c_str()); });
   return line + formatted("; at %s it lies more than %s from the solution as well: ", grid.c_str(), q.limit.c_str()) +
-         grid_advice(b);
+         q.advice(b, other);
 }
 
 // A hydrogen partial pressure below this share of the inlet's: the bed has
@@ -380,6 +423,37 @@ std::string hydrogen_used_up_warning(const KZEORXR& b, const double* x) {
       steepestSlope);
 }
 
+// A march that leaves less than this share of its inlet pressure at some
+// point has used up enough of it for the collocation's grid to stop Newton
+// at the damping floor.  As measured on the mild bed fed hydrogen with 15 %
+// of an alkylbenzene at 3060 to 1e5 Pa, which keeps its temperature: grids
+// of one interval a zone (Spline_Order 1, 1 to 4 zones) stop so wherever the
+// march leaves 0.65 of the inlet's pressure or less, and 3 zones of 5 and 7
+// points where it leaves 0.06; none stops so where it leaves 0.79 or more,
+// and every grid of 6 zones or more of 2 intervals a zone or more converges
+// on each of those beds.
+constexpr double kPressureLeftShare = 0.7;
+
+// Of a damping-floor stop in the block, on a bed whose march keeps its
+// temperature and leaves less than kPressureLeftShare of its inlet
+// pressure at some point: the warning that names where the march's
+// pressure is least, the share it leaves, and what was measured of the
+// grids on such beds; "" for any other bed.
+std::string pressure_spent_warning(const KZEORXR& b) {
+  const std::pair<double, int> least = least_pressure_share(b);
+  if (!(least.first < kPressureLeftShare) || least.second < 0) return {};
+  const GridPoint g = b.indexMap.point(least.second);
+  return formatted(
+      "warning: no solution was found near the march, and Newton stopped in this block (the largest correction is "
+      "to one of its variables): the march's pressure falls to %.6g Pa at point [%d,%d], %.2g of its inlet's %.6g "
+      "Pa, where its gradient, which grows as the pressure falls, steepens faster than the grid of %d zones of %d "
+      "points follows; on beds that lose their pressure so, grids of one interval a zone stopped so with 0.65 of "
+      "it left and 3 zones of 5 or 7 points with 0.06 left, while every grid of 6 zones or more of 2 intervals a "
+      "zone or more converged: raise Spline_No (now %d; zones), with Spline_Order 2 or more (now %d), in %s",
+      b.marchPressures[static_cast<std::size_t>(least.second)], g.zone, g.j, least.first, b.marchPressures[0],
+      b.zoneCount, b.pointsPerZone, b.zoneCount, b.pointsPerZone - 1, kReactorConfigFile);
+}
+
 }  // namespace
 
 void KZEORXR::judge_solve(const kolv::SolveOutcome& outcome, long long& status) {
@@ -410,7 +484,11 @@ void KZEORXR::judge_solve(const kolv::SolveOutcome& outcome, long long& status) 
     // lies among them) on a bed whose march warms or cools it strongly.
     if (!marched || outcome.variable <= 0) return;
     const auto [low, high] = std::minmax_element(marchTemperatures.begin(), marchTemperatures.end());
-    if (!(*high - *low > kMarchGapKelvin)) return;
+    if (!(*high - *low > kMarchGapKelvin)) {
+      const std::string spent = pressure_spent_warning(*this);
+      if (!spent.empty()) report("%s", spent.c_str());
+      return;
+    }
     // A march of Runge-Kutta steps that parts from the integrator's march
     // of the same inputs is named instead of the grid.
     const IntegratorMarch i = integrator_march(*this, x, say);

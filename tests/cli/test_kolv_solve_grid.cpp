@@ -342,37 +342,50 @@ TEST_F(KolvSolveGrid, ARungeKuttaMarchThatPartsFromTheSolutionNamesWhatPartsThem
 // lgA -6 (the bed all but idle), at the inlet pressure given: its pressure
 // drop takes up most of that pressure, and the collocation's quadratics
 // follow its steepening fall the worse the less of it is left.  At 3060 Pa
-// the march leaves 189.5 Pa at the outlet and the solution 778.5 Pa; at
-// 3315 Pa they part by 0.05003 of the march's pressure there, at 3320 Pa
+// the march leaves 189.5 Pa at the outlet, 0.062 of the inlet's, and the
+// solution 778.5 Pa: more points a zone and more zones together bring them
+// within 0.05 of the march's pressure, where either alone does not, and 3
+// zones of 5 points stop Newton at the damping floor in the block.  At
+// 3315 Pa (0.39 of the pressure left) they part by 0.05003 of the march's
+// pressure there, and more points a zone bring them within it; at 3320 Pa
 // by 0.0481: no warning.
 TEST_F(KolvSolveGrid, ASolutionWhosePressurePartsFromTheMarchsIsWarnedOf) {
   struct Case {
-    int inlet;         // Pa
+    int inlet;             // Pa
+    const char* settings;  // of the grid
+    int status;
     const char* said;  // the warning; "" for none
   };
   const Case cases[] = {
-      {3060,
+      {3060, "", 0,
        "kolv: RXR: warning: the solution's pressure parts from the march's at point [2,2] (Z 1): 778.46 Pa against "
        "189.542 Pa, 3.11 of it (2 of 9 points more than 0.05 of the march's pressure apart); the grid of 3 zones of 3 "
-       "points is likely too coarse for this bed: raise Spline_Order (now 2; points a zone less one) or Spline_No (now "
-       "3; zones) in KZRXRCfg.dat"},
-      {3315,
+       "points is likely too coarse for this bed, whose march leaves 0.062 of its inlet pressure: raise Spline_Order "
+       "(now 2; points a zone less one) and Spline_No (now 3; zones) together in KZRXRCfg.dat"},
+      {3060, "Spline_Order 4\n", 3,
+       "kolv: RXR: warning: no solution was found near the march, and Newton stopped in this block (the largest "
+       "correction is to one of its variables): the march's pressure falls to 189.542 Pa at point [2,4], 0.062 of its "
+       "inlet's 3060 Pa, where its gradient, which grows as the pressure falls, steepens faster than the grid of 3 "
+       "zones of 5 points follows; "},
+      {3315, "", 0,
        "kolv: RXR: warning: the solution's pressure parts from the march's at point [2,2] (Z 1): 1352.35 Pa against "
-       "1287.91 Pa, 0.05 of it (1 of 9 points more than 0.05 of the march's pressure apart); the grid of 3 zones"},
-      {3320, ""},
+       "1287.91 Pa, 0.05 of it (1 of 9 points more than 0.05 of the march's pressure apart); the grid of 3 zones of 3 "
+       "points is likely too coarse for this bed's pressure: raise Spline_Order (now 2; points a zone less one) in "
+       "KZRXRCfg.dat"},
+      {3320, "", 0, ""},
   };
   const std::map<std::string, std::string> values = {
       {"PAR.lgA_*", "-6"},        {"RXR.INLET_H2", "0.85"},  {"RXR.INLET_A6_1_C10", "0.15"},
       {"RXR.INLET_A6_1_C7", "0"}, {"RXR.INLET_NP_C10", "0"}, {"RXR.INLET_ET1_C5", "0"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.inlet);
+    SCOPED_TRACE(std::to_string(c.inlet) + " " + c.settings);
     write_file("bed.case", edited_case("examples/mild/mild.case", [&](const std::string& name, std::string& line) {
                  if (values.count(name)) line = name + " " + values.at(name);
                  if (name == "RXR.INLET_Pres") line = name + " " + std::to_string(c.inlet);
                }));
-    write_file("KZRXRCfg.dat", rxtest::small_config(false, "MinLumpCarbon 19\n"));
+    write_file("KZRXRCfg.dat", rxtest::small_config(false, std::string("MinLumpCarbon 19\n") + c.settings));
     const Outcome solved = run_kolv("solve bed.case");
-    ASSERT_EQ(solved.status, 0) << solved.err;
+    ASSERT_EQ(solved.status, c.status) << solved.err;
     const std::vector<std::string> found = warnings(solved.err);
     if (*c.said == '\0') {
       EXPECT_TRUE(found.empty()) << solved.err;

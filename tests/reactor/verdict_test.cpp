@@ -212,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "them there; march with the integrator (ODESolverMode 1); at points [2,1] (0.153 of "
                        "its pressure from the solution) and [2,2] (0.628 of its pressure from the solution) "
                        "it lies more than 0.05 of its pressure from the solution as well: the grid of 3 zones "
-                       "of 3 points is likely too coarse for this bed: raise Spline_Order (now 2; points a "
-                       "zone less one) or Spline_No (now 3; zones) in KZRXRCfg.dat"},
+                       "of 3 points is likely too coarse for this bed's pressure: raise Spline_Order (now 2; "
+                       "points a zone less one) in KZRXRCfg.dat"},
         PressureGapRow{4000,
                        "warning: the solution's pressure parts from the march's at point [2,2] (Z 1): 2586.97 "
                        "Pa against 1290.66 Pa, 1 of it (1 of 9 points more than 0.05 of the march's pressure "
