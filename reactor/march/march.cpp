@@ -16,11 +16,15 @@
 // groups' explicit values.  A point whose interval cannot be integrated, or
 // whose state the march does not go on from (state_fault: not finite, P or
 // T not above 0, a flow below 0 beyond the march's tolerances or a mole
-// fraction below -march_state::kFractionFloor), ends the march with status
-// 1 and the reason on the progress channel; so does a Runge-Kutta step
+// fraction below -march_state::kFractionFloor), or that parts from what
+// the bed conserves (march/conservation.h), ends the march with status 1
+// and the reason on the progress channel; so does a Runge-Kutta step
 // judged so, or by its course, and a point its steps hand over that twice
 // as many do not confirm (march/judgement.h): the march stops at the state
-// before, as at an integrator's stop.  A march of the integrator that
+// before, as at an integrator's stop, and a point of Runge-Kutta steps
+// that parts from what the bed conserves is a stop of those steps too.
+// The flows' absolute tolerance is the bed's own, set at its inlet
+// (march_tolerance::flow_absolute).  A march of the integrator that
 // completes says where its total flow lay below the integrator's absolute
 // tolerance, which then holds no mole fraction.
 #include <algorithm>

@@ -42,11 +42,10 @@ inline double flow_absolute(double inlet) {
 
 // The march's budget of work, in right-hand sides, and the work between two
 // of its progress lines while an interval is under way.  The budget is a
-// bound (a march spends at most it and one iteration matrix): it holds the
-// largest work of the marches measured that complete, 5.06 million (a
-// network of ten carbons, every family at lgA 0, 1e-10 kmol/s; on the
-// full network 3.81 million, every family at lgA 0, 5e-10 kmol/s), with a
-// margin of a tenth.
+// bound (a march spends at most it and one iteration matrix): the marches
+// measured that complete take up to 0.49 million (the mild example's feed
+// on the full network, its rates those of lgA 8 at 1e-3 kmol/s), and it
+// leaves beds that crawl across a reaction front ten times that.
 namespace march_budget {
 constexpr long long kRightHandSides = 5'500'000;
 constexpr long long kProgressEvery = 250'000;
@@ -59,11 +58,10 @@ constexpr long long kProgressEvery = 250'000;
 // near or below that tolerance (a bed that took up nearly all of its feed)
 // such a flow is a mole fraction far below 0: no tolerance on the flows
 // controls a composition there.  A mole fraction below -kFractionFloor is
-// none the march hands over.  As measured on the default network and one of
-// ten carbons, the integrator's marches that complete at 1e-12 to 1e-6
-// kmol/s with the temperatures of the same bed at larger flows hand over
-// mole fractions down to -1.6e-5; those that complete on noise, -2.9 to
-// -3.5e4.
+// none the march hands over.  As measured on the mild and the richer
+// example's beds at 1e-3 to 1e-15 kmol/s, their rates up to 14 decades
+// faster, on four networks, the marches that complete hand over mole
+// fractions down to -4.3e-6 (hydrogen, used up).
 namespace march_state {
 constexpr double kFractionFloor = 1e-3;
 // A species whose share of the total flow lies below this (or below the

@@ -175,6 +175,7 @@ Advice advise(KZEORXR& block, const double* x, const Plan& plan) {
   // No count's march confirmed, and the finest (the last tried) stopped
   // where the pressure heads to 0.
   const bool countsStopped = a.steps == 0 && !plan.counts.empty() && !coarser.completed && coarser.pressureGoes;
+  bool integratorStopped = true;  // where it was not tried
   if (plan.integratorWork > 0) {
     a.integratorWork = plan.integratorWork;
     const Outcome trial = run(block, x, 0, a.integratorWork, shown);
@@ -182,11 +183,9 @@ Advice advise(KZEORXR& block, const double* x, const Plan& plan) {
     a.integratorOutOfMemory = trial.outOfMemory;
     a.integratorUnfinished =
         !trial.completed && trial.work >= a.integratorWork && a.integratorWork < block.marchWork.budget;
-    if (countsStopped && trial.pressureGoes) {
-      a.pressureOutAt = coarser.stopAt;
-      a.pressureOutP = coarser.stopP;
-    }
-  } else if (countsStopped) {
+    integratorStopped = trial.pressureGoes;
+  }
+  if (countsStopped && integratorStopped) {
     a.pressureOutAt = coarser.stopAt;
     a.pressureOutP = coarser.stopP;
   }

@@ -64,9 +64,10 @@ Parting parting(const KZEORXR& block, const Outcome& a, const Outcome& b);
 // marches together, and the integrator's march.  The integrator's marches
 // at 1e-3 kmol/s that complete take at most 141,000 right-hand sides on
 // the richer example's bed (every lgA shifted by -2.5 to +3 decades, inlets
-// of 644 to 900 K) and 427,000 on the mild one (every lgA -6.5 to 8); at
-// flows of 1e-12 to 1e-8 kmol/s some take millions, up to the march's
-// budget, and a trial that long would hold up the stop line for minutes.
+// of 644 to 900 K) and 427,000 on the mild one (every lgA -6.5 to 8), and
+// at smaller flows as their beds at 1e-3 kmol/s with their rates as many
+// decades faster do (up to 489,000); a trial of the march's whole budget
+// would hold up the stop line for minutes.
 constexpr long long kMostCountWork = 250'000;
 constexpr long long kMostIntegratorWork = 1'000'000;
 
