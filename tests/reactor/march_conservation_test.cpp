@@ -4,6 +4,7 @@
 // Rows beside each threshold, on a marched state of the mild case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "example_bed.h"
 #include "march_support.h"
 #include "reactor/march/conservation.h"
+#include "reactor/thermo.h"
 
 namespace {
 
@@ -82,6 +84,48 @@ TEST_F(MarchConservation, EachThresholdRefusesJustBeyondItAndKeepsJustWithin) {
       EXPECT_NE(conservation::words(b, p).find(since), std::string::npos) << conservation::words(b, p);
     }
   }
+}
+
+// Where the enthalpies follow the temperature (TempDepartureFunctionMode
+// 1), a step's change of T is bracketed by the heat its composition's
+// change releases with the enthalpies at either end's temperature, over
+// the capacity of either end (the ledger's bracket): a step of 50 K that
+// turns a hundredth of the hydrogen into the feed's other species.
+TEST_F(MarchConservation, AStepsHeatIsBracketedWithTheEnthalpiesAtBothItsEnds) {
+  write_file("KZRXRCfg.dat", rxtest::small_config(false, "TempDepartureFunctionMode 1\n"));
+  rxtest::ReactorSheet s;
+  ASSERT_TRUE(s.declare()) << s.errors();
+  KZEORXR& b = *s.block;
+  marchtest::set_mild(b, s.x(), -3.0);
+  ASSERT_TRUE(s.sheet.initial_values());
+  const int n = b.speciesCount + 2, t = b.speciesCount;
+  std::vector<double> from(static_cast<std::size_t>(n)), to;
+  b.point_state(s.x().data(), 0, from.data());
+  to = from;
+  const double moved = 0.01 * from[0];
+  to[0] -= moved;
+  int others = 0;
+  for (int i : b.activeSpecies) others += i != 0 && from[static_cast<std::size_t>(i)] > 0.0;
+  for (int i : b.activeSpecies)
+    if (i != 0 && from[static_cast<std::size_t>(i)] > 0.0) to[static_cast<std::size_t>(i)] += moved / others;
+  to[t] += 50.0;
+  conservation::start(b, s.x().data(), from.data());
+  conservation::step(b, to.data());
+  const conservation::Ledger& L = b.marchWork.ledger;
+  auto released = [&](double T) {
+    double dQ = 0.0;
+    for (int i : b.activeSpecies)
+      dQ += b.species_thermo(i, T).enthalpy / kKjPerKcal *
+            (to[static_cast<std::size_t>(i)] - from[static_cast<std::size_t>(i)]);
+    return dQ;
+  };
+  std::vector<double> ends;
+  for (double dQ : {released(from[t]), released(to[t])})
+    for (double cap : {conservation::capacity(b, from.data()), conservation::capacity(b, to.data())})
+      ends.push_back(-dQ / cap);
+  EXPECT_NE(released(from[t]), released(to[t]));
+  EXPECT_DOUBLE_EQ(L.low, *std::min_element(ends.begin(), ends.end()));
+  EXPECT_DOUBLE_EQ(L.high, *std::max_element(ends.begin(), ends.end()));
 }
 
 // Real beds beside the thresholds, the richer example with its rates raised

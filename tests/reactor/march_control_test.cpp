@@ -832,9 +832,10 @@ TEST_F(MarchControlTest, APointIsCheckedAgainstTwiceAsManySteps) {
 
 // The judgement of a state's flows, beside each of its thresholds: a flow
 // below 0 by more than the march's tolerances allow it (1e-9 of itself and
-// 1e-8 kmol/s), and within them a mole fraction below -1e-3 or a total flow
-// below 0; and where they stand in the judgement's order.  Hydrogen carries
-// the rest of the total flow.
+// the bed's absolute tolerance: 1e-8 kmol/s for a bed fed 1e-3 kmol/s,
+// 1e-12 kmol/s for one fed 1e-7 kmol/s), and within them a mole fraction
+// below -1e-3 or a total flow below 0; and where they stand in the
+// judgement's order.  Hydrogen carries the rest of the total flow.
 TEST_F(MarchControlTest, AStatesFlowsAreJudgedAgainstTheTolerancesAndTheFloor) {
   struct Case {
     const char* label;
@@ -842,11 +843,15 @@ TEST_F(MarchControlTest, AStatesFlowsAreJudgedAgainstTheTolerancesAndTheFloor) {
     double lowest;  // the flow of NP_C10
     double P, T;    // Pa, K
     StateFault fault;
+    double inlet = 1e-3;  // the bed's inlet flow, kmol/s
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
       {"a flow just below the tolerance below 0", 1e-3, -1.01e-8, 1e5, 600.0, StateFault::FlowBelowZero},
       {"a flow just within it", 1e-3, -0.99e-8, 1e5, 600.0, StateFault::None},
+      {"a bed fed 1e-7 kmol/s: a flow just below its tolerance below 0", 1e-7, -1.01e-12, 1e5, 600.0,
+       StateFault::FlowBelowZero, 1e-7},
+      {"a bed fed 1e-7 kmol/s: a flow just within it", 1e-7, -0.99e-12, 1e5, 600.0, StateFault::None, 1e-7},
       {"a mole fraction just below the floor", 1e-9, -1.01e-12, 1e5, 600.0, StateFault::Composition},
       {"a mole fraction just above it", 1e-9, -0.99e-12, 1e5, 600.0, StateFault::None},
       {"a total flow below 0 within the tolerances", -1e-12, -2e-12, 1e5, 600.0, StateFault::Composition},
@@ -856,11 +861,12 @@ TEST_F(MarchControlTest, AStatesFlowsAreJudgedAgainstTheTolerancesAndTheFloor) {
       {"a flow that is not finite too", 1e-3, nan, 1e5, 600.0, StateFault::NotFinite},
   };
   auto s = sheet(false);
-  const KZEORXR& b = *s->block;
+  KZEORXR& b = *s->block;
   const int np = b.species_index_of("NP_C10");
   ASSERT_TRUE(b.speciesActive[np]);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    b.marchWork.flowAbsolute = march_tolerance::flow_absolute(c.inlet);
     std::vector<double> state(b.speciesCount + 2, 0.0);
     state[np] = c.lowest;
     state[0] = c.total - (std::isnan(c.lowest) ? 0.0 : c.lowest);

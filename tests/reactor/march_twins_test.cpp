@@ -42,8 +42,10 @@ const char* const kFragments = "MaxCarbon 10\nARMMode 1\nARMMinARORingNum 1\nARM
 //     times its twin's hydrogen, and the fragment mode's outlet turned flows
 //     of 1e-10 kmol/s into fractions that summed to 0.976.
 //   - Runge-Kutta steps, completing and stopping where a step does not
-//     follow the bed, and completing where the enthalpies follow each
-//     state's temperature (the heat of a step bracketed at both its ends).
+//     follow the bed, stopping with the same advice where only the flows
+//     tell finer steps apart (an isothermal bed), and completing where the
+//     enthalpies follow each state's temperature (the heat of a step
+//     bracketed at both its ends).
 //   - Flows of 1e-20 kmol/s, which spent the whole budget, with rates 17
 //     decades slower than the example's.
 //   - Both stop where the isomerisation's terms lie beyond what double
@@ -70,6 +72,8 @@ TEST_F(MarchTwins, ABedAtASmallFlowMarchesAsItsTwin) {
       {"Runge-Kutta steps at 1e-9 kmol/s", "mild/mild.case", rungeKutta, -4.0, 1e-9, true, "march done"},
       {"Runge-Kutta steps that do not follow the bed", "mild/mild.case", rungeKutta, -3.0, 1e-9, false,
        "does not follow the bed"},
+      {"isothermal Runge-Kutta steps whose advice rests on the flows", "mild/mild.case",
+       std::string(kTenCarbons) + "ODESolverMode 0\nEnergyMode 0\n", 0.0, 1e-9, false, "raise RK4Cell_No to 320 or"},
       {"Runge-Kutta steps with the enthalpies at each state's temperature", "rich/rich.case",
        std::string(kTenCarbons) + "TempDepartureFunctionMode 1\nODESolverMode 0\nRK4Cell_No 2\n", -4.5, 1e-8, true,
        "march done: 9 points"},
