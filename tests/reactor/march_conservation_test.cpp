@@ -16,7 +16,21 @@
 
 namespace {
 
-class MarchConservation : public FreshDirTest {};
+class MarchConservation : public FreshDirTest {
+ protected:
+  // The mild case at lgA -3 marched on the small network with `settings`
+  // added; its inlet state.
+  std::unique_ptr<rxtest::ReactorSheet> marched(const std::string& settings, std::vector<double>& inlet) {
+    write_file("KZRXRCfg.dat", rxtest::small_config(false, settings));
+    auto s = std::make_unique<rxtest::ReactorSheet>();
+    EXPECT_TRUE(s->declare()) << s->errors();
+    marchtest::set_mild(*s->block, s->x(), -3.0);
+    EXPECT_TRUE(s->sheet.initial_values());
+    inlet.assign(static_cast<std::size_t>(s->block->speciesCount) + 2, 0.0);
+    s->block->point_state(s->x().data(), 0, inlet.data());
+    return s;
+  }
+};
 
 // The inlet state of the mild case on the small network, and what judge
 // says of it changed by each row: its flows scaled (every quantity moves
@@ -26,15 +40,11 @@ class MarchConservation : public FreshDirTest {};
 // judges no heat.  The heat is summed from the last point handed over, which
 // the line names.
 TEST_F(MarchConservation, EachThresholdRefusesJustBeyondItAndKeepsJustWithin) {
-  write_file("KZRXRCfg.dat", rxtest::small_config(false));
-  rxtest::ReactorSheet s;
-  ASSERT_TRUE(s.declare()) << s.errors();
+  std::vector<double> inlet;
+  const auto sheet = marched("", inlet);
+  rxtest::ReactorSheet& s = *sheet;
   KZEORXR& b = *s.block;
-  marchtest::set_mild(b, s.x(), -3.0);
-  ASSERT_TRUE(s.sheet.initial_values());
-  const int n = b.speciesCount + 2, t = b.speciesCount;
-  std::vector<double> inlet(static_cast<std::size_t>(n));
-  b.point_state(s.x().data(), 0, inlet.data());
+  const int t = b.speciesCount;
 
   enum class Parts { None, Quantity, Debt, Heat };
   struct Row {
@@ -92,16 +102,12 @@ TEST_F(MarchConservation, EachThresholdRefusesJustBeyondItAndKeepsJustWithin) {
 // the capacity of either end (the ledger's bracket): a step of 50 K that
 // turns a hundredth of the hydrogen into the feed's other species.
 TEST_F(MarchConservation, AStepsHeatIsBracketedWithTheEnthalpiesAtBothItsEnds) {
-  write_file("KZRXRCfg.dat", rxtest::small_config(false, "TempDepartureFunctionMode 1\n"));
-  rxtest::ReactorSheet s;
-  ASSERT_TRUE(s.declare()) << s.errors();
+  std::vector<double> from;
+  const auto sheet = marched("TempDepartureFunctionMode 1\n", from);
+  rxtest::ReactorSheet& s = *sheet;
   KZEORXR& b = *s.block;
-  marchtest::set_mild(b, s.x(), -3.0);
-  ASSERT_TRUE(s.sheet.initial_values());
-  const int n = b.speciesCount + 2, t = b.speciesCount;
-  std::vector<double> from(static_cast<std::size_t>(n)), to;
-  b.point_state(s.x().data(), 0, from.data());
-  to = from;
+  const int t = b.speciesCount;
+  std::vector<double> to = from;
   const double moved = 0.01 * from[0];
   to[0] -= moved;
   int others = 0;
@@ -164,8 +170,11 @@ TEST_F(MarchConservation, RealBedsBesideTheThresholds) {
     for (int pt = 1; pt < bed.block->indexMap.points(); ++pt) {
       EXPECT_NEAR(bed.T(pt), r.equilibrium, 1e-3) << pt;
       const std::vector<double> q = bed.quantities(pt);
-      for (int e = 0; e < conservation::kQuantities; ++e)
-        if (inlet[e] > 0.0) EXPECT_NEAR(q[e] / inlet[e], 1.0, 1e-5) << pt << " " << conservation::kQuantityNames[e];
+      for (int e = 0; e < conservation::kQuantities; ++e) {
+        if (inlet[e] > 0.0) {
+          EXPECT_NEAR(q[e] / inlet[e], 1.0, 1e-5) << pt << " " << conservation::kQuantityNames[e];
+        }
+      }
     }
   }
 }
