@@ -283,7 +283,7 @@ Held held_temperature(const KZEORXR& b) {
           formatted("%g K", kMarchGapKelvin),
           formatted("%g K", kMarchGapKelvin),
           "of",
-          [](const KZEORXR& b, const std::vector<double>&) { return grid_advice(b); }};
+          [](const KZEORXR& block, const std::vector<double>&) { return grid_advice(block); }};
 }
 
 Held held_pressure(const KZEORXR& b) {

@@ -29,13 +29,13 @@ const char* const kQuantityNames[kQuantities] = {"mass", "carbon", "hydrogen", "
 //     up and more at 1e-3 kmol/s), every march that completes still ends
 //     within 4e-5 K of its equilibrium (and of a march of tolerances a
 //     thousand times tighter where that completes, keeping the quantities
-//     to 1e-7); its own quantities
-//     drift by up to 1.1e-4, its temperature from the heat released by up
-//     to 0.047 K, and its flows below 0 hold up to 1.2e-3 K.  With the
-//     shares below, the marches whose quantities kept within 1e-5 of the
-//     inlet's complete (drifting up to 9.8e-6, the heat up to 0.009 K
-//     apart), and the five beyond it (1.6e-5 to 1.1e-4) stop: a share of
-//     1e-6 and 1e-3 K stopped ten more marches that ended right.
+//     to 1e-7); its own quantities drift by up to 1.1e-4, its temperature
+//     from the heat released by up to 0.047 K, and its flows below 0 hold
+//     up to 1.2e-3 K.  With the shares below, the marches whose quantities
+//     kept within 1e-5 of the inlet's complete (drifting up to 9.8e-6, the
+//     heat up to 0.009 K apart), and the five beyond it (1.6e-5 to 1.1e-4)
+//     stop: a share of 1e-6 and 1e-3 K stopped ten more marches that ended
+//     right.
 const double kQuantityShare = 1e-5;
 const double kHeatKelvin = 1e-2;
 const double kDebtKelvin = 1e-2;
